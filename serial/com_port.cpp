@@ -1,0 +1,61 @@
+#include "serial/com_port.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/port_names.h"
+
+namespace {
+
+bool PulseBreak(platform::SerialPort& port) { return port.SetBreak(true) && port.SetBreak(false); }
+
+// Clears any pending error state, then empties both directions.
+void ClearAndPurge(platform::SerialPort& port) {
+  std::uint32_t waiting = 0;
+  port.BytesWaiting(&waiting);
+  port.Purge(false, true);
+  port.Purge(true, false);
+  port.BytesWaiting(&waiting);
+}
+
+}  // namespace
+
+PortHandle OpenComPort(const char* name, std::uint32_t rate) {
+  auto path = platform::DevicePathForPort(name != nullptr ? name : "");
+  if (!path) return nullptr;
+  PortHandle port = platform::SerialPort::Open(*path, nullptr);
+  if (!port) return nullptr;
+  if (!PulseBreak(*port)) {
+    port->Close();
+    return nullptr;
+  }
+  // As on the tool's original platform, a refused setting is not detected here:
+  // the port is returned with whatever the driver kept.
+  platform::LineSettings settings;
+  port->GetLineSettings(&settings);
+  settings.baudRate = rate;
+  settings.byteSize = 8;
+  settings.parity = platform::Parity::None;
+  settings.stopBits = platform::StopBits::One;
+  settings.ctsFlow = false;
+  settings.xonXoff = false;
+  settings.dtrOn = false;
+  settings.rtsOn = false;
+  port->SetLineSettings(settings);
+  port->SetTimeouts(platform::Timeouts{.readFirstByteMs = 100, .writeTotalMs = 100});
+  ClearAndPurge(*port);
+  return port;
+}
+
+bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate) {
+  if (!port || !PulseBreak(*port)) return false;
+  platform::LineSettings settings;
+  port->GetLineSettings(&settings);
+  settings.baudRate = rate;
+  port->SetLineSettings(settings);
+  ClearAndPurge(*port);
+  char text[64];
+  int length = std::snprintf(text, sizeof text, "Change BaudRate ---> %d\r\n", static_cast<int>(rate));
+  owner.AppendLog(text, length, kRed);
+  return true;
+}

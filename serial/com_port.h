@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/serial_port.h"
+#include "serial/session_log.h"
+
+using platform::PortHandle;
+
+// Opens a COM port by the name the user sees ("COM3", an alias or a device
+// path), pulses a break and applies the tool's line settings: the given rate,
+// 8 data bits, no parity, one stop bit, no flow control, DTR and RTS held off;
+// reads return what is buffered or wait up to 100 ms for a first byte. Null
+// when the port does not exist, is held elsewhere, refuses the break, or the
+// name is longer than 59 characters.
+PortHandle OpenComPort(const char* name, std::uint32_t rate);
+
+// Changes the speed of an open port and logs "Change BaudRate ---> N" in red.
+// False, with nothing changed and nothing logged, when the port refuses the break.
+bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate);

@@ -1,0 +1,131 @@
+#include "sim/sim_tracker.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace sim {
+namespace {
+
+// The longest the tracker's thread sleeps when nothing is due.
+constexpr auto kIdleTick = std::chrono::milliseconds(10);
+
+}  // namespace
+
+SimTracker::SimTracker(TrackerOptions options)
+    : options_(std::move(options)), gsm_(options_.answerMode, options_.identity) {}
+
+SimTracker::~SimTracker() { Stop(); }
+
+bool SimTracker::Start() {
+  if (thread_.joinable()) return true;
+  if (!line_.Open(kTrackerSpeed)) return false;
+  line_.SetThrottle(options_.throttle);
+  devicePath_ = line_.ToolPath();
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  stopping_ = false;
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void SimTracker::Stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+  }
+  Wake();
+  thread_.join();
+  line_.Close();
+  ::close(wakeFd_);
+  wakeFd_ = -1;
+}
+
+std::uint32_t SimTracker::ToolLineSpeed() const {
+  std::lock_guard guard(lock_);
+  return line_.ToolSpeed();
+}
+
+std::string SimTracker::Received() const {
+  std::lock_guard guard(lock_);
+  return received_;
+}
+
+void SimTracker::ClearReceived() {
+  std::lock_guard guard(lock_);
+  received_.clear();
+}
+
+bool SimTracker::WaitForReceived(std::string_view text, std::uint32_t milliseconds) const {
+  std::unique_lock guard(lock_);
+  return receivedChanged_.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                   [&] { return received_.find(text) != std::string::npos; });
+}
+
+void SimTracker::SendFromTracker(std::string text) {
+  {
+    std::lock_guard guard(lock_);
+    line_.Queue(text);
+  }
+  Wake();
+}
+
+TrackerState SimTracker::State() const {
+  std::lock_guard guard(lock_);
+  return state_;
+}
+
+void SimTracker::SendLater(Clock::duration delay, std::string bytes) {
+  scheduled_.push_back({Clock::now() + delay, std::move(bytes)});
+}
+
+void SimTracker::Wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+}
+
+int SimTracker::PollTimeoutMicroseconds() const {
+  auto timeout = std::chrono::duration_cast<Clock::duration>(kIdleTick);
+  if (line_.HasOutput()) timeout = std::min(timeout, line_.OutputDelay());
+  if (!line_.CanReceiveNow()) timeout = std::min(timeout, line_.InputDelay());
+  const auto now = Clock::now();
+  for (const Scheduled& s : scheduled_) timeout = std::min(timeout, std::max(s.due - now, Clock::duration::zero()));
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
+}
+
+void SimTracker::Run() {
+  std::unique_lock guard(lock_);
+  while (!stopping_) {
+    pollfd fds[2] = {{line_.CanReceiveNow() ? line_.PollFd() : -1, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int micros = PollTimeoutMicroseconds();
+    guard.unlock();
+    timespec timeout{micros / 1000000, (micros % 1000000) * 1000L};
+    ::ppoll(fds, 2, &timeout, nullptr);
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t count;
+      [[maybe_unused]] auto n = ::read(wakeFd_, &count, sizeof count);
+    }
+    guard.lock();
+    if (stopping_) break;
+
+    bool garbled = false;
+    std::string input = line_.CanReceiveNow() ? line_.Receive(&garbled) : std::string();
+    if (!input.empty()) {
+      received_ += input;
+      gsm_.OnInput(input, *this);
+      receivedChanged_.notify_all();
+    }
+    const auto now = Clock::now();
+    gsm_.OnTick(now, *this);
+    auto due = std::stable_partition(scheduled_.begin(), scheduled_.end(),
+                                     [&](const Scheduled& s) { return s.due > now; });
+    for (auto it = due; it != scheduled_.end(); ++it) line_.Queue(it->bytes);
+    scheduled_.erase(due, scheduled_.end());
+    line_.Pump();
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,84 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "sim/gsm_module.h"
+#include "sim/pty_line.h"
+#include "sim/tracker_link.h"
+
+namespace sim {
+
+struct TrackerOptions {
+  AnswerMode answerMode = AnswerMode::Prompt;
+  // Bytes cross at the real byte rate of the line speed instead of at once.
+  bool throttle = false;
+  ModuleIdentity identity;
+};
+
+// A virtual QZ381 tracker on a pseudo-terminal: the tool opens DevicePath() as
+// its serial port. The tracker runs on its own thread; every public call is
+// safe from any thread.
+class SimTracker : private TrackerLink {
+ public:
+  static constexpr std::uint32_t kTrackerSpeed = 115200;
+
+  explicit SimTracker(TrackerOptions options = {});
+  ~SimTracker();
+  SimTracker(const SimTracker&) = delete;
+  SimTracker& operator=(const SimTracker&) = delete;
+
+  // Creates the pseudo-terminal and starts the tracker. False when no
+  // pseudo-terminal could be made.
+  bool Start();
+  void Stop();
+
+  std::string DevicePath() const { return devicePath_; }
+  // The speed the tool has set on its end of the line.
+  std::uint32_t ToolLineSpeed() const;
+
+  // Everything the tracker took in at a matching speed, in order.
+  std::string Received() const;
+  void ClearReceived();
+  // True once Received() holds the text, false after the time-out.
+  bool WaitForReceived(std::string_view text, std::uint32_t milliseconds) const;
+
+  // Sends text as the tracker would, for reports such as "Key INT\r\n".
+  void SendFromTracker(std::string text);
+  TrackerState State() const;
+
+ private:
+  struct Scheduled {
+    Clock::time_point due;
+    std::string bytes;
+  };
+
+  // TrackerLink, called on the tracker's thread with lock_ held.
+  void Send(std::string_view bytes) override { line_.Queue(bytes); }
+  void SendLater(Clock::duration delay, std::string bytes) override;
+  TrackerState& MutableState() override { return state_; }
+
+  void Run();
+  void Wake();
+  int PollTimeoutMicroseconds() const;
+
+  const TrackerOptions options_;
+  mutable std::mutex lock_;
+  mutable std::condition_variable receivedChanged_;
+  PtyLine line_;
+  GsmModule gsm_;
+  TrackerState state_;
+  std::string received_;
+  std::vector<Scheduled> scheduled_;
+  std::string devicePath_;
+  int wakeFd_ = -1;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace sim

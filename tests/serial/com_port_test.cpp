@@ -1,0 +1,85 @@
+#include "serial/com_port.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/port_names.h"
+#include "sim/sim_tracker.h"
+#include "tests/support/port_reading.h"
+#include "tests/support/recording_log.h"
+
+namespace {
+
+class ComPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(tracker_.Start()); }
+  void TearDown() override { platform::ClearPortAliases(); }
+  sim::SimTracker tracker_;
+};
+
+TEST_F(ComPortTest, OpensByAliasedComNameWithTheToolsLineSettings) {
+  platform::SetPortAlias("COM12", tracker_.DevicePath());
+  PortHandle port = OpenComPort("COM12", 115200);
+  ASSERT_TRUE(port);
+  EXPECT_EQ(tracker_.ToolLineSpeed(), 115200u);
+  platform::LineSettings s;
+  ASSERT_TRUE(port->GetLineSettings(&s));
+  EXPECT_EQ(s.byteSize, 8);
+  EXPECT_EQ(s.parity, platform::Parity::None);
+  EXPECT_EQ(s.stopBits, platform::StopBits::One);
+  EXPECT_FALSE(s.ctsFlow);
+  EXPECT_FALSE(s.xonXoff);
+  EXPECT_EQ(port->GetTimeouts().readFirstByteMs, 100u);
+}
+
+TEST_F(ComPortTest, RefusesWhatDoesNotOpen) {
+  EXPECT_FALSE(OpenComPort("", 115200)) << "no item selected";
+  EXPECT_FALSE(OpenComPort(nullptr, 115200));
+  EXPECT_FALSE(OpenComPort("/dev/no-such-tracker", 115200));
+  EXPECT_FALSE(OpenComPort("/dev/null", 115200)) << "refuses the break";
+  EXPECT_FALSE(OpenComPort(("/dev/" + std::string(55, 'x')).c_str(), 115200)) << "name over 59 characters";
+  PortHandle held = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(OpenComPort(tracker_.DevicePath().c_str(), 115200)) << "already held";
+}
+
+TEST_F(ComPortTest, OpeningDiscardsWhatWasWaiting) {
+  tracker_.SendFromTracker("stale bytes\r\n");
+  platform::Sleep(50);
+  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  std::uint32_t waiting = 99;
+  ASSERT_TRUE(port->BytesWaiting(&waiting));
+  EXPECT_EQ(waiting, 0u);
+}
+
+TEST_F(ComPortTest, ReadWithNothingPendingReturnsEmptyAfterAbout100Ms) {
+  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  char buffer[64];
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port->Read(buffer, sizeof buffer), 0);
+  EXPECT_GE(ElapsedMs(start), 90);
+  EXPECT_LT(ElapsedMs(start), 1000);
+}
+
+TEST_F(ComPortTest, ChangeBaudRateSetsTheSpeedAndLogsInRed) {
+  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  RecordingLog log;
+  EXPECT_TRUE(ChangeBaudRate(log, port, 4800));
+  EXPECT_EQ(tracker_.ToolLineSpeed(), 4800u);
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_EQ(log.Entries()[0].text, "Change BaudRate ---> 4800\r\n");
+  EXPECT_EQ(log.Entries()[0].colour, RGB(255, 0, 0));
+}
+
+TEST_F(ComPortTest, ChangeBaudRateOnAPortRefusingTheBreakChangesNothing) {
+  PortHandle notATerminal = platform::SerialPort::Open("/dev/null", nullptr);
+  ASSERT_TRUE(notATerminal);
+  RecordingLog log;
+  EXPECT_FALSE(ChangeBaudRate(log, notATerminal, 4800));
+  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_TRUE(notATerminal->IsOpen()) << "the owner closes it";
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "serial/device_check.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/thread.h"
+#include "serial/com_port.h"
+#include "sim/sim_tracker.h"
+#include "tests/support/port_reading.h"
+
+namespace {
+
+struct CheckResult {
+  bool found;
+  long elapsedMs;
+  std::string sent;  // what the tracker took in
+};
+
+// Runs one check the way its callers do: flags set, own thread, bounded wait.
+CheckResult RunCheck(sim::AnswerMode mode, bool skip) {
+  sim::TrackerOptions options;
+  options.answerMode = mode;
+  sim::SimTracker tracker(options);
+  EXPECT_TRUE(tracker.Start());
+  PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  EXPECT_TRUE(port);
+  g_bDeviceFound = false;
+  g_bSkipDeviceCheck = skip;
+  auto start = std::chrono::steady_clock::now();
+  auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
+  EXPECT_TRUE(check->Wait(60000));
+  CheckResult result{g_bDeviceFound, ElapsedMs(start), ""};
+  platform::Sleep(20);
+  result.sent = tracker.Received();
+  port->Close();
+  return result;
+}
+
+TEST(DeviceCheck, PromptModuleIsFoundInTheFirstListen) {
+  CheckResult r = RunCheck(sim::AnswerMode::Prompt, false);
+  EXPECT_TRUE(r.found);
+  EXPECT_EQ(r.sent, "ati\r") << "no second attempt";
+  EXPECT_LT(r.elapsedMs, 1000);
+  EXPECT_FALSE(g_bSkipDeviceCheck);
+}
+
+TEST(DeviceCheck, SleepyModuleIsFoundAfterTwoAndAt) {
+  CheckResult r = RunCheck(sim::AnswerMode::AfterSecondAttempt, false);
+  EXPECT_TRUE(r.found);
+  EXPECT_EQ(r.sent, "ati\r2at\rati\r");
+  EXPECT_GE(r.elapsedMs, 1500) << "first listen, then 1 s after \"2\"";
+}
+
+TEST(DeviceCheck, SkipModeWritesNothingAndPasses) {
+  CheckResult r = RunCheck(sim::AnswerMode::Prompt, true);
+  EXPECT_TRUE(r.found);
+  EXPECT_EQ(r.sent, "");
+  EXPECT_LT(r.elapsedMs, 500);
+}
+
+TEST(DeviceCheck, AnswersThatNeverShareOneReadAreNoAnswer) {
+  CheckResult split = RunCheck(sim::AnswerMode::Split, false);
+  EXPECT_FALSE(split.found) << "SIEMENS and OK came in separate reads";
+  CheckResult silent = RunCheck(sim::AnswerMode::Silent, false);
+  EXPECT_FALSE(silent.found);
+  EXPECT_EQ(silent.sent, "ati\r2at\rati\r");
+  EXPECT_GE(silent.elapsedMs, 2000) << "two listens, the pause after \"2\" and the drains";
+  EXPECT_LT(silent.elapsedMs, 10000);
+}
+
+TEST(DeviceCheck, ChattyTrackerCannotHoldTheCheckPastItsBound) {
+  CheckResult r = RunCheck(sim::AnswerMode::Chatty, false);
+  EXPECT_FALSE(r.found);
+  EXPECT_LT(r.elapsedMs, 15000) << "bounded drains end the check well inside the caller's 60 s wait";
+}
+
+}  // namespace

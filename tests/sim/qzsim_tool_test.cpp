@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "serial/com_port.h"
+#include "tests/support/port_reading.h"
+
+namespace {
+
+std::string QzsimPath() { return QZ_BUILD_DIR "/qzsim"; }
+
+// Starts qzsim with the given arguments; returns its pid and the path it printed.
+pid_t StartQzsim(const std::vector<std::string>& args, std::string* printed) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    std::vector<char*> argv{const_cast<char*>("qzsim")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(QzsimPath().c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* in = fdopen(out[0], "r");
+  char line[256] = {};
+  if (fgets(line, sizeof line, in) != nullptr) *printed = std::string(line, strcspn(line, "\n"));
+  fclose(in);
+  return pid;
+}
+
+int StopQzsim(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(QzsimTool, AnswersAtiAndGsnThroughItsPseudoTerminal) {
+  const std::string link = "/tmp/qzsim-test-" + std::to_string(getpid());
+  std::string path;
+  pid_t pid = StartQzsim({"--link", link}, &path);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+
+  PortHandle port = OpenComPort(link.c_str(), 115200);
+  ASSERT_TRUE(port) << "the link leads to the device";
+  port->Write("ati\r");
+  EXPECT_NE(ReadUntil(*port, "OK\r\n", 2000).find("SIEMENS"), std::string::npos);
+  port->Write("at+gsn\r");
+  std::string imei = ReadUntil(*port, "OK\r\n", 2000);
+  EXPECT_NE(imei.find("at+gsn\r\r\n"), std::string::npos) << imei;
+  port->Close();
+
+  EXPECT_EQ(StopQzsim(pid), 0);
+  EXPECT_NE(access(link.c_str(), F_OK), 0) << "link removed on exit";
+}
+
+TEST(QzsimTool, RefusesBadOptions) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDERR_FILENO);
+    execl(QzsimPath().c_str(), "qzsim", "--mode", "loud", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "sim/sim_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include "serial/com_port.h"
+#include "tests/support/port_reading.h"
+#include "tests/support/recording_log.h"
+
+namespace {
+
+class SimTrackerTest : public ::testing::Test {
+ protected:
+  void Open(sim::TrackerOptions options = {}) {
+    tracker_ = std::make_unique<sim::SimTracker>(options);
+    ASSERT_TRUE(tracker_->Start());
+    port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+    ASSERT_TRUE(port_);
+  }
+  std::string Ask(const std::string& command, const std::string& until) {
+    port_->Write(command);
+    return ReadUntil(*port_, until, 2000);
+  }
+  std::unique_ptr<sim::SimTracker> tracker_;
+  PortHandle port_;
+};
+
+TEST_F(SimTrackerTest, AnswersIdentificationInOneWrite) {
+  Open();
+  port_->Write("ati\r");
+  ASSERT_TRUE(port_->WaitReadable(2000));
+  platform::Sleep(20);
+  char buffer[256] = {};
+  long n = port_->Read(buffer, sizeof buffer);
+  std::string answer(buffer, n > 0 ? n : 0);
+  EXPECT_EQ(answer.rfind("ati\r", 0), 0u) << "echo first";
+  EXPECT_NE(answer.find("SIEMENS"), std::string::npos);
+  EXPECT_EQ(answer.substr(answer.size() - 4), "OK\r\n");
+  EXPECT_LE(answer.size(), 128u) << "fits one read of the device check";
+}
+
+TEST_F(SimTrackerTest, ImeiStartsNineCharactersAfterTheEcho) {
+  sim::TrackerOptions options;
+  options.identity.imei = "356938035643809";
+  Open(options);
+  std::string got = Ask("at+gsn\r", "OK\r\n");
+  std::size_t echo = got.find("at+gsn");
+  ASSERT_NE(echo, std::string::npos);
+  EXPECT_EQ(got.substr(echo + 9, 17), "356938035643809\r\n");
+}
+
+TEST_F(SimTrackerTest, AnswersTrackerCommandsAndRemembersThem) {
+  Open();
+  struct Case {
+    const char* command;
+    const char* answer;
+  } cases[] = {
+      {"at\r", "\r\nOK\r\n"},
+      {"qz+vibon\r", "\r\nOK\r\n"},
+      {"qz+statusledon\r", "\r\nOK\r\n"},
+      {"qz+gpson\r", "\r\nOK\r\n"},
+      {"at^ssync=1\r", "\r\nOK\r\n"},
+      {"qz+fwv\r", "QZ381 V2.05 2026-10-01\r\n\r\nOK\r\n"},
+      {"qz+nonsense\r", "\r\nERROR\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_NE(Ask(c.command, c.answer).find(c.answer), std::string::npos) << c.command;
+  sim::TrackerState state = tracker_->State();
+  EXPECT_TRUE(state.vibrationOn);
+  EXPECT_TRUE(state.statusLedOn);
+  EXPECT_TRUE(state.gpsOn);
+  EXPECT_TRUE(state.gsmLedOn);
+  EXPECT_EQ(tracker_->Received(), "at\rqz+vibon\rqz+statusledon\rqz+gpson\rat^ssync=1\rqz+fwv\rqz+nonsense\r");
+}
+
+TEST_F(SimTrackerTest, WrongLineSpeedGarblesBothWays) {
+  Open();
+  RecordingLog log;
+  ASSERT_TRUE(ChangeBaudRate(log, port_, 9600));
+  port_->Write("ati\r");
+  platform::Sleep(100);
+  EXPECT_EQ(tracker_->Received(), "") << "received at the wrong speed, so lost";
+  tracker_->SendFromTracker("Key INT\r\n");
+  std::string got = ReadUntil(*port_, "never", 300);
+  ASSERT_EQ(got.size(), 9u);
+  for (unsigned char c : got) EXPECT_GE(c, 0x80) << "garbled";
+
+  ASSERT_TRUE(ChangeBaudRate(log, port_, 115200));
+  EXPECT_NE(Ask("ati\r", "OK\r\n").find("SIEMENS"), std::string::npos) << "back at the tracker's speed";
+}
+
+TEST_F(SimTrackerTest, ThrottledLineRunsAtTheByteRateOfItsSpeed) {
+  sim::TrackerOptions options;
+  options.throttle = true;
+  Open(options);
+  const std::string block(2304, 'x');  // 200 ms at 11520 bytes per second
+  auto start = std::chrono::steady_clock::now();
+  tracker_->SendFromTracker(block + "!");
+  std::string got = ReadUntil(*port_, "!", 5000);
+  EXPECT_EQ(got.size(), block.size() + 1);
+  EXPECT_GE(ElapsedMs(start), 190);
+  EXPECT_LT(ElapsedMs(start), 2000);
+}
+
+}  // namespace
