@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Options of qz380test. Without any the program is the plain interactive tool.
+struct CommandLine {
+  // --port PATH: listed at the top of the port list and selected, in the order
+  // given (so the last one given ends up on top), as a found cable would be.
+  std::vector<std::string> ports;
+  // --port NAME=PATH: the port NAME opens PATH.
+  std::vector<std::pair<std::string, std::string>> aliases;
+  // --simulate: a simulated tracker, listed first and selected; COM1 is a
+  // simulated label scanner.
+  bool simulate = false;
+  bool help = false;
+  // --update-firmware PORT FILE: update without a window.
+  std::optional<std::pair<std::string, std::string>> updateFirmware;
+  // --decode-nmea FILE ("-" for standard input): print the tool's view of a capture.
+  std::optional<std::string> decodeNmea;
+
+  bool IsHeadless() const { return help || updateFirmware || decodeNmea; }
+};
+
+// Parses the arguments after the program name. False, with a message in
+// *error, for an unknown option, a missing value or a clash of modes.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
+
+// True when the arguments ask for a mode that needs no window.
+bool WantsHeadlessMode(const std::vector<std::string>& args);
+
+const char* UsageText();
