@@ -5,10 +5,7 @@
 #include "app/command_line.h"
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
-#include "platform/thread.h"
-#include "serial/com_port.h"
-#include "serial/device_check.h"
-#include "sim/sim_tracker.h"
+#include "app/tool_app.h"
 
 namespace {
 
@@ -33,15 +30,6 @@ int main(int argc, char** argv) {
   }
   if (cl.IsHeadless()) return RunHeadless(cl);
 
-  // Until the main window lands: run the device answer check on the simulated tracker.
-  sim::SimTracker tracker;
-  if (!tracker.Start()) return 1;
-  PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
-  if (!port) return 1;
-  g_bDeviceFound = false;
-  auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
-  check->Wait(60000);
-  std::printf("%s\n", g_bDeviceFound ? "Device found!!" : "Device does not found!!");
-  port->Close();
-  return g_bDeviceFound ? 0 : 1;
+  CToolApp app(argc, argv);
+  return app.InitInstance(cl);
 }

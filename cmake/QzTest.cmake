@@ -1,13 +1,20 @@
 include(GoogleTest)
 
-# qz_add_test(NAME SOURCES src... LIBS lib...): one GoogleTest program whose
-# tests CTest runs one per process, headless.
+# qz_add_test(NAME [QT] SOURCES src... LIBS lib...): one GoogleTest program whose
+# tests CTest runs one per process, headless. QT gives it a QApplication and
+# the worker-to-dialog calls (tests/support/qt_test_env.h).
 function(qz_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE QZ_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  if(ARG_QT)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gtest)
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120
     DISCOVERY_TIMEOUT 30)

@@ -1,0 +1,41 @@
+#include "app/log_panes.h"
+
+#include <QColor>
+#include <algorithm>
+#include <cstring>
+
+std::uint32_t StreamInCallback(std::uintptr_t cookie, std::uint8_t* buffer, std::int32_t size,
+                               std::int32_t* transferred) {
+  auto* stream = reinterpret_cast<LOGSTREAM*>(cookie);
+  if (stream->length <= 0) {
+    *transferred = 0;
+    stream->event->Set();
+    return 0;
+  }
+  const std::int32_t n = std::min(stream->length, size);
+  std::memcpy(buffer, stream->text, static_cast<std::size_t>(n));
+  stream->text += n;
+  stream->length -= n;
+  *transferred = n;
+  return 0;
+}
+
+void AppendToPane(platform::UiCalls& ui, const platform::UiCalls::TargetHandle& dialog, RichEditControl* pane,
+                  const char* text, int length, COLORREF colour) {
+  platform::Event delivered;
+  const bool fromUiThread = ui.OnUiThread();
+  // Everything that touches the control runs on the user-interface thread, in
+  // one call, as the worker's sent messages would.
+  const bool ran = ui.Call(dialog, [&] {
+    if (fromUiThread) pane->setFocus();  // a worker cannot move the keyboard focus
+    QTextCharFormat format = pane->GetSelectionCharFormat();
+    if (text == nullptr) return;
+    format.setForeground(QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)));
+    pane->SetSelectionCharFormat(format);
+    LOGSTREAM stream{length, text, &delivered};
+    EDITSTREAM editStream{reinterpret_cast<std::uintptr_t>(&stream), 0, &StreamInCallback};
+    pane->StreamIn(SF_TEXT | SFF_SELECTION, editStream);
+  });
+  // The stream-in is synchronous, so the event is set once the call ran.
+  if (ran && text != nullptr) delivered.Wait(1000);
+}

@@ -1,0 +1,117 @@
+#include "app/main_dlg.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTextEdit>
+
+#include "app/about_dlg.h"
+#include "app/log_panes.h"
+#include "res/dialog_builder.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "scan/scan_port_dlg.h"
+
+CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, QWidget* parent)
+    : QDialog(parent), ui_(ui), target_(ui.OpenTarget()), extraPorts_(std::move(extraPorts)) {
+  BuildDialog(this, MainDialogTemplate());
+  m_hIcon = ApplicationIcon();
+  OnInitDialog();
+}
+
+CMainDlg::~CMainDlg() { ui_.CloseTarget(target_); }
+
+void CMainDlg::DoDataExchange() {
+  m_btnSetting = Control<QPushButton>(this, IDC_BTN_SETTING);
+  m_editSerialNo = Control<QPlainTextEdit>(this, IDC_EDIT_SERIAL_NO);
+  m_btnColdStart = Control<QPushButton>(this, IDC_BTN_COLD_START);
+  m_editImei = Control<QLineEdit>(this, IDC_EDIT_IMEI);
+  m_btnVibOff = Control<QPushButton>(this, IDC_BTN_VIB_OFF);
+  m_btnVibOn = Control<QPushButton>(this, IDC_BTN_VIB_ON);
+  m_btnUpdate = Control<QPushButton>(this, IDC_BTN_UPDATE);
+  m_editVibCount = Control<QLineEdit>(this, IDC_EDIT_VIB_COUNT);
+  m_editKeyCount = Control<QLineEdit>(this, IDC_EDIT_KEY_COUNT);
+  m_editGpsVersion2 = Control<QLineEdit>(this, IDC_EDIT_GPS_VERSION2);
+  m_editGpsVersion = Control<QLineEdit>(this, IDC_EDIT_GPS_VERSION);
+  m_btnScan = Control<QPushButton>(this, IDC_BTN_SCAN);
+  m_btnStart = Control<QPushButton>(this, IDC_BTN_START);
+  m_richLog = Control<RichEditControl>(this, IDC_RICH_LOG);
+  m_richStatus = Control<RichEditControl>(this, IDC_RICH_STATUS);
+  m_btnGsmModuleVer = Control<QPushButton>(this, IDC_BTN_GSM_MODULE_VER);
+  m_btnGsmLedOn = Control<QPushButton>(this, IDC_BTN_GSM_LED_ON);
+  m_btnFirmwareVer = Control<QPushButton>(this, IDC_BTN_FIRMWARE_VER);
+  m_btnStatusLedOn = Control<QPushButton>(this, IDC_BTN_STATUS_LED_ON);
+  m_btnStatusLedOff = Control<QPushButton>(this, IDC_BTN_STATUS_LED_OFF);
+  m_btnGsmOn = Control<QPushButton>(this, IDC_BTN_GSM_ON);
+  m_btnGsmOff = Control<QPushButton>(this, IDC_BTN_GSM_OFF);
+  m_btnGpsOn = Control<QPushButton>(this, IDC_BTN_GPS_ON);
+  m_btnGpsOff = Control<QPushButton>(this, IDC_BTN_GPS_OFF);
+  m_comboPort = Control<QComboBox>(this, IDC_COMBO_PORT);
+}
+
+// The handlers of the dialog's controls, in one place.
+void CMainDlg::MapMessages() {
+  connect(m_btnScan, &QPushButton::clicked, this, &CMainDlg::OnScanPorts);
+}
+
+bool CMainDlg::OnInitDialog() {
+  DoDataExchange();
+  MapMessages();
+  // X11 and Wayland give a program no system menu of its own: the About item
+  // lives in the dialog's context menu instead.
+  aboutMenuText_ = QString::fromUtf8(AboutMenuItemText());
+  setWindowIcon(m_hIcon);
+  for (const std::string& name : extraPorts_.names) {
+    m_comboPort->insertItem(0, QString::fromStdString(name));
+    m_comboPort->setCurrentIndex(0);
+  }
+  const int selected = m_comboPort->currentIndex();
+  m_comboPort->addItem(QStringLiteral("COM1:"));
+  m_comboPort->setCurrentIndex(selected);  // adding selects nothing (a combo box picks its first item)
+  m_bmpSky = SkyViewBitmap();
+  m_hComPort = nullptr;
+  m_brWhite = QBrush(QColor(255, 255, 255));
+  m_brRed = QBrush(QColor(255, 0, 0));
+  m_brBlue = QBrush(QColor(0, 0, 255));
+  m_penBlue = QPen(QBrush(QColor(0, 0, 255)), 2, Qt::DashLine);
+  m_penRed = QPen(QBrush(QColor(255, 0, 0)), 2, Qt::DashLine);
+  m_penGreen = QPen(QBrush(QColor(0, 125, 0)), 2, Qt::DashLine);
+  m_imeiState = 0;
+  return true;
+}
+
+void CMainDlg::AppendLog(const char* text, int length, COLORREF colour) {
+  AppendToPane(ui_, target_, m_richLog, text, length, colour);
+}
+
+void CMainDlg::AppendStatus(const char* text, int length, COLORREF colour) {
+  AppendToPane(ui_, target_, m_richStatus, text, length, colour);
+}
+
+void CMainDlg::OnSysCommand(unsigned id, long) {
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg about(this);
+    about.exec();
+  }
+  // Every other system command is the window manager's.
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
+  if (aboutMenuText_.isEmpty()) return;
+  QMenu menu(this);
+  menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
+  menu.exec(event->globalPos());
+}
+
+void CMainDlg::OnScanPorts() {
+  CScanPortDlg scan(ui_, m_comboPort, this);
+  scan.DoModal();
+  const int found = scan.m_foundIndex;
+  if (found >= 0 && found < m_comboPort->count()) m_comboPort->setCurrentIndex(found);
+}
+
+void CMainDlg::done(int result) {
+  QDialog::done(result);
+  OnDestroy();
+}
+
+void CMainDlg::OnDestroy() {}

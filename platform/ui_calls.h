@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/event.h"
+#include "platform/thread.h"
+
+namespace platform {
+
+// Calls that worker threads hand to the user-interface thread. A worker's
+// call blocks until the user-interface thread has carried it out, which it
+// does from its event loop (through the wake-up hook) and from every wait for
+// a worker (WaitServing), so a worker caught in a call can always finish.
+// Each call is addressed to a target, normally a dialog; once the target is
+// closed its calls do not run and their callers return at once.
+class UiCalls {
+ public:
+  class Target;
+  using TargetHandle = std::shared_ptr<Target>;
+
+  // The constructing thread is the user-interface thread. wakeUp is called on
+  // any thread and must make the user-interface thread call ServePending soon.
+  explicit UiCalls(std::function<void()> wakeUp);
+  UiCalls(const UiCalls&) = delete;
+  UiCalls& operator=(const UiCalls&) = delete;
+
+  bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
+
+  TargetHandle OpenTarget();
+  // On the user-interface thread: the target's pending and later calls are dropped.
+  void CloseTarget(const TargetHandle& target);
+
+  // From any thread: runs fn on the user-interface thread and returns true once
+  // it has run; false, without running it, when the target is closed. On the
+  // user-interface thread itself fn runs at once.
+  bool Call(const TargetHandle& target, const std::function<void()>& fn);
+
+  // On the user-interface thread: carries out every call waiting now.
+  void ServePending();
+  // On the user-interface thread: waits for the thread to end, at most the time
+  // given, carrying out calls meanwhile and nothing else. True when it ended.
+  bool WaitServing(WorkerThread& thread, std::uint32_t milliseconds);
+
+ private:
+  struct PendingCall;
+  bool ServeOne();
+
+  const std::thread::id uiThread_;
+  const std::function<void()> wakeUp_;
+  std::mutex lock_;
+  std::deque<std::shared_ptr<PendingCall>> queue_;
+  Event callQueued_;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+#include <QWidget>
+
+#include "res/dialog_templates.h"
+
+// Creates a template's controls in a dialog, in template order (tab order, and
+// stacking order with the first on top), at its pixel geometry, with its texts
+// and initial states, and gives the dialog its caption, fixed client size and
+// window flags. Each control with an ID can be found with FindControl.
+void BuildDialog(QDialog* dialog, const DialogTemplate& dialogTemplate);
+
+// The control with that ID, or null. Controls with the ID -1 are not found.
+QWidget* FindControl(const QWidget* dialog, int controlId);
+
+template <typename T>
+T* Control(const QWidget* dialog, int controlId) {
+  return qobject_cast<T*>(FindControl(dialog, controlId));
+}
+
+// A dialog-unit rectangle of the template in pixels.
+QRect PixelRect(const DialogTemplate& dialogTemplate, int x, int y, int cx, int cy);
+
+// Icon 128 and bitmap 130.
+QIcon ApplicationIcon();
+QPixmap SkyViewBitmap();

@@ -1,0 +1,36 @@
+#pragma once
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <cstdint>
+
+// The stream-in interface of a rich edit control: the control pulls the text
+// through a callback, in chunks of at most the size it offers.
+using EDITSTREAMCALLBACK = std::uint32_t (*)(std::uintptr_t cookie, std::uint8_t* buffer, std::int32_t size,
+                                             std::int32_t* transferred);
+struct EDITSTREAM {
+  std::uintptr_t dwCookie;
+  std::uint32_t dwError;
+  EDITSTREAMCALLBACK pfnCallback;
+};
+constexpr std::uint32_t SF_TEXT = 0x0001;
+constexpr std::uint32_t SFF_SELECTION = 0x8000;
+
+// A read-only text pane that takes single-byte text in colour. Each byte is
+// one character; CR, LF and CR LF each end a line.
+class RichEditControl : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  // The chunk size offered to the stream callback.
+  static constexpr std::int32_t kStreamChunk = 4096;
+
+  explicit RichEditControl(QWidget* parent = nullptr);
+
+  // Pulls text through the callback until it delivers 0 bytes or reports an
+  // error, and inserts it in place of the selection (SFF_SELECTION) or of the
+  // whole text, in the selection's character format. Returns the bytes taken.
+  long StreamIn(std::uint32_t format, EDITSTREAM& stream);
+
+  QTextCharFormat GetSelectionCharFormat() const;
+  void SetSelectionCharFormat(const QTextCharFormat& format);
+};

@@ -1,0 +1,91 @@
+#include "scan/scan_port_dlg.h"
+
+#include <QPushButton>
+
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "scan/scan_ports_thread.h"
+
+// The dialog as the scan thread sees it: every call is carried out by the
+// user-interface thread and fails once the dialog has closed.
+class CScanPortDlg::View : public IScanPortView {
+ public:
+  View(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CScanPortDlg* dialog)
+      : ui_(ui), target_(std::move(target)), dialog_(dialog) {}
+
+  bool GetItemCount(int* count) override {
+    return ui_.Call(target_, [&] { *count = dialog_->m_portList->count(); });
+  }
+  bool GetItemText(int index, std::string* text) override {
+    return ui_.Call(target_, [&] {
+      QListWidgetItem* item = dialog_->m_portList->item(index);
+      *text = item != nullptr ? item->text().toStdString() : std::string();
+    });
+  }
+  bool ReplaceItem(int index, const std::string& text) override {
+    return ui_.Call(target_, [&] {
+      delete dialog_->m_portList->takeItem(index);
+      dialog_->m_portList->insertItem(index, QString::fromStdString(text));
+    });
+  }
+  bool SetStatusText(const std::string& text) override {
+    return ui_.Call(target_, [&] { dialog_->m_status->setText(QString::fromStdString(text)); });
+  }
+  bool SetFoundIndex(int index) override {
+    return ui_.Call(target_, [&] { dialog_->m_foundIndex = index; });
+  }
+
+ private:
+  platform::UiCalls& ui_;
+  const platform::UiCalls::TargetHandle target_;
+  CScanPortDlg* const dialog_;
+};
+
+CScanPortDlg::CScanPortDlg(platform::UiCalls& ui, const QComboBox* mainPortList, QWidget* owner)
+    : QDialog(owner), ui_(ui), target_(ui.OpenTarget()), mainPortList_(mainPortList) {
+  BuildDialog(this, ScanPortDialogTemplate());
+  setModal(true);
+}
+
+CScanPortDlg::~CScanPortDlg() { ui_.CloseTarget(target_); }
+
+int CScanPortDlg::DoModal() {
+  OnInitDialog();
+  return exec();
+}
+
+void CScanPortDlg::DoDataExchange() {
+  m_portList = Control<QListWidget>(this, IDC_LIST_SCAN_PORTS);
+  m_status = Control<QLabel>(this, IDC_STATIC_SCAN_STATE);
+}
+
+bool CScanPortDlg::OnInitDialog() {
+  DoDataExchange();
+  connect(Control<QPushButton>(this, IDOK), &QPushButton::clicked, this, &CScanPortDlg::OnOK);
+
+  // Over the main window: same left edge, 20 pixels lower.
+  if (QWidget* main = parentWidget()) move(main->frameGeometry().left(), main->frameGeometry().top() + 20);
+
+  for (int i = 0; i < mainPortList_->count(); ++i) {
+    QString name = mainPortList_->itemText(i);
+    while (name.endsWith(':')) name.chop(1);
+    m_portList->addItem(name);
+  }
+  m_foundIndex = -1;
+  g_bScanRunning = true;
+  auto view = std::make_shared<View>(ui_, target_, this);
+  m_hScanThread = platform::WorkerThread::Start([view] { return ScanPortsThread(*view); });
+  return true;
+}
+
+void CScanPortDlg::OnOK() {
+  if (closing_) return;
+  closing_ = true;
+  g_bScanRunning = false;
+  m_status->setText(QStringLiteral("Break scan."));
+  ui_.WaitServing(*m_hScanThread, 3000);
+  // The scan thread may still be finishing a port; from here on its calls to
+  // this dialog are refused, so it ends without touching it.
+  ui_.CloseTarget(target_);
+  done(IDOK);
+}

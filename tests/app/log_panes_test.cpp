@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "app/log_panes.h"
+#include "app/main_dlg.h"
+#include "platform/thread.h"
+#include "tests/support/qt_test_env.h"
+
+namespace {
+
+// The pane's text with the colour of each run, as "text|#rrggbb" pieces.
+QStringList ColouredRuns(QTextEdit* pane) {
+  QStringList runs;
+  for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      QTextFragment f = it.fragment();
+      runs << f.text() + "|" + f.charFormat().foreground().color().name();
+    }
+  }
+  return runs;
+}
+
+TEST(LogPanes, TwoAppendsInTwoColoursFollowEachOther) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.AppendLog("Device found!!\r", 15, RGB(0, 0, 0));
+  dialog.AppendLog("Open COM1 port fail!!\r", 22, RGB(255, 0, 0));
+  EXPECT_EQ(dialog.m_richLog->toPlainText(), "Device found!!\nOpen COM1 port fail!!\n");
+  EXPECT_EQ(ColouredRuns(dialog.m_richLog), (QStringList{"Device found!!|#000000", "Open COM1 port fail!!|#ff0000"}));
+}
+
+TEST(LogPanes, LongTextArrivesWholeInOrderInSeveralChunks) {
+  CMainDlg dialog(TestUiCalls(), {});
+  std::string text;
+  for (int i = 0; text.size() < 3 * RichEditControl::kStreamChunk + 100; ++i) text += std::to_string(i) + ",";
+  platform::Event done;
+  LOGSTREAM stream{static_cast<std::int32_t>(text.size()), text.data(), &done};
+  EDITSTREAM es{reinterpret_cast<std::uintptr_t>(&stream), 0, &StreamInCallback};
+  EXPECT_EQ(dialog.m_richLog->StreamIn(SF_TEXT | SFF_SELECTION, es), static_cast<long>(text.size()));
+  EXPECT_EQ(done.Wait(0), platform::WAIT_OBJECT_0) << "the callback signalled the end";
+  EXPECT_EQ(dialog.m_richLog->toPlainText().toStdString(), text);
+
+  dialog.AppendStatus(text.data(), static_cast<int>(text.size()), RGB(0, 125, 0));
+  EXPECT_EQ(dialog.m_richStatus->toPlainText().toStdString(), text);
+}
+
+TEST(LogPanes, CallbackNeverDeliversMoreThanOffered) {
+  platform::Event done;
+  const char text[] = "abcdefghij";
+  LOGSTREAM stream{10, text, &done};
+  std::uint8_t buffer[4];
+  std::int32_t got = 0;
+  std::string delivered;
+  for (int i = 0; i < 10; ++i) {
+    StreamInCallback(reinterpret_cast<std::uintptr_t>(&stream), buffer, 4, &got);
+    if (got == 0) break;
+    EXPECT_LE(got, 4);
+    delivered.append(reinterpret_cast<char*>(buffer), got);
+  }
+  EXPECT_EQ(delivered, "abcdefghij");
+  EXPECT_EQ(done.Wait(0), platform::WAIT_OBJECT_0);
+}
+
+TEST(LogPanes, NullTextAppendsNothingAndLineEndsOfEveryKindBreakLines) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.AppendLog(nullptr, 10, RGB(255, 0, 0));
+  EXPECT_EQ(dialog.m_richLog->toPlainText(), "");
+  const char bytes[] = "a\rb\nc\r\nd\xe9";
+  dialog.AppendLog(bytes, sizeof bytes - 1, RGB(0, 0, 255));
+  EXPECT_EQ(dialog.m_richLog->toPlainText(), QString("a\nb\nc\nd") + QChar(0xE9)) << "one character per byte";
+}
+
+TEST(LogPanes, WorkerAppendsWhileTheUiThreadWaitsForIt) {
+  CMainDlg dialog(TestUiCalls(), {});
+  auto worker = platform::WorkerThread::Start([&] {
+    for (int i = 0; i < 20; ++i) {
+      std::string line = "line " + std::to_string(i) + "\r";
+      dialog.AppendLog(line.data(), static_cast<int>(line.size()), RGB(0, 125, 0));
+    }
+    return 1u;
+  });
+  ASSERT_TRUE(TestUiCalls().WaitServing(*worker, 10000));
+  QStringList lines = dialog.m_richLog->toPlainText().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 20);
+  EXPECT_EQ(lines.first(), "line 0");
+  EXPECT_EQ(lines.last(), "line 19");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/about_dlg.h"
+#include "app/main_dlg.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "tests/support/qt_test_env.h"
+
+namespace {
+
+struct ControlCase {
+  int id;
+  const char* className;
+  const char* text;  // button caption, empty for others
+  bool visible, enabled;
+  QRect pixels;
+};
+
+TEST(MainDialog, ControlsFollowTheTemplate) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), "QZ_381ConfigTools");
+  EXPECT_EQ(dialog.size(), QSize(662, 102)) << "331 x 51 units at 2 pixels";
+  const ControlCase cases[] = {
+      {IDC_COMBO_PORT, "QComboBox", "", true, true, QRect(76, 12, 140, 24)},
+      {IDC_BTN_SCAN, "QPushButton", "Scan COM Port", true, true, QRect(218, 12, 104, 24)},
+      {IDC_BTN_START, "QPushButton", "Start", true, true, QRect(324, 12, 104, 24)},
+      {IDC_BTN_SETTING, "QPushButton", "Setting", true, false, QRect(430, 12, 104, 24)},
+      {IDC_BTN_UPDATE, "QPushButton", "Update", true, true, QRect(536, 12, 104, 24)},
+      {IDC_RICH_STATUS, "RichEditControl", "", true, true, QRect(100, 50, 354, 26)},
+      {IDC_RICH_LOG, "RichEditControl", "", false, true, QRect(12, 78, 392, 12)},
+      {IDC_EDIT_IMEI, "QLineEdit", "", false, false, QRect(532, 50, 126, 24)},
+      {IDC_BTN_GPS_ON, "QPushButton", "GPS  開啟", false, false, QRect(12, 66, 90, 24)},
+      {IDC_BTN_GSM_MODULE_VER, "QPushButton", "GSM Module  版本", false, false, QRect(116, 66, 130, 24)},
+      {IDC_BTN_VIB_OFF, "QPushButton", "Vibration 關閉", false, false, QRect(162, 66, 130, 24)},
+      {IDC_BTN_COLD_START, "QPushButton", "GPS  ColdStart", false, false, QRect(92, 66, 102, 24)},
+      {IDC_EDIT_SERIAL_NO, "QPlainTextEdit", "", false, false, QRect(240, 66, 230, 24)},
+      {IDC_BTN_BUTTON1, "QPushButton", "Button1", false, false, QRect(560, 72, 94, 18)},
+      {IDC_EDIT_KEY_COUNT, "QLineEdit", "", false, false, QRect(288, 66, 50, 24)},
+  };
+  for (const ControlCase& c : cases) {
+    QWidget* w = FindControl(&dialog, c.id);
+    ASSERT_NE(w, nullptr) << c.id;
+    EXPECT_STREQ(w->metaObject()->className(), c.className) << c.id;
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+      EXPECT_EQ(button->text(), QString::fromUtf8(c.text)) << c.id;
+    }
+    EXPECT_EQ(w->isVisible(), c.visible) << c.id;
+    EXPECT_EQ(w->isEnabled(), c.enabled) << c.id;
+    EXPECT_EQ(w->geometry(), c.pixels) << c.id;
+  }
+  // The visible labels, and the group boxes that stay hidden.
+  QStringList visibleLabels, hiddenGroups;
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    if (label->isVisible()) visibleLabels << label->text();
+  for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+    if (!group->isVisible() && !group->isEnabled()) hiddenGroups << group->title();
+  visibleLabels.sort();
+  hiddenGroups.sort();
+  EXPECT_EQ(visibleLabels, (QStringList{"COM Port:", QString::fromUtf8("IMEI 序號 :"), "Updata state :"}));
+  EXPECT_EQ(hiddenGroups, (QStringList{QString::fromUtf8("LED ( 燈號測試 )"), QString::fromUtf8("檢查版本")}));
+}
+
+TEST(MainDialog, TabOrderIsTemplateOrder) {
+  CMainDlg dialog(TestUiCalls(), {});
+  // The focusable controls in template order.
+  const int order[] = {IDC_RICH_LOG,  IDC_COMBO_PORT, IDC_BTN_SCAN,     IDC_BTN_START, IDC_BTN_GPS_ON,
+                       IDC_BTN_GSM_ON, IDC_BTN_STATUS_LED_ON};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    QWidget* w = FindControl(&dialog, order[i]);
+    QWidget* next = w->nextInFocusChain();
+    // Skip what Tab passes over: labels, group boxes, a combo box's own edit field.
+    while (next != nullptr && (next->parentWidget() != &dialog || !(next->focusPolicy() & Qt::TabFocus)))
+      next = next->nextInFocusChain();
+    EXPECT_EQ(next, FindControl(&dialog, order[i + 1])) << "after " << order[i] << " comes " << (next ? next->objectName().toStdString() + " " + next->metaObject()->className() : "");
+  }
+}
+
+TEST(MainDialog, PortListWithoutCablesHoldsOnlyCom1AndSelectsNothing) {
+  CMainDlg dialog(TestUiCalls(), {});
+  ASSERT_EQ(dialog.m_comboPort->count(), 1);
+  EXPECT_EQ(dialog.m_comboPort->itemText(0), "COM1:");
+  EXPECT_EQ(dialog.m_comboPort->currentIndex(), -1);
+}
+
+TEST(MainDialog, ExtraPortsGoOnTopAndTheLastIsSelected) {
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}});
+  ASSERT_EQ(dialog.m_comboPort->count(), 3);
+  EXPECT_EQ(dialog.m_comboPort->itemText(0), "/dev/pts/9");
+  EXPECT_EQ(dialog.m_comboPort->itemText(1), "/dev/pts/7");
+  EXPECT_EQ(dialog.m_comboPort->itemText(2), "COM1:");
+  EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
+}
+
+TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.show();
+  for (int round = 0; round < 2; ++round) {
+    QString caption, text, button;
+    bool modal = false;
+    WhenModalOpens([&](QWidget* about) {
+      caption = about->windowTitle();
+      modal = about->isModal();
+      for (QLabel* label : about->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) text = label->text();
+      auto* ok = Control<QPushButton>(about, IDOK);
+      button = ok->text();
+      ok->click();
+    });
+    WhenModalOpens([&](QWidget* menu) {
+      auto* m = qobject_cast<QMenu*>(menu);
+      ASSERT_NE(m, nullptr);
+      ASSERT_EQ(m->actions().size(), 1);
+      EXPECT_EQ(m->actions()[0]->text(), QString::fromUtf8("關於 QZ380Test(&A)..."));
+      m->close();
+      m->actions()[0]->trigger();
+    }, true);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), dialog.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&dialog, &event);
+    EXPECT_EQ(caption, QString::fromUtf8("關於 QZ380Test")) << "round " << round;
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(text, "QZ380Test Version 2.0");
+    EXPECT_EQ(button, QString::fromUtf8("確定"));
+  }
+}
+
+TEST(MainDialog, EscapeEndsTheDialog) {
+  CMainDlg dialog(TestUiCalls(), {});
+  QTimer::singleShot(0, [&] {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &esc);
+  });
+  QTimer::singleShot(5000, &dialog, [&] { dialog.accept(); });
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+}
+
+TEST(MainDialog, Screenshot) {
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/3"}});
+  dialog.show();
+  const char status[] = "Updating ...\r";
+  dialog.AppendStatus(status, sizeof status - 1, RGB(0, 0, 255));
+  ASSERT_TRUE(SaveScreenshot(&dialog, "main_dialog"));
+  CAboutDlg about;
+  about.show();
+  ASSERT_TRUE(SaveScreenshot(&about, "about_dialog"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "platform/ui_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/tick.h"
+#include "tests/support/port_reading.h"
+
+namespace {
+
+using platform::UiCalls;
+using platform::WorkerThread;
+
+TEST(UiCalls, WorkerCallsRunOnTheUiThreadWhileItWaits) {
+  UiCalls ui([] {});
+  auto target = ui.OpenTarget();
+  const auto uiThread = std::this_thread::get_id();
+  std::vector<int> order;
+  std::atomic<bool> allOnUiThread{true};
+  auto worker = WorkerThread::Start([&] {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(ui.Call(target, [&, i] {
+        allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
+        order.push_back(i);
+      }));
+      EXPECT_EQ(order.size(), std::size_t(i + 1)) << "the call returned only after it ran";
+    }
+    return 0u;
+  });
+  EXPECT_TRUE(ui.WaitServing(*worker, 5000));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(allOnUiThread);
+}
+
+TEST(UiCalls, EventLoopServesThroughTheWakeUp) {
+  std::atomic<int> wakeUps{0};
+  UiCalls ui([&] { ++wakeUps; });
+  auto target = ui.OpenTarget();
+  bool ran = false;
+  auto worker = WorkerThread::Start([&] { return ui.Call(target, [&] { ran = true; }) ? 1u : 0u; });
+  while (wakeUps == 0) platform::Sleep(1);
+  ui.ServePending();  // what the event loop does on a wake-up
+  ASSERT_TRUE(worker->Wait(5000));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(worker->ExitCode(), 1u);
+}
+
+TEST(UiCalls, CallsToAClosedTargetDoNotRunAndDoNotHang) {
+  UiCalls ui([] {});
+  auto target = ui.OpenTarget();
+  std::atomic<bool> ran{false};
+  std::atomic<bool> queued{false};
+  auto worker = WorkerThread::Start([&] {
+    queued = true;
+    bool first = ui.Call(target, [&] { ran = true; });   // waits: nobody serves
+    bool second = ui.Call(target, [&] { ran = true; });  // refused at once
+    return (first ? 1u : 0u) + (second ? 2u : 0u);
+  });
+  while (!queued) platform::Sleep(1);
+  platform::Sleep(20);
+  ui.CloseTarget(target);
+  ASSERT_TRUE(worker->Wait(5000)) << "the blocked worker was released";
+  EXPECT_EQ(worker->ExitCode(), 0u);
+  ui.ServePending();
+  EXPECT_FALSE(ran);
+}
+
+TEST(UiCalls, OtherTargetsStayServedAndUiThreadCallsRunAtOnce) {
+  UiCalls ui([] {});
+  auto closed = ui.OpenTarget();
+  auto open = ui.OpenTarget();
+  ui.CloseTarget(closed);
+  bool ran = false;
+  EXPECT_FALSE(ui.Call(closed, [&] { ran = true; }));
+  EXPECT_TRUE(ui.Call(open, [&] { ran = true; }));
+  EXPECT_TRUE(ran);
+}
+
+TEST(UiCalls, WaitServingIsBoundedAndKeepsServing) {
+  UiCalls ui([] {});
+  auto target = ui.OpenTarget();
+  std::atomic<bool> stop{false};
+  std::atomic<int> served{0};
+  auto worker = WorkerThread::Start([&] {
+    while (!stop) ui.Call(target, [&] { ++served; });
+    return 0u;
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ui.WaitServing(*worker, 200));
+  EXPECT_GE(ElapsedMs(start), 190);
+  EXPECT_LT(ElapsedMs(start), 2000);
+  EXPECT_GT(served, 10);
+  stop = true;
+  EXPECT_TRUE(ui.WaitServing(*worker, 5000));
+}
+
+}  // namespace

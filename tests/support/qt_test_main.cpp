@@ -1,0 +1,24 @@
+// Test entry for tests with windows: one QApplication for the process, with
+// the worker-to-dialog calls served by its event loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "tests/support/qt_test_env.h"
+
+namespace {
+QApplication* g_app = nullptr;
+platform::UiCalls* g_ui = nullptr;
+}  // namespace
+
+platform::UiCalls& TestUiCalls() { return *g_ui; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  g_app = &app;
+  platform::UiCalls ui([] { QMetaObject::invokeMethod(g_app, [] { g_ui->ServePending(); }, Qt::QueuedConnection); });
+  g_ui = &ui;
+  return RUN_ALL_TESTS();
+}
