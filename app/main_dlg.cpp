@@ -6,13 +6,14 @@
 
 #include "app/about_dlg.h"
 #include "app/log_panes.h"
+#include "platform/registry_sysfs.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "scan/scan_port_dlg.h"
 
-CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, QWidget* parent)
-    : QDialog(parent), ui_(ui), target_(ui.OpenTarget()), extraPorts_(std::move(extraPorts)) {
+CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry, QWidget* parent)
+    : QDialog(parent), ui_(ui), target_(ui.OpenTarget()), extraPorts_(std::move(extraPorts)), registry_(registry) {
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();
   OnInitDialog();
@@ -60,9 +61,10 @@ bool CMainDlg::OnInitDialog() {
   // lives in the dialog's context menu instead.
   aboutMenuText_ = QString::fromUtf8(AboutMenuItemText());
   setWindowIcon(m_hIcon);
+  FindProlificPorts();
   for (const std::string& name : extraPorts_.names) {
-    m_comboPort->insertItem(0, QString::fromStdString(name));
-    m_comboPort->setCurrentIndex(0);
+    InsertString(0, name);
+    SetCurSel(0);
   }
   const int selected = m_comboPort->currentIndex();
   m_comboPort->addItem(QStringLiteral("COM1:"));
@@ -78,6 +80,20 @@ bool CMainDlg::OnInitDialog() {
   m_imeiState = 0;
   return true;
 }
+
+void CMainDlg::FindProlificPorts() {
+  if (registry_ != nullptr) {
+    ::FindProlificPorts(*registry_, *this);
+  } else {
+    ::FindProlificPorts(platform::ProlificSysfsRegistry(), *this);
+  }
+}
+
+void CMainDlg::InsertString(int index, const std::string& text) {
+  m_comboPort->insertItem(index, QString::fromStdString(text));
+}
+
+void CMainDlg::SetCurSel(int index) { m_comboPort->setCurrentIndex(index); }
 
 void CMainDlg::AppendLog(const char* text, int length, COLORREF colour) {
   AppendToPane(ui_, target_, m_richLog, text, length, colour);

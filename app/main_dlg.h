@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/find_prolific_ports.h"
 #include "platform/thread.h"
 #include "platform/ui_calls.h"
 #include "res/rich_edit_control.h"
@@ -25,9 +26,11 @@ struct ExtraPorts {
 };
 
 // The main dialog (102) and owner of the session state.
-class CMainDlg : public QDialog, public ISessionLog {
+class CMainDlg : public QDialog, public ISessionLog, private IPortList {
  public:
-  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, QWidget* parent = nullptr);
+  // The registry is where port discovery looks for cables; null: the system's.
+  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry = nullptr,
+           QWidget* parent = nullptr);
   ~CMainDlg() override;
 
   // Appends to the session log (1018) or the status box (1025); any thread.
@@ -90,6 +93,11 @@ class CMainDlg : public QDialog, public ISessionLog {
   void MapMessages();
   void OnScanPorts();
   void OnDestroy();
+  void FindProlificPorts();
+
+  // The port list as port discovery fills it.
+  void InsertString(int index, const std::string& text) override;
+  void SetCurSel(int index) override;
 
   void contextMenuEvent(QContextMenuEvent* event) override;
   void done(int result) override;
@@ -98,5 +106,6 @@ class CMainDlg : public QDialog, public ISessionLog {
   platform::UiCalls& ui_;
   const platform::UiCalls::TargetHandle target_;
   const ExtraPorts extraPorts_;
+  const platform::IRegistry* const registry_;
   QString aboutMenuText_;  // empty: no About item
 };

@@ -124,6 +124,6 @@ QWidget* FindControl(const QWidget* dialog, int controlId) {
   return dialog->findChild<QWidget*>(QStringLiteral("control%1").arg(controlId), Qt::FindDirectChildrenOnly);
 }
 
-QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/res/icon128")); }
+QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/icon128")); }
 
-QPixmap SkyViewBitmap() { return QPixmap(QStringLiteral(":/res/bitmap130")); }
+QPixmap SkyViewBitmap() { return QPixmap(QStringLiteral(":/bitmap130")); }

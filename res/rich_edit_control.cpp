@@ -31,6 +31,7 @@ RichEditControl::RichEditControl(QWidget* parent) : QTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  document()->setDocumentMargin(1);  // the status box is only two lines high
 }
 
 long RichEditControl::StreamIn(std::uint32_t format, EDITSTREAM& stream) {
@@ -45,10 +46,21 @@ long RichEditControl::StreamIn(std::uint32_t format, EDITSTREAM& stream) {
   QTextCursor cursor = textCursor();
   if (!(format & SFF_SELECTION)) cursor.select(QTextCursor::Document);
   const QTextCharFormat charFormat = currentCharFormat();
-  cursor.insertText(TextFromBytes(bytes), charFormat);
+  const QString text = TextFromBytes(bytes);
+  cursor.insertText(text, charFormat);
   setTextCursor(cursor);
-  ensureCursorVisible();
+  ScrollToShow(cursor, text.endsWith('\n'));
   return static_cast<long>(bytes.size());
+}
+
+// Brings the last line inserted into view; the empty line a final line break
+// opens is not worth showing in a two-line box.
+void RichEditControl::ScrollToShow(QTextCursor cursor, bool endsWithLineBreak) {
+  if (endsWithLineBreak) cursor.movePosition(QTextCursor::PreviousCharacter);
+  const QRect line = cursorRect(cursor);
+  QScrollBar* bar = verticalScrollBar();
+  if (line.bottom() >= viewport()->height()) bar->setValue(bar->value() + line.bottom() - viewport()->height() + 1);
+  if (line.top() < 0) bar->setValue(bar->value() + line.top());
 }
 
 QTextCharFormat RichEditControl::GetSelectionCharFormat() const { return currentCharFormat(); }

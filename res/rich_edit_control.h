@@ -1,5 +1,6 @@
 #pragma once
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <cstdint>
 
@@ -33,4 +34,7 @@ class RichEditControl : public QTextEdit {
 
   QTextCharFormat GetSelectionCharFormat() const;
   void SetSelectionCharFormat(const QTextCharFormat& format);
+
+ private:
+  void ScrollToShow(QTextCursor cursor, bool endsWithLineBreak);
 };

@@ -87,5 +87,7 @@ void CScanPortDlg::OnOK() {
   // The scan thread may still be finishing a port; from here on its calls to
   // this dialog are refused, so it ends without touching it.
   ui_.CloseTarget(target_);
+  // Its progress text for that port may have replaced ours meanwhile.
+  m_status->setText(QStringLiteral("Break scan."));
   done(IDOK);
 }

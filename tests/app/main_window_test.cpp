@@ -10,6 +10,7 @@
 
 #include "app/about_dlg.h"
 #include "app/main_dlg.h"
+#include "platform/registry_memory.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "tests/support/qt_test_env.h"
@@ -84,15 +85,29 @@ TEST(MainDialog, TabOrderIsTemplateOrder) {
   }
 }
 
+TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
+  const std::string cables = "SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_067b&Pid_2303\\";
+  platform::MemoryRegistry registry;
+  registry.SetValue(cables + "5&1a", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM3)\0", 41));
+  registry.SetValue(cables + "5&2b", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM4)\0", 41));
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/5"}}, &registry);
+  QStringList items;
+  for (int i = 0; i < dialog.m_comboPort->count(); ++i) items << dialog.m_comboPort->itemText(i);
+  EXPECT_EQ(items, (QStringList{"/dev/pts/5", "COM4:", "COM3:", "COM1:"})) << "a --port entry goes above the cables";
+  EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
+}
+
 TEST(MainDialog, PortListWithoutCablesHoldsOnlyCom1AndSelectsNothing) {
-  CMainDlg dialog(TestUiCalls(), {});
+  platform::MemoryRegistry noCables;
+  CMainDlg dialog(TestUiCalls(), {}, &noCables);
   ASSERT_EQ(dialog.m_comboPort->count(), 1);
   EXPECT_EQ(dialog.m_comboPort->itemText(0), "COM1:");
   EXPECT_EQ(dialog.m_comboPort->currentIndex(), -1);
 }
 
 TEST(MainDialog, ExtraPortsGoOnTopAndTheLastIsSelected) {
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}});
+  platform::MemoryRegistry noCables;
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}}, &noCables);
   ASSERT_EQ(dialog.m_comboPort->count(), 3);
   EXPECT_EQ(dialog.m_comboPort->itemText(0), "/dev/pts/9");
   EXPECT_EQ(dialog.m_comboPort->itemText(1), "/dev/pts/7");
@@ -145,8 +160,9 @@ TEST(MainDialog, EscapeEndsTheDialog) {
 TEST(MainDialog, Screenshot) {
   CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/3"}});
   dialog.show();
-  const char status[] = "Updating ...\r";
-  dialog.AppendStatus(status, sizeof status - 1, RGB(0, 0, 255));
+  const char updating[] = "Updating ...\r", failed[] = "Update Failed, Please Check COM Port or Device\r";
+  dialog.AppendStatus(updating, sizeof updating - 1, RGB(0, 0, 255));
+  dialog.AppendStatus(failed, sizeof failed - 1, RGB(255, 0, 0));
   ASSERT_TRUE(SaveScreenshot(&dialog, "main_dialog"));
   CAboutDlg about;
   about.show();

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <memory>
+
+#include "app/main_dlg.h"
+#include "platform/port_names.h"
+#include "platform/registry_memory.h"
+#include "platform/tick.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "scan/scan_ports_thread.h"
+#include "sim/sim_tracker.h"
+#include "tests/support/qt_test_env.h"
+
+namespace {
+
+// A main dialog whose port list holds exactly the given items, none selected
+// unless told; COMn names are aliased by the test to pseudo-terminals.
+class ScanTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::ClearPortAliases(); }
+
+  void Ports(const QStringList& items, int selected = -1) {
+    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{}, &noCables_);
+    dialog_->m_comboPort->clear();
+    dialog_->m_comboPort->addItems(items);
+    dialog_->m_comboPort->setCurrentIndex(selected);
+    dialog_->show();
+  }
+  // A pseudo-terminal with a tracker behind it, opened as NAME.
+  void Tracker(const std::string& name) {
+    trackers_.push_back(std::make_unique<sim::SimTracker>());
+    ASSERT_TRUE(trackers_.back()->Start());
+    platform::SetPortAlias(name, trackers_.back()->DevicePath());
+  }
+  // Presses Scan, lets `during` look at the dialog while it runs, then OK.
+  void Scan(const std::function<void(QDialog*)>& during) {
+    WhenModalOpens([&](QWidget* modal) {
+      auto* scan = qobject_cast<QDialog*>(modal);
+      ASSERT_NE(scan, nullptr);
+      during(scan);
+      Control<QPushButton>(scan, IDOK)->click();
+    });
+    dialog_->m_btnScan->click();
+  }
+  static QStringList Lines(QDialog* scan) {
+    QStringList lines;
+    auto* list = Control<QListWidget>(scan, IDC_LIST_SCAN_PORTS);
+    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+    return lines;
+  }
+  static QString Status(QDialog* scan) { return Control<QLabel>(scan, IDC_STATIC_SCAN_STATE)->text(); }
+  static bool Completes(QDialog* scan) {
+    return WaitUntil([&] { return Status(scan) == "Complete Scan."; }, 10000);
+  }
+
+  platform::MemoryRegistry noCables_;
+  std::unique_ptr<CMainDlg> dialog_;
+  std::vector<std::unique_ptr<sim::SimTracker>> trackers_;
+};
+
+TEST_F(ScanTest, LastOpenPortWinsButNeverCom1) {
+  Tracker("COM5");
+  Tracker("COM10");
+  Tracker("COM1");
+  Ports({"COM5:", "COM10:", "COM1:"}, 2);
+  QStringList lines;
+  QPoint placement, mainCorner = dialog_->frameGeometry().topLeft();
+  Scan([&](QDialog* scan) {
+    placement = scan->pos();
+    ASSERT_TRUE(Completes(scan));
+    lines = Lines(scan);
+    SaveScreenshot(scan, "scan_dialog");
+  });
+  EXPECT_EQ(lines, (QStringList{"COM5   -------->[Open Success]", "COM10   -------->[Open Success]",
+                                "COM1   -------->[Check failed]"}));
+  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 1) << "COM10 is the last port that opened; COM10 is not COM1";
+  EXPECT_EQ(placement, mainCorner + QPoint(0, 20));
+}
+
+TEST_F(ScanTest, NoPortOpensAndTheSelectionStays) {
+  Ports({"COM7:", "COM8:"}, 1);
+  platform::SetPortAlias("COM7", "/dev/no-such-port-7");
+  platform::SetPortAlias("COM8", "/dev/no-such-port-8");
+  QStringList lines;
+  Scan([&](QDialog* scan) {
+    ASSERT_TRUE(Completes(scan));
+    lines = Lines(scan);
+  });
+  EXPECT_EQ(lines, (QStringList{"COM7   -------->[Open failed]", "COM8   -------->[Open failed]"}));
+  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 1);
+}
+
+TEST_F(ScanTest, EmptyListCompletesAtOnce) {
+  Ports({});
+  QStringList lines{"not read"};
+  Scan([&](QDialog* scan) {
+    ASSERT_TRUE(Completes(scan));
+    lines = Lines(scan);
+  });
+  EXPECT_TRUE(lines.isEmpty());
+  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), -1);
+}
+
+TEST_F(ScanTest, OkStopsTheScanAfterThePortUnderWay) {
+  Tracker("COM5");
+  Tracker("COM6");
+  // The third port is a plain file: its opening would show in inotify.
+  char watched[] = "/tmp/qz-scan-XXXXXX";
+  close(mkstemp(watched));
+  platform::SetPortAlias("COM7", watched);
+  int inotify = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(inotify_add_watch(inotify, watched, IN_OPEN), 0);
+
+  Ports({"COM5:", "COM6:", "COM7:"});
+  QStringList lines;
+  QString status;
+  WhenModalOpens([&](QWidget* modal) {
+    auto* scan = qobject_cast<QDialog*>(modal);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(scan)[0].contains("Open Success"); }, 10000));
+    Control<QPushButton>(scan, IDOK)->click();  // during the pause after COM5, or during COM6
+    lines = Lines(scan);
+    status = Status(scan);
+  });
+  dialog_->m_btnScan->click();
+  EXPECT_EQ(lines, (QStringList{"COM5   -------->[Open Success]", "COM6", "COM7"}));
+  EXPECT_EQ(status, "Break scan.");
+  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 0) << "COM5 was found before OK";
+  platform::Sleep(400);
+  char event[256];
+  EXPECT_LT(read(inotify, event, sizeof event), 0) << "COM7 was never opened";
+  close(inotify);
+  unlink(watched);
+}
+
+TEST(ScanLines, LongNamesAreCutToFitTheLine) {
+  const std::string name(50, 'p');
+  const std::string line = AnnotatedPortLine(name, "   -------->[Check failed]");
+  EXPECT_EQ(line.size(), 63u);
+  EXPECT_EQ(line, std::string(37, 'p') + "   -------->[Check failed]");
+  EXPECT_EQ(AnnotatedPortLine("COM3", "   -------->[Open failed]"), "COM3   -------->[Open failed]");
+}
+
+}  // namespace
