@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "sim/nmea_capture.h"
 #include "sim/sim_tracker.h"
 
 namespace {
@@ -14,9 +15,13 @@ namespace {
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: qzsim [--link PATH] [--mode prompt|silent|second|split|chatty] [--throttle]\n"
+               "             [--gps mtk|sirf] [--nmea FILE]\n"
                "  --link PATH   also make PATH a symbolic link to the device\n"
                "  --mode M      how the GSM module answers (default prompt)\n"
-               "  --throttle    send and receive at the real byte rate of the line\n");
+               "  --throttle    send and receive at the real byte rate of the line\n"
+               "  --gps KIND    the GPS receiver: MediaTek (default) or SiRF\n"
+               "  --nmea FILE   the receiver plays this NMEA capture instead of its scenario\n"
+               "Signal USR1 sends a key report (\"Key INT\"), USR2 a vibration report.\n");
 }
 
 bool ParseMode(const std::string& text, sim::AnswerMode* mode) {
@@ -37,6 +42,12 @@ bool ParseMode(const std::string& text, sim::AnswerMode* mode) {
   return false;
 }
 
+bool ParseGpsKind(const std::string& text, sim::GpsKind* kind) {
+  if (text != "mtk" && text != "sirf") return false;
+  *kind = text == "mtk" ? sim::GpsKind::MediaTek : sim::GpsKind::Sirf;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +59,14 @@ int main(int argc, char** argv) {
       link = argv[++i];
     } else if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &options.answerMode)) {
       ++i;
+    } else if (arg == "--gps" && i + 1 < argc && ParseGpsKind(argv[i + 1], &options.gps.kind)) {
+      ++i;
+    } else if (arg == "--nmea" && i + 1 < argc) {
+      const char* path = argv[++i];
+      if (!sim::ReadNmeaCapture(path, &options.gps.capture)) {
+        std::fprintf(stderr, "qzsim: cannot read NMEA sentences from %s\n", path);
+        return 1;
+      }
     } else if (arg == "--throttle") {
       options.throttle = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -65,6 +84,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   sigaddset(&stopSignals, SIGHUP);
+  sigaddset(&stopSignals, SIGUSR1);
+  sigaddset(&stopSignals, SIGUSR2);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // threads started below inherit the mask
 
   sim::SimTracker tracker(options);
@@ -83,7 +104,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   int signal = 0;
-  sigwait(&stopSignals, &signal);
+  while (sigwait(&stopSignals, &signal) == 0 && (signal == SIGUSR1 || signal == SIGUSR2)) {
+    if (signal == SIGUSR1) {
+      tracker.SendKeyReport();
+    } else {
+      tracker.SendVibrationReport();
+    }
+  }
   tracker.Stop();
   if (!link.empty()) ::unlink(link.c_str());
   return 0;

@@ -16,7 +16,7 @@ constexpr auto kIdleTick = std::chrono::milliseconds(10);
 }  // namespace
 
 SimTracker::SimTracker(TrackerOptions options)
-    : options_(std::move(options)), gsm_(options_.answerMode, options_.identity) {}
+    : options_(std::move(options)), gsm_(options_.answerMode, options_.identity), gps_(options_.gps) {}
 
 SimTracker::~SimTracker() { Stop(); }
 
@@ -115,11 +115,20 @@ void SimTracker::Run() {
     std::string input = line_.CanReceiveNow() ? line_.Receive(&garbled) : std::string();
     if (!input.empty()) {
       received_ += input;
-      gsm_.OnInput(input, *this);
+      if (state_.passThrough) {
+        gps_.OnInput(input, *this);
+      } else {
+        gsm_.OnInput(input, *this);
+      }
       receivedChanged_.notify_all();
+    }
+    if (state_.passThrough && line_.DeviceSpeed() != gps_.LineSpeed()) {
+      line_.Pump();  // what the tracker said goes out at its own speed first
+      line_.SetDeviceSpeed(gps_.LineSpeed());
     }
     const auto now = Clock::now();
     gsm_.OnTick(now, *this);
+    gps_.OnTick(now, *this);
     auto due = std::stable_partition(scheduled_.begin(), scheduled_.end(),
                                      [&](const Scheduled& s) { return s.due > now; });
     for (auto it = due; it != scheduled_.end(); ++it) line_.Queue(it->bytes);

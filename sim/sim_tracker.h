@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/gps_receiver.h"
 #include "sim/gsm_module.h"
 #include "sim/pty_line.h"
 #include "sim/tracker_link.h"
@@ -19,6 +20,7 @@ struct TrackerOptions {
   // Bytes cross at the real byte rate of the line speed instead of at once.
   bool throttle = false;
   ModuleIdentity identity;
+  GpsOptions gps;
 };
 
 // A virtual QZ381 tracker on a pseudo-terminal: the tool opens DevicePath() as
@@ -50,6 +52,9 @@ class SimTracker : private TrackerLink {
 
   // Sends text as the tracker would, for reports such as "Key INT\r\n".
   void SendFromTracker(std::string text);
+  // The tracker's reports of a key press and of its vibration sensor.
+  void SendKeyReport() { SendFromTracker("Key INT\r\n"); }
+  void SendVibrationReport() { SendFromTracker("Vibration\r\n"); }
   TrackerState State() const;
 
  private:
@@ -72,6 +77,7 @@ class SimTracker : private TrackerLink {
   mutable std::condition_variable receivedChanged_;
   PtyLine line_;
   GsmModule gsm_;
+  GpsReceiver gps_;
   TrackerState state_;
   std::string received_;
   std::vector<Scheduled> scheduled_;

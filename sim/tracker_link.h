@@ -14,6 +14,7 @@ struct TrackerState {
   bool statusLedOn = false;
   bool vibrationOn = false;
   bool passThrough = false;  // "qz+EPO": the line goes through to the GPS receiver
+  int gpsColdStarts = 0;     // cold starts the GPS receiver was told to make
 };
 
 // The tracker's line as its parts (GSM module, GPS receiver, loader) use it.

@@ -1,0 +1,168 @@
+#include "gps/line_dispatch.h"
+
+#include <algorithm>
+#include <string>
+
+#include "gps/nmea_parse.h"
+#include "gps/sentence_signal.h"
+#include "platform/colorref.h"
+
+std::int32_t g_keyIntCount = 0;
+std::int32_t g_vibrationCount = 0;
+SharedPanelRect g_panelRect;
+
+namespace {
+
+// The boxes take at most this many characters of a banner, firmware or IMEI text.
+constexpr std::size_t kMaxBoxText = 63;
+// The IMEI starts behind the echo "at+gsn", its carriage return and the answer's empty line.
+constexpr std::size_t kImeiOffset = 9;
+constexpr std::size_t kImeiWindow = 64;
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Applies a pattern "literal%s" to the text like a formatted scan: the
+// literal must match character by character, a blank in it skips any white
+// space, and %s takes the following run of non-white characters (leading
+// white space skipped), at most kMaxBoxText of them. Empty when the literal
+// does not match or nothing follows.
+std::string ScanValue(std::string_view text, std::string_view literal) {
+  std::size_t i = 0;
+  for (char c : literal) {
+    if (c == ' ') {
+      while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+    } else if (i < text.size() && text[i] == c) {
+      ++i;
+    } else {
+      return "";
+    }
+  }
+  while (i < text.size() && IsWhiteSpace(text[i])) ++i;
+  std::string value;
+  while (i < text.size() && text[i] != '\0' && !IsWhiteSpace(text[i]) && value.size() < kMaxBoxText) {
+    value += text[i++];
+  }
+  return value;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "$...*hh" and a last character (normally the carriage return), with hh the
+// XOR of everything between "$" and "*".
+bool HasGoodChecksum(std::string_view line) {
+  const std::size_t n = line.size();
+  if (n <= 5 || line[n - 4] != '*') return false;
+  unsigned char sum = 0;
+  for (std::size_t i = 1; i <= n - 5; ++i) sum ^= static_cast<unsigned char>(line[i]);
+  const int high = HexDigit(line[n - 3]), low = HexDigit(line[n - 2]);
+  return high >= 0 && low >= 0 && sum == high * 16 + low;
+}
+
+std::string Decimal(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace
+
+LineDispatcher::LineDispatcher(IGpsDialog& dialog, SharedGpsStatus& gps, std::atomic<std::int32_t>& receiverType,
+                               GpsClock clock)
+    : dialog_(dialog), gps_(gps), receiverType_(receiverType), clock_(std::move(clock)) {}
+
+void LineDispatcher::SetBox(int controlId, const std::string& text) { dialog_.SetBoxText(controlId, text.c_str()); }
+
+unsigned LineDispatcher::DispatchReceived(const char* buffer, unsigned length) {
+  const std::string_view text(buffer, length);
+  ShowReceiverBanners(text);
+  CountReports(text);
+  CaptureImei(text);
+
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    HandleSentence(buffer + lineStart, static_cast<unsigned>(i - lineStart));
+    lineStart = i + 1;
+  }
+  return static_cast<unsigned>(text.size() - lineStart);
+}
+
+void LineDispatcher::ShowReceiverBanners(std::string_view text) {
+  if (std::size_t at = text.find("$PSRFTXT,Version2:"); at != std::string_view::npos) {
+    SetBox(kBoxGpsVersion2, ScanValue(text.substr(at), "$PSRFTXT,Version2: "));
+  } else if (at = text.find("Version2:"); at != std::string_view::npos) {
+    SetBox(kBoxGpsVersion2, ScanValue(text.substr(at), "Version2 "));
+  }
+  if (std::size_t at = text.find("$PSRFTXT,Version:"); at != std::string_view::npos) {
+    SetBox(kBoxGpsVersion, ScanValue(text.substr(at), "$PSRFTXT,Version: "));
+    receiverType_ = RECEIVER_SIRF;
+  } else if (at = text.find("Version:"); at != std::string_view::npos) {
+    SetBox(kBoxGpsVersion, ScanValue(text.substr(at), "Version "));
+    receiverType_ = RECEIVER_SIRF;
+  }
+  if (text.find("$PMTK") != std::string_view::npos) receiverType_ = RECEIVER_MTK;
+}
+
+void LineDispatcher::CountReports(std::string_view text) {
+  if (text.find("Key INT") != std::string_view::npos) SetBox(kBoxKeyCount, Decimal(++g_keyIntCount));
+  if (text.find("Vibration") != std::string_view::npos) SetBox(kBoxVibrationCount, Decimal(++g_vibrationCount));
+}
+
+void LineDispatcher::CaptureImei(std::string_view text) {
+  std::size_t echo = text.find("at+gsn");
+  if (echo == std::string_view::npos) return;
+  const bool digitFollows = echo + kImeiOffset < text.size() && text[echo + kImeiOffset] >= '0' &&
+                            text[echo + kImeiOffset] <= '9';
+  if (!digitFollows) echo = text.find("at+gsn", 7);
+  if (echo == std::string_view::npos || echo + kImeiOffset >= text.size()) return;
+  const std::string_view window = text.substr(echo + kImeiOffset, kImeiWindow);
+  const std::size_t end = window.find('\r');
+  if (end == std::string_view::npos) return;  // no end within 64 characters: leave the IMEI as it is
+  SetBox(kBoxImei, std::string(window.substr(0, end)));
+  dialog_.InvalidateWholeWindow();
+}
+
+void LineDispatcher::HandleSentence(const char* line, unsigned length) {
+  const std::string_view text(line, length);
+  if (!HasGoodChecksum(text)) {
+    dialog_.AppendLog(line, static_cast<int>(length), kGreen);
+    return;
+  }
+  dialog_.AppendLog(line, static_cast<int>(length), kBlue);
+  gps_.Update([&](GPS_STATUS& s) {
+    if (s.firstSentenceTick == 0) s.firstSentenceTick = clock_.tick();
+  });
+
+  std::string_view parsed;
+  if (text.starts_with("$GPRMC")) {
+    ParseRMC(gps_, line, length, clock_);
+    parsed = "GPRMC";
+  } else if (text.starts_with("$GPGSA")) {
+    ParseGSA(gps_, line, length, clock_);
+    parsed = "GPGSA";
+  } else if (text.starts_with("$GPGSV")) {
+    ParseGSV(gps_, line, length);
+    parsed = "GPGSV";
+  } else if (text.starts_with("$PMTK705")) {
+    ShowFirmwareText(text);
+  }
+  if (!parsed.empty() && parsed_) parsed_(parsed);
+
+  SignalSentenceArrived();
+  RefreshPanel();
+}
+
+// The text between "$PMTK705," and the asterisk, without its last character
+// (the receiver ends it with a comma), cut at the first white space.
+void LineDispatcher::ShowFirmwareText(std::string_view line) {
+  std::string value = ScanValue(line, "$PMTK705,");
+  const std::size_t keep = line.size() > 14 ? line.size() - 14 : 0;
+  if (value.size() > keep) value.resize(keep);
+  SetBox(kBoxGpsVersion2, value);
+}
+
+void LineDispatcher::RefreshPanel() {
+  const PanelRect rect = g_panelRect.Get();
+  if (!rect.IsAllZero()) dialog_.InvalidatePanel(rect);
+}

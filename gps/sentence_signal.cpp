@@ -1,0 +1,28 @@
+#include "gps/sentence_signal.h"
+
+#include <memory>
+
+std::mutex g_sentenceWaitLock;
+bool g_sentenceWaitArmed = false;
+platform::Event* g_sentenceWaitEvent = nullptr;
+
+void SignalSentenceArrived() {
+  std::lock_guard guard(g_sentenceWaitLock);
+  if (g_sentenceWaitArmed && g_sentenceWaitEvent != nullptr) g_sentenceWaitEvent->Set();
+}
+
+bool WaitForSentence(std::uint32_t milliseconds) {
+  auto event = std::make_unique<platform::Event>(platform::Event::Kind::AutoReset);
+  {
+    std::lock_guard guard(g_sentenceWaitLock);
+    g_sentenceWaitEvent = event.get();
+    g_sentenceWaitArmed = true;
+  }
+  const std::uint32_t result = event->Wait(milliseconds);
+  {
+    std::lock_guard guard(g_sentenceWaitLock);
+    g_sentenceWaitArmed = false;
+    g_sentenceWaitEvent = nullptr;
+  }
+  return result != platform::WAIT_TIMEOUT;
+}

@@ -1,0 +1,254 @@
+#include "gps/line_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gps/sentence_signal.h"
+#include "platform/tick.h"
+#include "tests/gps/fake_dialog.h"
+#include "tests/gps/nmea_lines.h"
+
+namespace {
+
+constexpr PanelRect kPanel{10, 150, 590, 345};
+
+class LineDispatchTest : public ::testing::Test {
+ protected:
+  LineDispatchTest() : dispatcher_(dialog_, gps_, receiverType_, TestClock()) {
+    g_keyIntCount = 0;
+    g_vibrationCount = 0;
+    g_panelRect.Set(kPanel);
+  }
+  ~LineDispatchTest() override { g_panelRect.Set({}); }
+
+  GpsClock TestClock() {
+    GpsClock clock;
+    clock.tick = [this] { return tick_.load(); };
+    clock.pause = nullptr;
+    return clock;
+  }
+  unsigned Dispatch(const std::string& text) { return dispatcher_.DispatchReceived(text.c_str(), text.size()); }
+  std::string Box(int id) const { return dialog_.Box(id); }
+
+  FakeDialog dialog_;
+  SharedGpsStatus gps_;
+  std::atomic<std::int32_t> receiverType_{RECEIVER_UNKNOWN};
+  std::atomic<std::uint32_t> tick_{5000};
+  LineDispatcher dispatcher_;
+};
+
+const std::string kGga = Checksummed("GPGGA,142816.359,5129.0623,N,00632.2911,E,1,04,1.31,29.7,M,47.4,M,,");
+
+TEST_F(LineDispatchTest, LinesThatAreNoGoodSentenceAreLoggedGreenAndChangeNothing) {
+  std::string badSum = kGga;
+  badSum[badSum.size() - 2] ^= 1;
+  std::string notHex = kGga;
+  notHex[notHex.size() - 2] = 'G';
+  std::string noCarriageReturn = kGga.substr(0, kGga.size() - 1);
+  struct Case {
+    const char* legend;
+    std::string received;
+    std::string logged;
+  } cases[] = {
+      {"answer", "OK\r\n", "OK\r"},
+      {"empty line", "\r\n", "\r"},
+      {"checksum differs", badSum + "\n", badSum},
+      {"checksum not hexadecimal", notHex + "\n", notHex},
+      {"no carriage return, so the asterisk is out of place", noCarriageReturn + "\n", noCarriageReturn},
+      {"too short", "$*00\r\n", "$*00\r"},
+  };
+  for (const Case& c : cases) {
+    FakeDialog fresh;
+    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    EXPECT_EQ(dispatcher.DispatchReceived(c.received.c_str(), c.received.size()), 0u) << c.legend;
+    ASSERT_EQ(fresh.logs.size(), 1u) << c.legend;
+    EXPECT_EQ(fresh.logs[0], (FakeDialog::Log{c.logged, kGreen})) << c.legend;
+    EXPECT_TRUE(fresh.boxes.empty()) << c.legend;
+    EXPECT_TRUE(fresh.panelRepaints.empty()) << c.legend;
+    EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 0u) << c.legend;
+  }
+}
+
+TEST_F(LineDispatchTest, UnfinishedLineIsReturnedAsTailAndHandledOnceComplete) {
+  const std::string line = kGga + "\n";
+  const std::string start = line.substr(0, 25);
+  EXPECT_EQ(Dispatch(start), start.size());
+  EXPECT_TRUE(dialog_.logs.empty());
+
+  EXPECT_EQ(Dispatch(line + "OK\r\nAT"), 2u) << "bytes after the last line feed";
+  ASSERT_EQ(dialog_.logs.size(), 2u);
+  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{kGga, kBlue}));
+  EXPECT_EQ(dialog_.logs[1], (FakeDialog::Log{"OK\r", kGreen}));
+}
+
+TEST_F(LineDispatchTest, ReportsCountOncePerBufferAndAgainWhenLeftInTheTail) {
+  Dispatch("Key INT\r\nKey INT\r\n");
+  EXPECT_EQ(g_keyIntCount, 1) << "two in one buffer count once";
+  EXPECT_EQ(Box(kBoxKeyCount), "1");
+
+  const unsigned tail = Dispatch("Key INT");
+  EXPECT_EQ(tail, 7u);
+  Dispatch("Key INT\r\n");  // the same report, now complete
+  EXPECT_EQ(g_keyIntCount, 3);
+  EXPECT_EQ(Box(kBoxKeyCount), "3");
+
+  Dispatch("Vibration\r\n");
+  EXPECT_EQ(g_vibrationCount, 1);
+  EXPECT_EQ(Box(kBoxVibrationCount), "1");
+}
+
+TEST_F(LineDispatchTest, ReceiverBannersFillTheVersionBoxesAndTellTheKind) {
+  struct Case {
+    const char* legend;
+    std::string received;
+    int box;
+    std::string value;
+    std::int32_t type;
+  } cases[] = {
+      {"SiRF banner", Checksummed("PSRFTXT,Version:GSW3.5.0_3.5.00.00-SDK-3EP2.01 ") + "\n", kBoxGpsVersion,
+       "GSW3.5.0_3.5.00.00-SDK-3EP2.01", RECEIVER_SIRF},
+      {"second banner", Checksummed("PSRFTXT,Version2:F-GPS-03-0701301 ") + "\n", kBoxGpsVersion2,
+       "F-GPS-03-0701301", RECEIVER_UNKNOWN},
+      {"bare Version: keeps its colon", "Version:1.2\r\n", kBoxGpsVersion, ":1.2", RECEIVER_SIRF},
+      {"a blank after the colon leaves the colon", "Version: 1.2\r\n", kBoxGpsVersion, ":", RECEIVER_SIRF},
+      {"bare Version2:", "Version2:abc\r\n", kBoxGpsVersion2, ":abc", RECEIVER_UNKNOWN},
+      {"value cut to 63", "$PSRFTXT,Version:" + std::string(100, 'v') + "\r\n", kBoxGpsVersion,
+       std::string(63, 'v'), RECEIVER_SIRF},
+      {"banner without comma and colon is not one", "$PSRFTXTVersion GSW3.2.2_3.1.00.12-SDK003P1.01a *78\r\n", 0, "",
+       RECEIVER_UNKNOWN},
+      {"MediaTek after SiRF in one buffer", Checksummed("PSRFTXT,Version:GSW3 ") + "\n$PMTK001,604,1*30\r\n",
+       kBoxGpsVersion, "GSW3", RECEIVER_MTK},
+  };
+  for (const Case& c : cases) {
+    FakeDialog fresh;
+    receiverType_ = RECEIVER_UNKNOWN;
+    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
+    if (c.box == 0) {
+      EXPECT_TRUE(fresh.boxes.empty()) << c.legend;
+    } else {
+      EXPECT_EQ(fresh.boxes[c.box], c.value) << c.legend;
+    }
+    EXPECT_EQ(receiverType_, c.type) << c.legend;
+  }
+}
+
+TEST_F(LineDispatchTest, FirmwareAnswerShowsTheTextBeforeItsLastComma) {
+  struct Case {
+    std::string body;
+    std::string shown;
+  } cases[] = {
+      {"PMTK705,V1.2,0001,", "V1.2,0001"},
+      {"PMTK705,AXN_1.30,0145,Fastrax IT500,", "AXN_1.30,0145,Fastrax"},  // cut at the blank
+      {"PMTK705,", ""},
+      {"PMTK705", ""},
+      {"PMTK705," + std::string(100, 'f') + ",", std::string(63, 'f')},
+  };
+  for (const Case& c : cases) {
+    receiverType_ = RECEIVER_UNKNOWN;
+    Dispatch(Checksummed(c.body) + "\n");
+    EXPECT_EQ(Box(kBoxGpsVersion2), c.shown) << c.body;
+    EXPECT_EQ(receiverType_, RECEIVER_MTK) << c.body;
+  }
+}
+
+TEST_F(LineDispatchTest, ImeiAnswerFillsTheImeiBoxAndRepaintsTheWindow) {
+  struct Case {
+    const char* legend;
+    std::string received;
+    std::string imei;  // empty: box untouched
+  } cases[] = {
+      {"answer", "at+gsn\r\r\n354043051234567\r\n\r\nOK\r\n", "354043051234567"},
+      {"echo only, answer still to come", "at+gsn\r", ""},
+      {"no answer line yet", "at+gsn\r\r\n\r\n", ""},
+      {"no carriage return within 64 characters", "at+gsn\r\r\n" + std::string(70, '5') + "\r\n", ""},
+      {"first echo failed, the next one answers", "at+gsn\r\r\nERROR\r\nat+gsn\r\r\n356938035643809\r\n",
+       "356938035643809"},
+  };
+  for (const Case& c : cases) {
+    FakeDialog fresh;
+    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
+    if (c.imei.empty()) {
+      EXPECT_EQ(fresh.boxes.count(kBoxImei), 0u) << c.legend;
+      EXPECT_EQ(fresh.wholeRepaints, 0) << c.legend;
+    } else {
+      EXPECT_EQ(fresh.boxes[kBoxImei], c.imei) << c.legend;
+      EXPECT_EQ(fresh.wholeRepaints, 1) << c.legend;
+    }
+  }
+}
+
+TEST_F(LineDispatchTest, OtherValidSentenceIsLoggedBlueStartsTheTimingAndRefreshesThePanel) {
+  tick_ = 777;
+  Dispatch(kGga + "\n");
+  tick_ = 999;
+  Dispatch(kGga + "\n");
+  ASSERT_EQ(dialog_.logs.size(), 2u);
+  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{kGga, kBlue}));
+  EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 777u) << "the first valid sentence only";
+  EXPECT_EQ(dialog_.panelRepaints, (std::vector<PanelRect>{kPanel, kPanel}));
+  EXPECT_TRUE(dialog_.boxes.empty());
+  EXPECT_EQ(dialog_.wholeRepaints, 0);
+  EXPECT_FALSE(gps_.Snapshot().rmcValid || gps_.Snapshot().gsaValid || gps_.Snapshot().gsvValid);
+
+  g_panelRect.Set({});
+  dispatcher_.RefreshPanel();
+  EXPECT_EQ(dialog_.panelRepaints.size(), 2u) << "no repaint before the panel's first paint";
+}
+
+TEST_F(LineDispatchTest, ParsedSentencesFillTheStatusAndAreAnnounced) {
+  UseTimeZone("UTC0");
+  std::vector<std::string> announced;
+  dispatcher_.SetParsedListener([&](std::string_view name) { announced.emplace_back(name); });
+  Dispatch(Checksummed("GPRMC,102127.000,A,5129.0623,N,00632.2911,E,0.33,30.68,210211,,,A") + "\n" + kGga + "\n" +
+           Checksummed("GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95") + "\n" +
+           Checksummed("GPGSV,1,1,03,20,54,245,16,17,32,308,33,23,14,188,25") + "\n" +
+           Checksummed("GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95") + "\n");
+  EXPECT_EQ(announced, (std::vector<std::string>{"GPRMC", "GPGSA", "GPGSV", "GPGSA"}));
+  const GPS_STATUS s = gps_.Snapshot();
+  EXPECT_STREQ(s.timeText, "10:21:27");
+  EXPECT_STREQ(s.fixText, "3D");
+  EXPECT_STREQ(s.sats[2].prn, "23");
+  EXPECT_TRUE(s.sats[2].used);
+  EXPECT_TRUE(s.ttffKnown);
+  EXPECT_STREQ(s.ttffText, "0 Sec");
+}
+
+TEST_F(LineDispatchTest, ValidSentenceWakesAnArmedWaiterOnly) {
+  std::atomic<int> result{-1};
+  std::thread waiter([&] { result = WaitForSentence(3000) ? 1 : 0; });
+  auto armed = [] {
+    std::lock_guard guard(g_sentenceWaitLock);
+    return g_sentenceWaitArmed && g_sentenceWaitEvent != nullptr;
+  };
+  for (int i = 0; i < 200 && !armed(); ++i) platform::Sleep(5);
+  ASSERT_TRUE(armed());
+
+  Dispatch("OK\r\n" + kGga.substr(0, kGga.size() - 3) + "00\r\n");
+  platform::Sleep(150);
+  EXPECT_EQ(result, -1) << "answers and bad sentences do not count as arrived";
+
+  const auto sent = std::chrono::steady_clock::now();
+  Dispatch(kGga + "\n");
+  waiter.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1000));
+  {
+    std::lock_guard guard(g_sentenceWaitLock);
+    EXPECT_FALSE(g_sentenceWaitArmed) << "disarmed after the wait";
+    EXPECT_EQ(g_sentenceWaitEvent, nullptr);
+  }
+  Dispatch(kGga + "\n");  // nobody waits: nothing to signal
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitForSentence(200));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+}  // namespace
