@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/colorref.h"
 #include "platform/event.h"
@@ -21,5 +22,6 @@ std::uint32_t StreamInCallback(std::uintptr_t cookie, std::uint8_t* buffer, std:
 // Appends length bytes of text at the pane's caret in the colour; callable from
 // any thread, returns once the text is in the pane (or at once when the pane's
 // dialog has closed). A null text appends nothing.
-void AppendToPane(platform::UiCalls& ui, const platform::UiCalls::TargetHandle& dialog, RichEditControl* pane,
-                  const char* text, int length, COLORREF colour);
+// The pane is looked up on the user-interface thread, inside the call.
+void AppendToPane(platform::UiCalls& ui, const platform::UiCalls::TargetHandle& dialog,
+                  const std::function<RichEditControl*()>& pane, const char* text, int length, COLORREF colour);

@@ -2,10 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QTextEdit>
 
 #include "app/about_dlg.h"
-#include "app/log_panes.h"
 #include "platform/registry_sysfs.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_templates.h"
@@ -13,7 +13,19 @@
 #include "scan/scan_port_dlg.h"
 
 CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry, QWidget* parent)
-    : QDialog(parent), ui_(ui), target_(ui.OpenTarget()), extraPorts_(std::move(extraPorts)), registry_(registry) {
+    : QDialog(parent),
+      ui_(ui),
+      target_(ui.OpenTarget()),
+      state_(std::make_shared<SessionState>()),
+      m_bRunning(state_->running),
+      m_bReaderPaused(state_->readerPaused),
+      m_gps(state_->gps),
+      m_receiverType(state_->receiverType),
+      m_imeiState(state_->imeiState),
+      extraPorts_(std::move(extraPorts)),
+      registry_(registry),
+      link_(std::make_shared<MainDialogLink>(ui, target_, this)),
+      m_dispatch(*link_, state_->gps, state_->receiverType) {
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();
   OnInitDialog();
@@ -95,20 +107,17 @@ void CMainDlg::InsertString(int index, const std::string& text) {
 
 void CMainDlg::SetCurSel(int index) { m_comboPort->setCurrentIndex(index); }
 
-void CMainDlg::AppendLog(const char* text, int length, COLORREF colour) {
-  AppendToPane(ui_, target_, m_richLog, text, length, colour);
-}
-
-void CMainDlg::AppendStatus(const char* text, int length, COLORREF colour) {
-  AppendToPane(ui_, target_, m_richStatus, text, length, colour);
-}
-
 void CMainDlg::OnSysCommand(unsigned id, long) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about(this);
     about.exec();
   }
   // Every other system command is the window manager's.
+}
+
+void CMainDlg::paintEvent(QPaintEvent*) {
+  QPainter dc(this);
+  OnPaint(dc);
 }
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {

@@ -9,15 +9,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/find_prolific_ports.h"
+#include "app/main_dialog_link.h"
+#include "app/session_state.h"
+#include "gps/line_dispatch.h"
 #include "platform/thread.h"
 #include "platform/ui_calls.h"
 #include "res/rich_edit_control.h"
 #include "serial/com_port.h"
-#include "serial/session_log.h"
+
+class QPainter;
 
 // What start-up adds to the port list beyond the cables found: each entry is
 // put at the top and selected, in order.
@@ -26,7 +31,7 @@ struct ExtraPorts {
 };
 
 // The main dialog (102) and owner of the session state.
-class CMainDlg : public QDialog, public ISessionLog, private IPortList {
+class CMainDlg : public QDialog, private IPortList {
  public:
   // The registry is where port discovery looks for cables; null: the system's.
   CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry = nullptr,
@@ -34,17 +39,41 @@ class CMainDlg : public QDialog, public ISessionLog, private IPortList {
   ~CMainDlg() override;
 
   // Appends to the session log (1018) or the status box (1025); any thread.
-  void AppendLog(const char* text, int length, COLORREF colour) override;
-  void AppendStatus(const char* text, int length, COLORREF colour);
+  void AppendLog(const char* text, int length, COLORREF colour) { link_->AppendLog(text, length, colour); }
+  void AppendStatus(const char* text, int length, COLORREF colour) { link_->AppendStatus(text, length, colour); }
 
   // The system-menu command handler: the About item, or default processing.
   void OnSysCommand(unsigned id, long lparam);
 
-  // Session state.
-  std::atomic<bool> m_bRunning{false};
-  std::atomic<bool> m_bReaderPaused{false};
+  // Received text, as the session reader hands it over (see LineDispatcher).
+  unsigned DispatchReceived(const char* buffer, unsigned length) { return m_dispatch.DispatchReceived(buffer, length); }
+  void HandleSentence(const char* line, unsigned length) { m_dispatch.HandleSentence(line, length); }
+  void RefreshPanel() { m_dispatch.RefreshPanel(); }
+
+  // Compares a scanned or typed label with the IMEI in box 1020.
+  void CheckImei(const char* text) { link_->CheckImei(text); }
+
+  // How workers reach this dialog, safe to hold after it has closed.
+  const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
+  const std::shared_ptr<SessionState>& State() const { return state_; }
+
+  // Painting of the status panel and the IMEI box.
+  void OnPaint(QPainter& dc);
+  void DrawPanelBackground(QPainter& dc);
+  void DrawPanel(QPainter& dc);
+  void DrawImeiBox(QPainter& dc);
+
+ private:
+  platform::UiCalls& ui_;
+  const platform::UiCalls::TargetHandle target_;
+  const std::shared_ptr<SessionState> state_;
+
+ public:
+  std::atomic<bool>& m_bRunning;
+  std::atomic<bool>& m_bReaderPaused;
+  SharedGpsStatus& m_gps;
   char firmwarePath[260] = {};
-  std::atomic<int> m_receiverType{0};
+  std::atomic<std::int32_t>& m_receiverType;
 
   // Controls, bound by DoDataExchange in this order.
   QPushButton* m_btnSetting = nullptr;
@@ -85,27 +114,28 @@ class CMainDlg : public QDialog, public ISessionLog, private IPortList {
   QPen m_penRed;
   QPen m_penBlue;
   QPen m_penGreen;
-  std::atomic<int> m_imeiState{0};
+  std::atomic<int>& m_imeiState;
 
  protected:
   void DoDataExchange();
   bool OnInitDialog();
   void MapMessages();
+  void FindProlificPorts();
   void OnScanPorts();
   void OnDestroy();
-  void FindProlificPorts();
 
-  // The port list as port discovery fills it.
-  void InsertString(int index, const std::string& text) override;
-  void SetCurSel(int index) override;
-
+  void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void done(int result) override;
 
  private:
-  platform::UiCalls& ui_;
-  const platform::UiCalls::TargetHandle target_;
+  // The port list as port discovery fills it.
+  void InsertString(int index, const std::string& text) override;
+  void SetCurSel(int index) override;
+
   const ExtraPorts extraPorts_;
   const platform::IRegistry* const registry_;
-  QString aboutMenuText_;  // empty: no About item
+  const std::shared_ptr<MainDialogLink> link_;
+  LineDispatcher m_dispatch;
+  QString aboutMenuText_;                 // empty: no About item
 };

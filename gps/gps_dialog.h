@@ -45,7 +45,7 @@ extern SharedPanelRect g_panelRect;
 // What the line dispatch needs from the main dialog. Called on the reader
 // thread; each call returns once the dialog has done it (the repaint requests
 // only need to be queued).
-class IGpsDialog : public ISessionLog {
+class IGpsDialog : public virtual ISessionLog {
  public:
   // Sets the window text of one of the boxes above to a NUL-terminated text.
   virtual void SetBoxText(int controlId, const char* text) = 0;

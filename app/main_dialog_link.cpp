@@ -1,0 +1,65 @@
+#include "app/main_dialog_link.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/log_panes.h"
+#include "app/main_dlg.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+
+MainDialogLink::MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog)
+    : ui_(ui), target_(std::move(target)), dialog_(dialog) {}
+
+void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) {
+  AppendToPane(ui_, target_, [this] { return dialog_->m_richLog; }, text, length, colour);
+}
+
+void MainDialogLink::AppendStatus(const char* text, int length, COLORREF colour) {
+  AppendToPane(ui_, target_, [this] { return dialog_->m_richStatus; }, text, length, colour);
+}
+
+void MainDialogLink::SetBoxText(int controlId, const char* text) {
+  const QString value = QString::fromLatin1(text != nullptr ? text : "");
+  ui_.Call(target_, [&] {
+    QWidget* control = FindControl(dialog_, controlId);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(value);
+    if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) multiLine->setPlainText(value);
+    if (auto* button = qobject_cast<QPushButton*>(control)) button->setText(value);
+  });
+}
+
+std::string MainDialogLink::BoxText(int controlId) {
+  std::string text;
+  ui_.Call(target_, [&] {
+    QWidget* control = FindControl(dialog_, controlId);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text().toLatin1().toStdString();
+    if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) text = multiLine->toPlainText().toLatin1().toStdString();
+  });
+  return text;
+}
+
+void MainDialogLink::EnableControl(int controlId, bool enable) {
+  ui_.Call(target_, [&] {
+    if (QWidget* control = FindControl(dialog_, controlId)) control->setEnabled(enable);
+  });
+}
+
+void MainDialogLink::InvalidateWholeWindow() {
+  ui_.Call(target_, [&] { dialog_->update(); });
+}
+
+void MainDialogLink::InvalidatePanel(const PanelRect& rect) {
+  ui_.Call(target_, [&] {
+    dialog_->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
+  });
+}
+
+void MainDialogLink::SetSerialNoText(const std::string& text) { SetBoxText(IDC_EDIT_SERIAL_NO, text.c_str()); }
+
+std::string MainDialogLink::ImeiText() { return BoxText(IDC_EDIT_IMEI); }
+
+void MainDialogLink::SetImeiState(int state) {
+  ui_.Call(target_, [&] { dialog_->m_imeiState = state; });
+}

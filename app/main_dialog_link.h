@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/imei_check.h"
+#include "gps/gps_dialog.h"
+#include "platform/ui_calls.h"
+
+class CMainDlg;
+
+// The main dialog as its worker threads reach it. Every call is carried out by
+// the user-interface thread and returns once done; after the dialog has closed
+// calls do nothing (getters return empty), so a worker may hold a link longer
+// than the dialog lives.
+class MainDialogLink : public IGpsDialog, public IImeiCheckView {
+ public:
+  MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog);
+
+  void AppendLog(const char* text, int length, COLORREF colour) override;
+  void AppendStatus(const char* text, int length, COLORREF colour);
+
+  // The window text of a control by its ID.
+  void SetBoxText(int controlId, const char* text) override;
+  std::string BoxText(int controlId);
+  void EnableControl(int controlId, bool enable);
+
+  void InvalidateWholeWindow() override;
+  void InvalidatePanel(const PanelRect& rect) override;
+
+  void SetSerialNoText(const std::string& text) override;
+  std::string ImeiText() override;
+  void SetImeiState(int state) override;
+
+  // Compares a label with the IMEI, as the dialog's CheckImei does.
+  void CheckImei(const char* text) { ::CheckImei(*this, text); }
+
+ private:
+  platform::UiCalls& ui_;
+  const platform::UiCalls::TargetHandle target_;
+  CMainDlg* const dialog_;  // touched only inside calls, while the dialog is open
+};
