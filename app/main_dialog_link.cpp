@@ -9,8 +9,9 @@
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 
-MainDialogLink::MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog)
-    : ui_(ui), target_(std::move(target)), dialog_(dialog) {}
+MainDialogLink::MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog,
+                               std::shared_ptr<SessionState> state)
+    : ui_(ui), target_(std::move(target)), dialog_(dialog), state_(std::move(state)) {}
 
 void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) {
   AppendToPane(ui_, target_, [this] { return dialog_->m_richLog; }, text, length, colour);
@@ -60,6 +61,6 @@ void MainDialogLink::SetSerialNoText(const std::string& text) { SetBoxText(IDC_E
 
 std::string MainDialogLink::ImeiText() { return BoxText(IDC_EDIT_IMEI); }
 
-void MainDialogLink::SetImeiState(int state) {
-  ui_.Call(target_, [&] { dialog_->m_imeiState = state; });
-}
+void MainDialogLink::SetImeiState(int state) { state_->imeiState = state; }
+
+void MainDialogLink::EnableColdStartButton() { EnableControl(IDC_BTN_COLD_START, true); }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/imei_check.h"
+#include "app/session_state.h"
+#include "gps/cold_start.h"
 #include "gps/gps_dialog.h"
 #include "platform/ui_calls.h"
 
@@ -12,9 +14,12 @@ class CMainDlg;
 // the user-interface thread and returns once done; after the dialog has closed
 // calls do nothing (getters return empty), so a worker may hold a link longer
 // than the dialog lives.
-class MainDialogLink : public IGpsDialog, public IImeiCheckView {
+class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdStartHost {
  public:
-  MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog);
+  MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog,
+                 std::shared_ptr<SessionState> state);
+
+  SessionState& State() { return *state_; }
 
   void AppendLog(const char* text, int length, COLORREF colour) override;
   void AppendStatus(const char* text, int length, COLORREF colour);
@@ -34,8 +39,13 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView {
   // Compares a label with the IMEI, as the dialog's CheckImei does.
   void CheckImei(const char* text) { ::CheckImei(*this, text); }
 
+  std::int32_t ReceiverType() override { return state_->receiverType; }
+  void RestartFirstFixTiming() override { state_->gps.RestartFirstFixTiming(); }
+  void EnableColdStartButton() override;
+
  private:
   platform::UiCalls& ui_;
   const platform::UiCalls::TargetHandle target_;
   CMainDlg* const dialog_;  // touched only inside calls, while the dialog is open
+  const std::shared_ptr<SessionState> state_;
 };

@@ -24,14 +24,18 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform:
       m_imeiState(state_->imeiState),
       extraPorts_(std::move(extraPorts)),
       registry_(registry),
-      link_(std::make_shared<MainDialogLink>(ui, target_, this)),
+      link_(std::make_shared<MainDialogLink>(ui, target_, this, state_)),
       m_dispatch(*link_, state_->gps, state_->receiverType) {
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();
   OnInitDialog();
 }
 
-CMainDlg::~CMainDlg() { ui_.CloseTarget(target_); }
+// Destroying the window ends a running session first.
+CMainDlg::~CMainDlg() {
+  OnDestroy();
+  ui_.CloseTarget(target_);
+}
 
 void CMainDlg::DoDataExchange() {
   m_btnSetting = Control<QPushButton>(this, IDC_BTN_SETTING);
@@ -62,8 +66,26 @@ void CMainDlg::DoDataExchange() {
 }
 
 // The handlers of the dialog's controls, in one place.
+// The handlers of the dialog's controls, in one place and in map order. The
+// system menu, paint and destroy entries are contextMenuEvent, paintEvent and done.
 void CMainDlg::MapMessages() {
   connect(m_btnScan, &QPushButton::clicked, this, &CMainDlg::OnScanPorts);
+  connect(m_btnStart, &QPushButton::clicked, this, &CMainDlg::OnStart);
+  connect(m_btnGpsOn, &QPushButton::clicked, this, &CMainDlg::OnGpsOn);
+  connect(m_btnGpsOff, &QPushButton::clicked, this, &CMainDlg::OnGpsOff);
+  connect(m_btnGsmLedOn, &QPushButton::clicked, this, &CMainDlg::OnGsmLedOn);
+  connect(m_btnGsmOn, &QPushButton::clicked, this, &CMainDlg::OnGsmOn);
+  connect(m_btnGsmOff, &QPushButton::clicked, this, &CMainDlg::OnGsmOff);
+  connect(m_btnStatusLedOn, &QPushButton::clicked, this, &CMainDlg::OnStatusLedOn);
+  connect(m_btnStatusLedOff, &QPushButton::clicked, this, &CMainDlg::OnStatusLedOff);
+  connect(m_btnGsmModuleVer, &QPushButton::clicked, this, &CMainDlg::OnGsmModuleVer);
+  connect(m_btnFirmwareVer, &QPushButton::clicked, this, &CMainDlg::OnFirmwareVer);
+  connect(m_btnVibOn, &QPushButton::clicked, this, &CMainDlg::OnVibOn);
+  connect(m_btnVibOff, &QPushButton::clicked, this, &CMainDlg::OnVibOff);
+  connect(m_btnColdStart, &QPushButton::clicked, this, &CMainDlg::OnColdStart);
+  connect(m_editSerialNo, &QPlainTextEdit::textChanged, this, &CMainDlg::OnUpdateSerialNo);
+  m_editSerialNo->installEventFilter(this);  // its focus-in: OnSetFocusSerialNo
+  connect(Control<QPushButton>(this, IDC_BTN_BUTTON1), &QPushButton::clicked, this, &CMainDlg::OnButton1);
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -133,10 +155,3 @@ void CMainDlg::OnScanPorts() {
   const int found = scan.m_foundIndex;
   if (found >= 0 && found < m_comboPort->count()) m_comboPort->setCurrentIndex(found);
 }
-
-void CMainDlg::done(int result) {
-  QDialog::done(result);
-  OnDestroy();
-}
-
-void CMainDlg::OnDestroy() {}

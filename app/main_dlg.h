@@ -124,9 +124,36 @@ class CMainDlg : public QDialog, private IPortList {
   void OnScanPorts();
   void OnDestroy();
 
+  // The device session.
+ public:
+  void OnStart();
+ protected:
+  void EnableTestControls(bool enable);
+  void OpenScannerPort();
+
+  // The device test commands.
+  void OnGpsOn();
+  void OnGpsOff();
+  void OnGsmLedOn();
+  void OnGsmOn();
+  void OnGsmOff();
+  void OnStatusLedOn();
+  void OnStatusLedOff();
+  void OnGsmModuleVer();
+  void OnFirmwareVer();
+  void OnVibOn();
+  void OnVibOff();
+  void OnColdStart();
+  void OnUpdateSerialNo();
+  void OnSetFocusSerialNo();
+  void OnButton1();
+  // Writes a command to the tracker's port, if one is open, and moves the focus to the log pane.
+  void SendTestCommand(const char* command);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
-  void done(int result) override;
 
  private:
   // The port list as port discovery fills it.

@@ -78,10 +78,7 @@ std::string PtyLine::Receive(bool* garbled) {
     ::ioctl(master_, FIONREAD, &pending);
     receivePacer_.Charge(static_cast<std::size_t>(n), BytesPerSecond(), pending > 0);
   }
-  if (!SpeedsMatch()) {
-    *garbled = true;
-    return taken;
-  }
+  *garbled = !SpeedsMatch();
   taken.assign(buffer, static_cast<std::size_t>(n));
   return taken;
 }

@@ -51,8 +51,8 @@ class PtyLine {
   std::uint32_t ToolSpeed() const;
   bool SpeedsMatch() const { return ToolSpeed() == deviceSpeed_; }
 
-  // Takes what the tool sent, within the throttle's allowance. Bytes sent while
-  // the speeds differ are dropped and *garbled is set.
+  // Takes what the tool sent, within the throttle's allowance. *garbled tells
+  // that the speeds differ, so the device cannot make sense of the bytes.
   std::string Receive(bool* garbled);
   // False while the throttle holds input back; then poll for it after InputDelay.
   bool CanReceiveNow() const { return InputDelay() == Clock::duration::zero(); }

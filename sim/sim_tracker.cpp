@@ -73,6 +73,11 @@ void SimTracker::SendFromTracker(std::string text) {
   Wake();
 }
 
+std::vector<SimTracker::ToolWrite> SimTracker::ToolWrites() const {
+  std::lock_guard guard(lock_);
+  return toolWrites_;
+}
+
 TrackerState SimTracker::State() const {
   std::lock_guard guard(lock_);
   return state_;
@@ -114,6 +119,10 @@ void SimTracker::Run() {
     bool garbled = false;
     std::string input = line_.CanReceiveNow() ? line_.Receive(&garbled) : std::string();
     if (!input.empty()) {
+      toolWrites_.push_back({Clock::now(), line_.ToolSpeed(), input});
+      receivedChanged_.notify_all();
+    }
+    if (!input.empty() && !garbled) {
       received_ += input;
       if (state_.passThrough) {
         gps_.OnInput(input, *this);

@@ -50,6 +50,15 @@ class SimTracker : private TrackerLink {
   // True once Received() holds the text, false after the time-out.
   bool WaitForReceived(std::string_view text, std::uint32_t milliseconds) const;
 
+  // Everything the tool wrote, understood or not, in the pieces the tracker
+  // read it, with when and at which speed the tool sent it.
+  struct ToolWrite {
+    Clock::time_point at;
+    std::uint32_t toolSpeed;
+    std::string bytes;
+  };
+  std::vector<ToolWrite> ToolWrites() const;
+
   // Sends text as the tracker would, for reports such as "Key INT\r\n".
   void SendFromTracker(std::string text);
   // The tracker's reports of a key press and of its vibration sensor.
@@ -80,6 +89,7 @@ class SimTracker : private TrackerLink {
   GpsReceiver gps_;
   TrackerState state_;
   std::string received_;
+  std::vector<ToolWrite> toolWrites_;
   std::vector<Scheduled> scheduled_;
   std::string devicePath_;
   int wakeFd_ = -1;

@@ -1,0 +1,101 @@
+// The device session: Start and Stop, the session controls, the scanner port.
+#include <cstring>
+
+#include "app/main_dlg.h"
+#include "app/session_readers.h"
+#include "res/resource_ids.h"
+#include "serial/device_check.h"
+
+namespace {
+
+void Log(CMainDlg& dialog, const char* text, COLORREF colour) {
+  dialog.AppendLog(text, static_cast<int>(std::strlen(text)), colour);
+}
+
+}  // namespace
+
+void CMainDlg::OnStart() {
+  g_bSkipDeviceCheck = false;
+  m_receiverType = RECEIVER_UNKNOWN;
+  if (!m_hComPort) {
+    m_editImei->clear();
+    m_editSerialNo->clear();
+    m_imeiState = 0;
+    update();
+    m_btnStart->setEnabled(false);
+    // The selected item only; text typed into the box is not read.
+    std::string name = m_comboPort->currentIndex() >= 0 ? m_comboPort->itemText(m_comboPort->currentIndex()).toStdString() : "";
+    while (!name.empty() && name.back() == ':') name.pop_back();
+    m_hComPort = OpenComPort(name.c_str(), 115200);
+    if (!m_hComPort) {
+      Log(*this, "Open COM port fail!!\r", kRed);
+    } else {
+      g_bDeviceFound = false;
+      auto check = platform::WorkerThread::Start([port = m_hComPort] { return CheckDeviceThread(port); });
+      ui_.WaitServing(*check, 60000);
+      if (g_bDeviceFound) {
+        Log(*this, "Device found!!\r", kBlack);
+        EnableTestControls(true);
+        m_btnStart->setText(QStringLiteral("Stop"));
+        m_bRunning = true;
+        m_bReaderPaused = false;
+        m_hReaderThread =
+            platform::WorkerThread::Start([link = link_, port = m_hComPort] { return ReaderThread(link, port); });
+        m_hComPort->Write("at+gsn\r");
+        if (name != "COM1") OpenScannerPort();
+      } else {
+        Log(*this, "Device does not found!!\r", kRed);
+        m_hComPort->Close();
+        m_hComPort = nullptr;
+      }
+    }
+    m_btnStart->setEnabled(true);
+    return;
+  }
+
+  m_editGpsVersion2->clear();
+  m_editGpsVersion->clear();
+  m_bRunning = false;
+  if (m_hReaderThread) {
+    ui_.WaitServing(*m_hReaderThread, 60000);
+    m_hReaderThread = nullptr;
+  }
+  m_hComPort->Close();
+  m_hComPort = nullptr;
+  if (m_hScannerPort) {
+    if (m_hScannerThread) {
+      ui_.WaitServing(*m_hScannerThread, 60000);
+      m_hScannerThread = nullptr;
+    }
+    m_hScannerPort->Close();
+    m_hScannerPort = nullptr;
+  }
+  EnableTestControls(false);
+  m_btnStart->setText(QStringLiteral("Start"));
+}
+
+void CMainDlg::EnableTestControls(bool enable) {
+  for (QPushButton* b : {m_btnGsmModuleVer, m_btnGsmLedOn, m_btnFirmwareVer, m_btnStatusLedOn, m_btnStatusLedOff,
+                         m_btnGsmOn, m_btnGsmOff, m_btnGpsOn, m_btnGpsOff})
+    b->setEnabled(enable);
+  m_btnColdStart->setEnabled(enable);
+  m_btnUpdate->setEnabled(!enable);
+  m_btnSetting->setEnabled(enable);
+  m_btnVibOn->setEnabled(enable);
+  m_btnVibOff->setEnabled(enable);
+  m_btnScan->setEnabled(!enable);
+}
+
+void CMainDlg::OpenScannerPort() {
+  m_hScannerPort = OpenComPort("COM1", 9600);
+  if (!m_hScannerPort) {
+    Log(*this, "Open COM1 port fail!!\r", kRed);
+    return;
+  }
+  m_hScannerThread =
+      platform::WorkerThread::Start([link = link_, port = m_hScannerPort] { return ScannerReaderThread(link, port); });
+}
+
+void CMainDlg::OnDestroy() {
+  if (m_hComPort && m_hReaderThread) OnStart();
+}

@@ -1,0 +1,141 @@
+#include <chrono>
+
+#include "gps/line_dispatch.h"
+#include "res/resource_ids.h"
+#include "tests/session/session_fixture.h"
+#include "tests/support/qt_test_env.h"
+#include "platform/tick.h"
+#include "sim/nmea_capture.h"
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+class ColdStartTest : public SessionTest {
+ protected:
+  // Starts a session, lets the receiver show its kind, then presses "GPS  ColdStart".
+  void StartAndPressColdStart(sim::TrackerOptions options, std::int32_t expectedKind) {
+    Open(options, false);
+    StartSession();
+    Click(IDC_BTN_GPS_ON);
+    if (expectedKind != RECEIVER_UNKNOWN)
+      ASSERT_TRUE(WaitUntil([&] { return dialog_->m_receiverType == expectedKind; }, 5000));
+    else
+      platform::Sleep(1500);  // what the receiver says does not show its kind
+    pressed_ = sim::Clock::now();
+    Click(IDC_BTN_COLD_START);
+    EXPECT_FALSE(Enabled(IDC_BTN_COLD_START)) << "disabled while the sequence runs";
+  }
+  bool SequenceEnds(int milliseconds) {
+    return WaitUntil([&] { return Enabled(IDC_BTN_COLD_START); }, milliseconds);
+  }
+  // Seconds after the press at which the tool wrote the text.
+  std::vector<double> WrittenAt(const std::string& text) const {
+    std::vector<double> at;
+    for (const auto& w : tracker_->ToolWrites()) {
+      if (w.at < pressed_) continue;
+      for (std::size_t pos = w.bytes.find(text); pos != std::string::npos; pos = w.bytes.find(text, pos + 1))
+        at.push_back(Seconds(w.at - pressed_).count());
+    }
+    return at;
+  }
+  static void ExpectGaps(const std::vector<double>& at, double low, double high, const char* what) {
+    for (std::size_t i = 1; i < at.size(); ++i) {
+      EXPECT_GE(at[i] - at[i - 1], low) << what << " " << i;
+      EXPECT_LE(at[i] - at[i - 1], high) << what << " " << i;
+    }
+  }
+
+  sim::Clock::time_point pressed_;
+};
+
+TEST_F(ColdStartTest, MediaTekReceiver) {
+  sim::TrackerOptions options;
+  options.gps.kind = sim::GpsKind::MediaTek;
+  StartAndPressColdStart(options, RECEIVER_MTK);
+  ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
+
+  // The speed change right after the third "qz+EPO" purges what the tracker
+  // has not read yet, so that one may be lost on the line, as on a real port.
+  const std::vector<double> epo = WrittenAt("qz+EPO\r");
+  ASSERT_GE(epo.size(), 2u);
+  ASSERT_LE(epo.size(), 3u);
+  EXPECT_GE(epo[0], 2.9);
+  EXPECT_LT(epo[0], 4.0);
+  ExpectGaps(epo, 0.15, 0.6, "qz+EPO");
+  EXPECT_TRUE(Log().contains("Change BaudRate ---> 19200\n"));
+  EXPECT_FALSE(Log().contains("Change BaudRate ---> 115200")) << "sentences came at once: no retry";
+
+  const auto cold = WrittenAt("$PMTK103*30\r\n"), test = WrittenAt("$PMTK000*32\r\n"), query = WrittenAt("$PMTK605*31\r\n");
+  ASSERT_EQ(cold.size(), 1u);
+  ASSERT_EQ(test.size(), 1u);
+  ASSERT_EQ(query.size(), 1u);
+  EXPECT_GE(test[0] - cold[0], 0.9);
+  EXPECT_GE(query[0] - test[0], 0.25);
+  EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_GPS_VERSION2).startsWith("AXN"); }, 3000))
+      << Text(IDC_EDIT_GPS_VERSION2).toStdString();
+  EXPECT_EQ(tracker_->ToolLineSpeed(), 19200u) << "the port stays at the receiver's speed";
+  EXPECT_GE(tracker_->State().gpsColdStarts, 1);
+  EXPECT_FALSE(dialog_->m_gps.Snapshot().ttffKnown) << "a new time to first fix is measured";
+}
+
+TEST_F(ColdStartTest, SirfReceiver) {
+  sim::TrackerOptions options;
+  options.gps.kind = sim::GpsKind::Sirf;
+  StartAndPressColdStart(options, RECEIVER_SIRF);
+  ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
+  EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800\n"));
+  const auto sirf = WrittenAt("$PSRF104,0,0,0,96000,237759,1946,12,4*1D\r\n");
+  std::string dump;
+  for (const auto& w : tracker_->ToolWrites()) dump += std::to_string(Seconds(w.at - pressed_).count()) + " " + std::to_string(w.toolSpeed) + " [" + w.bytes + "]\n";
+  ASSERT_EQ(sirf.size(), 3u) << dump;
+  ExpectGaps(sirf, 0.07, 0.5, "$PSRF104");
+  EXPECT_EQ(tracker_->ToolLineSpeed(), 4800u);
+  EXPECT_GE(tracker_->State().gpsColdStarts, 1);
+}
+
+TEST_F(ColdStartTest, NothingArrivingRetriesFourTimesAndSendsNoReceiverCommand) {
+  sim::TrackerOptions options;
+  options.gps.kind = sim::GpsKind::MediaTek;
+  ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/bt-q818.log", &options.gps.capture));
+  StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // a capture without "$PMTK": the kind stays unknown
+  ASSERT_FALSE(SequenceEnds(19000)) << "still retrying";
+  ASSERT_TRUE(SequenceEnds(8000));
+  const double took = Seconds(sim::Clock::now() - pressed_).count();
+  EXPECT_GE(took, 20.4);
+  EXPECT_LT(took, 27.0);
+  EXPECT_EQ(Log().count("Change BaudRate ---> 115200"), 4);
+  EXPECT_EQ(Log().count("Change BaudRate"), 4) << "no receiver speed for an unknown receiver";
+  EXPECT_TRUE(WrittenAt("$PMTK").empty());
+  EXPECT_TRUE(WrittenAt("$PSRF").empty());
+  const std::size_t epo = WrittenAt("qz+EPO\r").size();
+  EXPECT_GE(epo, 10u) << "three on the first attempt and on each retry, the last of each maybe purged";
+  EXPECT_LE(epo, 15u);
+}
+
+TEST_F(ColdStartTest, KindLearntDuringTheRetriesDecidesTheRest) {
+  sim::TrackerOptions options;
+  options.gps.kind = sim::GpsKind::Sirf;
+  ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/blumax-gps009.log", &options.gps.capture));
+  StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // its banner has no "Version:", so the kind is unknown
+  ASSERT_TRUE(LogHas("Change BaudRate ---> 115200", 10000)) << "the first wait timed out";
+  dialog_->m_receiverType = RECEIVER_SIRF;  // as if a banner had come in now
+  ASSERT_TRUE(SequenceEnds(10000));
+  EXPECT_EQ(Log().count("Change BaudRate ---> 115200"), 1) << "the sentences came at the SiRF speed";
+  EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800"));
+  EXPECT_EQ(WrittenAt("$PSRF104").size(), 3u);
+}
+
+TEST_F(ColdStartTest, StopDuringTheSequenceEndsItWithoutAnotherWrite) {
+  sim::TrackerOptions options;
+  options.gps.kind = sim::GpsKind::MediaTek;
+  StartAndPressColdStart(options, RECEIVER_MTK);
+  platform::Sleep(1000);
+  Click(IDC_BTN_START);  // Stop, during the start pause
+  platform::Sleep(3500);
+  EXPECT_TRUE(WrittenAt("qz+EPO").empty());
+  EXPECT_FALSE(Enabled(IDC_BTN_COLD_START)) << "the button follows the session";
+  EXPECT_FALSE(Log().contains("Change BaudRate"));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "tests/session/session_fixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "platform/port_names.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "tests/support/qt_test_env.h"
+
+void SessionTest::TearDown() {
+  dialog_.reset();  // stops a running session
+  platform::ClearPortAliases();
+}
+
+void SessionTest::Open(sim::TrackerOptions options, bool withScanner) {
+  tracker_ = std::make_unique<sim::SimTracker>(options);
+  ASSERT_TRUE(tracker_->Start());
+  if (withScanner) {
+    scanner_ = std::make_unique<sim::SimLabelScanner>();
+    ASSERT_TRUE(scanner_->Start());
+    platform::SetPortAlias("COM1", scanner_->DevicePath());
+  } else {
+    platform::SetPortAlias("COM1", "/dev/no-such-com1");  // the machine's own COM1 stays out of it
+  }
+  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}}, &noCables_);
+  dialog_->show();
+}
+
+void SessionTest::StartSession() {
+  Click(IDC_BTN_START);
+  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_IMEI).isEmpty(); }, 5000)) << Log().toStdString();
+}
+
+void SessionTest::Click(int controlId) { Control<QPushButton>(dialog_.get(), controlId)->click(); }
+
+QString SessionTest::Log() const { return dialog_->m_richLog->toPlainText(); }
+
+std::vector<std::string> SessionTest::ColouredLog() const {
+  std::vector<std::string> lines;
+  for (QTextBlock b = dialog_->m_richLog->document()->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      lines.push_back((it.fragment().text() + "|" + it.fragment().charFormat().foreground().color().name()).toStdString());
+  }
+  return lines;
+}
+
+QString SessionTest::Text(int controlId) const {
+  QWidget* w = FindControl(dialog_.get(), controlId);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+  if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) return multi->toPlainText();
+  if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
+  return {};
+}
+
+bool SessionTest::Enabled(int controlId) const { return FindControl(dialog_.get(), controlId)->isEnabled(); }
+
+bool SessionTest::LogHas(const QString& text, int milliseconds) const {
+  return WaitUntil([&] { return Log().contains(text); }, milliseconds);
+}
+
+std::string SessionTest::ToolWrites() const {
+  std::string all;
+  for (const auto& w : tracker_->ToolWrites()) all += w.bytes;
+  return all;
+}

@@ -1,0 +1,97 @@
+#include <chrono>
+
+#include "res/resource_ids.h"
+#include "tests/session/session_fixture.h"
+#include "tests/support/port_reading.h"
+#include "tests/support/qt_test_env.h"
+#include <QApplication>
+#include <QPushButton>
+#include <QFocusEvent>
+#include "res/dialog_builder.h"
+#include "platform/tick.h"
+
+namespace {
+
+TEST_F(SessionTest, TestButtonsWriteExactlyTheirCommands) {
+  Open();
+  StartSession();
+  struct Case {
+    int button;
+    const char* written;
+  } cases[] = {
+      {IDC_BTN_GPS_ON, "qz+gpson\r"},          {IDC_BTN_GSM_ON, "qz+gsmon\r"},
+      {IDC_BTN_GSM_OFF, "qz+gsmoff\r"},        {IDC_BTN_GSM_LED_ON, "at^ssync=1\r"},
+      {IDC_BTN_STATUS_LED_ON, "qz+statusledon\r"}, {IDC_BTN_STATUS_LED_OFF, "qz+statusledoff\r"},
+      {IDC_BTN_GSM_MODULE_VER, "ati\r"},       {IDC_BTN_FIRMWARE_VER, "qz+fwv\r"},
+      {IDC_BTN_VIB_ON, "qz+vibon\r"},          {IDC_BTN_VIB_OFF, "qz+viboff\r"},
+  };
+  for (const Case& c : cases) {
+    tracker_->ClearReceived();
+    Click(c.button);
+    EXPECT_TRUE(tracker_->WaitForReceived(c.written, 2000)) << c.written;
+    platform::Sleep(50);
+    EXPECT_EQ(tracker_->Received(), c.written);
+    EXPECT_TRUE(dialog_->m_richLog->hasFocus() || !dialog_->m_richLog->isVisible()) << "focus to the (hidden) log";
+  }
+  EXPECT_TRUE(tracker_->State().vibrationOn == false);
+  EXPECT_TRUE(tracker_->State().statusLedOn == false);
+  EXPECT_TRUE(tracker_->State().gsmLedOn);
+}
+
+TEST_F(SessionTest, GpsOffSendsThreeCommandsAndEmptiesTheVersionBoxes) {
+  sim::TrackerOptions options;
+  options.gps.kind = sim::GpsKind::Sirf;
+  Open(options);
+  StartSession();
+  Click(IDC_BTN_GPS_ON);
+  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_GPS_VERSION).isEmpty(); }, 5000));
+  tracker_->ClearReceived();
+  auto start = std::chrono::steady_clock::now();
+  Click(IDC_BTN_GPS_OFF);
+  EXPECT_GE(ElapsedMs(start), 390) << "two 200 ms pauses";
+  ASSERT_TRUE(WaitUntil([&] { return tracker_->Received() == "qz+gpsoff\rqz+gpsoff\rqz+gpsoff\r"; }, 2000))
+      << tracker_->Received();
+  EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
+  EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION2), "");
+  EXPECT_EQ(dialog_->m_receiverType, 0);
+}
+
+TEST_F(SessionTest, GpsOffWithoutPortStillEmptiesTheBoxes) {
+  Open();
+  dialog_->m_editGpsVersion->setText("GSW3");
+  dialog_->m_receiverType = 1;
+  dialog_->m_btnGpsOff->setEnabled(true);  // only a session enables it; the handler does not care
+  Click(IDC_BTN_GPS_OFF);
+  EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
+  EXPECT_EQ(dialog_->m_receiverType, 0);
+  EXPECT_EQ(tracker_->Received(), "");
+}
+
+TEST_F(SessionTest, Button1SendsTheMediaTekQueries) {
+  Open();
+  StartSession();
+  tracker_->ClearReceived();
+  auto start = std::chrono::steady_clock::now();
+  dialog_->m_btnStart->setFocus();
+  Control<QPushButton>(dialog_.get(), IDC_BTN_BUTTON1)->setEnabled(true);  // never enabled by the tool itself
+  Click(IDC_BTN_BUTTON1);
+  EXPECT_GE(ElapsedMs(start), 95);
+  EXPECT_TRUE(WaitUntil([&] { return tracker_->Received() == "$PMTK000*32\r\n$PMTK605*31\r\n"; }, 2000));
+}
+
+TEST_F(SessionTest, TypedLabelEndingInEnterIsCompared) {
+  Open();
+  StartSession();
+  dialog_->m_editSerialNo->setEnabled(true);
+  dialog_->m_editSerialNo->setPlainText("354043051234567");
+  EXPECT_FALSE(Log().contains("Get IMEI")) << "no line break, nothing happens";
+  dialog_->m_editSerialNo->setPlainText("354043051234567\n");  // Enter
+  EXPECT_TRUE(Log().contains("Get IMEI : 354043051234567\nCORRECT !!!\n")) << Log().toStdString();
+  EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567");
+  dialog_->m_editSerialNo->setFocus();
+  QFocusEvent focusIn(QEvent::FocusIn);
+  QApplication::sendEvent(dialog_->m_editSerialNo, &focusIn);
+  EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "") << "focus empties it for the next label";
+}
+
+}  // namespace
