@@ -99,13 +99,13 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
       << log.toStdString();
   EXPECT_EQ(log.count("CORRECT"), 1);
   EXPECT_EQ(ColouredLog().back(), "CORRECT !!!|#0000ff");
-  EXPECT_EQ(dialog_->m_imeiState, 1);
+  EXPECT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 1; }, 2000)) << "set right after the log line";
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567") << "the trimmed label";
 
   scanner_->Scan("354043051234560");
   ASSERT_TRUE(LogHas("ERROR !!!"));
   EXPECT_EQ(ColouredLog().back(), "ERROR !!!|#ff0000");
-  EXPECT_EQ(dialog_->m_imeiState, 2);
+  EXPECT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 2; }, 2000));
 }
 
 TEST_F(SessionTest, BareCarriageReturnWithNoImeiReadIsCorrect) {
@@ -140,6 +140,7 @@ TEST_F(SessionTest, NextStartClearsWhatStopKept) {
   ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
   scanner_->Scan("354043051234567");
   ASSERT_TRUE(LogHas("CORRECT !!!"));
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 1; }, 2000));
   Click(IDC_BTN_START);  // Stop
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567");
   EXPECT_EQ(dialog_->m_imeiState, 1);
