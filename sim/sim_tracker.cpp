@@ -16,7 +16,7 @@ constexpr auto kIdleTick = std::chrono::milliseconds(10);
 }  // namespace
 
 SimTracker::SimTracker(TrackerOptions options)
-    : options_(std::move(options)), gsm_(options_.answerMode, options_.identity) {}
+    : options_(std::move(options)), gsm_(options_.answerMode, options_.identity), loader_(options_.loader) {}
 
 SimTracker::~SimTracker() { Stop(); }
 
@@ -78,6 +78,36 @@ TrackerState SimTracker::State() const {
   return state_;
 }
 
+LoadedImage SimTracker::LoaderImage() const {
+  std::lock_guard guard(lock_);
+  return loader_.Image();
+}
+
+bool SimTracker::WaitForLoadedImage(std::uint32_t milliseconds) const {
+  std::unique_lock guard(lock_);
+  return receivedChanged_.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                   [&] { return loader_.Image().complete; });
+}
+
+void SimTracker::DispatchInput(std::string_view input) {
+  if (loader_.Active()) {
+    loader_.OnInput(input, Clock::now(), *this);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] != '1') continue;
+    gsm_.OnInput(input.substr(start, i - start), *this);
+    start = i;
+    if (gsm_.CommandLineEmpty() && !state_.passThrough) {
+      loader_.Start(Clock::now());
+      loader_.OnInput(input.substr(i + 1), Clock::now(), *this);
+      return;
+    }
+  }
+  gsm_.OnInput(input.substr(start), *this);
+}
+
 void SimTracker::SendLater(Clock::duration delay, std::string bytes) {
   scheduled_.push_back({Clock::now() + delay, std::move(bytes)});
 }
@@ -115,11 +145,15 @@ void SimTracker::Run() {
     std::string input = line_.CanReceiveNow() ? line_.Receive(&garbled) : std::string();
     if (!input.empty()) {
       received_ += input;
-      gsm_.OnInput(input, *this);
+      DispatchInput(input);
       receivedChanged_.notify_all();
     }
     const auto now = Clock::now();
-    gsm_.OnTick(now, *this);
+    if (loader_.Active()) {
+      loader_.OnTick(now, *this);
+    } else {
+      gsm_.OnTick(now, *this);
+    }
     auto due = std::stable_partition(scheduled_.begin(), scheduled_.end(),
                                      [&](const Scheduled& s) { return s.due > now; });
     for (auto it = due; it != scheduled_.end(); ++it) line_.Queue(it->bytes);

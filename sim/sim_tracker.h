@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/firmware_loader.h"
 #include "sim/gsm_module.h"
 #include "sim/pty_line.h"
 #include "sim/tracker_link.h"
@@ -19,6 +20,8 @@ struct TrackerOptions {
   // Bytes cross at the real byte rate of the line speed instead of at once.
   bool throttle = false;
   ModuleIdentity identity;
+  // The firmware loader that the byte "1" on an empty command line starts.
+  LoaderOptions loader;
 };
 
 // A virtual QZ381 tracker on a pseudo-terminal: the tool opens DevicePath() as
@@ -52,6 +55,11 @@ class SimTracker : private TrackerLink {
   void SendFromTracker(std::string text);
   TrackerState State() const;
 
+  // What the firmware loader has received so far.
+  LoadedImage LoaderImage() const;
+  // True once the loader has received a whole batch, false after the time-out.
+  bool WaitForLoadedImage(std::uint32_t milliseconds) const;
+
  private:
   struct Scheduled {
     Clock::time_point due;
@@ -64,6 +72,8 @@ class SimTracker : private TrackerLink {
   TrackerState& MutableState() override { return state_; }
 
   void Run();
+  // Hands input to the GSM module, or to the loader once "1" has started it.
+  void DispatchInput(std::string_view input);
   void Wake();
   int PollTimeoutMicroseconds() const;
 
@@ -72,6 +82,7 @@ class SimTracker : private TrackerLink {
   mutable std::condition_variable receivedChanged_;
   PtyLine line_;
   GsmModule gsm_;
+  FirmwareLoader loader_;
   TrackerState state_;
   std::string received_;
   std::vector<Scheduled> scheduled_;
