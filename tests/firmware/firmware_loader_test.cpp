@@ -10,6 +10,7 @@
 #include "firmware/update_flow.h"
 #include "serial/com_port.h"
 #include "sim/sim_tracker.h"
+#include "tests/firmware/program_runner.h"
 #include "tests/firmware/test_image.h"
 #include "tests/support/port_reading.h"
 
@@ -92,6 +93,32 @@ TEST(FirmwareLoader, FaultModesAndWhatTheSenderMakesOfThem) {
       EXPECT_TRUE(loaded.data == image);
     }
   }
+}
+
+TEST(FirmwareLoader, QzsimWritesTheImageItReceivedWhenItEnds) {
+  ScratchFolder folder;
+  const std::string image = TestImage(3000);
+  folder.Write("fw.bin", image);
+  const std::string saved = folder.Path() + "/loaded.bin";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t qzsim = fork();
+  if (qzsim == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    execl(QZ_BUILD_DIR "/qzsim", "qzsim", "--loader", "nak", "--loader-image", saved.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  char device[128] = {};
+  ASSERT_GT(read(out[0], device, sizeof device - 1), 0);
+  close(out[0]);
+  std::string printed;
+  EXPECT_EQ(RunHeadlessUpdate(folder.Path(), std::string(device, strcspn(device, "\n")), "fw.bin", &printed), 0);
+  kill(qzsim, SIGTERM);
+  int status = 0;
+  waitpid(qzsim, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(folder.Read("loaded.bin") == image);
 }
 
 }  // namespace
