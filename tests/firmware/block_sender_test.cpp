@@ -255,6 +255,19 @@ TEST(BlockSender, HandshakeSetsTheModeFromTheOpening) {
   }
 }
 
+TEST(BlockSender, ALineThatNeverGoesQuietCannotHoldTheSender) {
+  ScriptedReceiver noisy;
+  noisy.NoiseFrom(1100, 100);  // from the data on, never the 500 ms of quiet that ends a discard
+  MemorySource source("");
+  CBlockSender sender(&noisy);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(sender.SendBatch("fw.bin", 0, &source, kHandshakeTimeoutMs), 0);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(noisy.Labels(), "SOH0 EOT EOT SOH0") << "EOT sent again after the NAK all the same";
+  EXPECT_GE(took, std::chrono::milliseconds(2900));
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 TEST(BlockSender, InputWaitingBeforeTheHandshakeIsDropped) {
   ScriptedReceiver rx("");
   rx.Offer("C", 0);  // stale, already there

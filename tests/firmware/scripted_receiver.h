@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -54,9 +55,16 @@ class ScriptedReceiver : public CTransferPort {
   std::uint64_t nowMs = 0;
   int reads = 0;
 
+  // A line that never goes quiet: a stray byte every period from the given time on.
+  void NoiseFrom(std::uint64_t atMs, std::uint64_t everyMs) {
+    nextNoiseMs_ = atMs;
+    noiseEveryMs_ = everyMs;
+  }
   // Makes bytes readable from the given time on.
   void Offer(const std::string& bytes, std::uint64_t atMs) {
-    for (char c : bytes) input_.push_back({atMs, static_cast<std::uint8_t>(c)});
+    auto at = std::upper_bound(input_.begin(), input_.end(), atMs,
+                               [](std::uint64_t t, const TimedByte& b) { return t < b.atMs; });
+    for (char c : bytes) at = std::next(input_.insert(at, {atMs, static_cast<std::uint8_t>(c)}));
   }
   int EotsSeen() const {
     int n = 0;
@@ -111,6 +119,10 @@ class ScriptedReceiver : public CTransferPort {
 
   std::int32_t Read(void* buffer, std::int32_t, std::uint32_t timeoutMs) override {
     ++reads;
+    while (noiseEveryMs_ != 0 && nextNoiseMs_ <= nowMs + timeoutMs) {
+      Offer("x", nextNoiseMs_);
+      nextNoiseMs_ += noiseEveryMs_;
+    }
     if (input_.empty() || input_.front().atMs > nowMs + timeoutMs) {
       nowMs += timeoutMs;
       return 0;
@@ -156,4 +168,6 @@ class ScriptedReceiver : public CTransferPort {
   std::deque<TimedByte> input_;
   std::string partial_;
   std::uint64_t lastWriteMs_ = 0;
+  std::uint64_t nextNoiseMs_ = 0;
+  std::uint64_t noiseEveryMs_ = 0;
 };
