@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
-int RunHeadlessUpdate(const char*, const char*) {
-  std::fprintf(stderr, "qz380test: firmware update is not built yet\n");
-  return 1;
+#include "firmware/update_flow.h"
+
+int RunHeadlessUpdate(const char* portName, const char* imagePath) {
+  SendUpdateRequest(portName);
+  const int result = TransferFile(portName, imagePath);
+  // The result texts without the status box's carriage return, as a line of their own.
+  const std::string_view text = result == 0 ? kUpdateSucceedText : kUpdateFailedText;
+  std::printf("%.*s\n", static_cast<int>(text.size() - 1), text.data());
+  return result;
 }

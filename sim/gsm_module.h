@@ -30,6 +30,7 @@ class GsmModule {
 
   void OnInput(std::string_view bytes, TrackerLink& link);
   void OnTick(Clock::time_point now, TrackerLink& link);
+  bool CommandLineEmpty() const { return line_.empty(); }
 
  private:
   void OnCommand(const std::string& command, TrackerLink& link);

@@ -16,7 +16,10 @@ constexpr auto kIdleTick = std::chrono::milliseconds(10);
 }  // namespace
 
 SimTracker::SimTracker(TrackerOptions options)
-    : options_(std::move(options)), gsm_(options_.answerMode, options_.identity), gps_(options_.gps) {}
+    : options_(std::move(options)),
+      gsm_(options_.answerMode, options_.identity),
+      gps_(options_.gps),
+      loader_(options_.loader) {}
 
 SimTracker::~SimTracker() { Stop(); }
 
@@ -83,6 +86,40 @@ TrackerState SimTracker::State() const {
   return state_;
 }
 
+LoadedImage SimTracker::LoaderImage() const {
+  std::lock_guard guard(lock_);
+  return loader_.Image();
+}
+
+bool SimTracker::WaitForLoadedImage(std::uint32_t milliseconds) const {
+  std::unique_lock guard(lock_);
+  return receivedChanged_.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                   [&] { return loader_.Image().complete; });
+}
+
+void SimTracker::DispatchInput(std::string_view input) {
+  if (loader_.Active()) {
+    loader_.OnInput(input, Clock::now(), *this);
+    return;
+  }
+  if (state_.passThrough) {
+    gps_.OnInput(input, *this);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] != '1') continue;
+    gsm_.OnInput(input.substr(start, i - start), *this);
+    start = i;
+    if (gsm_.CommandLineEmpty() && !state_.passThrough) {
+      loader_.Start(Clock::now());
+      loader_.OnInput(input.substr(i + 1), Clock::now(), *this);
+      return;
+    }
+  }
+  gsm_.OnInput(input.substr(start), *this);
+}
+
 void SimTracker::SendLater(Clock::duration delay, std::string bytes) {
   scheduled_.push_back({Clock::now() + delay, std::move(bytes)});
 }
@@ -124,11 +161,7 @@ void SimTracker::Run() {
     }
     if (!input.empty() && !garbled) {
       received_ += input;
-      if (state_.passThrough) {
-        gps_.OnInput(input, *this);
-      } else {
-        gsm_.OnInput(input, *this);
-      }
+      DispatchInput(input);
       receivedChanged_.notify_all();
     }
     if (state_.passThrough && line_.DeviceSpeed() != gps_.LineSpeed()) {
@@ -136,8 +169,12 @@ void SimTracker::Run() {
       line_.SetDeviceSpeed(gps_.LineSpeed());
     }
     const auto now = Clock::now();
-    gsm_.OnTick(now, *this);
-    gps_.OnTick(now, *this);
+    if (loader_.Active()) {
+      loader_.OnTick(now, *this);
+    } else {
+      gsm_.OnTick(now, *this);
+      gps_.OnTick(now, *this);
+    }
     auto due = std::stable_partition(scheduled_.begin(), scheduled_.end(),
                                      [&](const Scheduled& s) { return s.due > now; });
     for (auto it = due; it != scheduled_.end(); ++it) line_.Queue(it->bytes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/gps_receiver.h"
+#include "sim/firmware_loader.h"
 #include "sim/gsm_module.h"
 #include "sim/pty_line.h"
 #include "sim/tracker_link.h"
@@ -21,6 +22,8 @@ struct TrackerOptions {
   bool throttle = false;
   ModuleIdentity identity;
   GpsOptions gps;
+  // The firmware loader that the byte "1" on an empty command line starts.
+  LoaderOptions loader;
 };
 
 // A virtual QZ381 tracker on a pseudo-terminal: the tool opens DevicePath() as
@@ -66,6 +69,11 @@ class SimTracker : private TrackerLink {
   void SendVibrationReport() { SendFromTracker("Vibration\r\n"); }
   TrackerState State() const;
 
+  // What the firmware loader has received so far.
+  LoadedImage LoaderImage() const;
+  // True once the loader has received a whole batch, false after the time-out.
+  bool WaitForLoadedImage(std::uint32_t milliseconds) const;
+
  private:
   struct Scheduled {
     Clock::time_point due;
@@ -78,6 +86,8 @@ class SimTracker : private TrackerLink {
   TrackerState& MutableState() override { return state_; }
 
   void Run();
+  // Hands input to the GSM module, or to the loader once "1" has started it.
+  void DispatchInput(std::string_view input);
   void Wake();
   int PollTimeoutMicroseconds() const;
 
@@ -87,6 +97,7 @@ class SimTracker : private TrackerLink {
   PtyLine line_;
   GsmModule gsm_;
   GpsReceiver gps_;
+  FirmwareLoader loader_;
   TrackerState state_;
   std::string received_;
   std::vector<ToolWrite> toolWrites_;

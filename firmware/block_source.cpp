@@ -1,0 +1,19 @@
+#include "firmware/block_source.h"
+
+#include <algorithm>
+
+#include "firmware/transfer_result.h"
+
+std::int32_t CFileBlockSource::Read(void* buffer, std::int32_t maxCount) {
+  const int percent =
+      size > 0 ? static_cast<int>(static_cast<std::uint64_t>(sent) * 100 / static_cast<std::uint64_t>(size)) : 0;
+  std::printf("%8d bytes of %d - %3d%%\r", static_cast<int>(sent), static_cast<int>(size), percent);
+  std::fflush(stdout);
+  if (progress != nullptr) progress->OnProgress(sent, size);
+
+  const std::int32_t wanted = std::min(maxCount, size - sent);
+  const std::size_t count = wanted > 0 ? std::fread(buffer, 1, static_cast<std::size_t>(wanted), file) : 0;
+  if (count == 0) return sent == size ? 0 : ERR_SOURCE;
+  sent += static_cast<std::int32_t>(count);
+  return static_cast<std::int32_t>(count);
+}

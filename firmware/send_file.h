@@ -1,0 +1,13 @@
+#pragma once
+#include "firmware/block_source.h"
+#include "firmware/transfer_port.h"
+
+// How long the receiver may take to open the batch.
+constexpr std::uint32_t kHandshakeTimeoutMs = 30000;
+
+// Sends the file at the path as a one-file YMODEM batch through a port that is
+// open and configured, printing "Sending PATH..." before and "Sent OK" after a
+// successful transfer on standard output, and the progress line before every
+// read of the file. Returns 0 on success, 1 on any failure; nothing is sent
+// when the file cannot be opened.
+int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress = nullptr);

@@ -1,0 +1,82 @@
+#include "firmware/update_flow.h"
+
+#include <memory>
+#include <new>
+
+#include "firmware/com_transfer_port.h"
+#include "firmware/send_file.h"
+#include "platform/tick.h"
+#include "serial/com_port.h"
+
+namespace {
+
+constexpr std::uint32_t kProgressIntervalMs = 250;
+
+// Passes the sender's progress to the window at most every kProgressIntervalMs,
+// but always the first and the final report.
+class OwnerProgress : public ITransferProgress {
+ public:
+  explicit OwnerProgress(IUpdateOwner& owner) : owner_(owner) {}
+  void OnProgress(std::int32_t sent, std::int32_t total) override {
+    const std::uint32_t now = platform::GetTickCount();
+    if (shown_ && sent != total && now - lastShown_ < kProgressIntervalMs) return;
+    owner_.ShowUpdateProgress(sent, total);
+    shown_ = true;
+    lastShown_ = now;
+  }
+
+ private:
+  IUpdateOwner& owner_;
+  bool shown_ = false;
+  std::uint32_t lastShown_ = 0;
+};
+
+void Append(IUpdateOwner& owner, std::string_view text, COLORREF colour) {
+  owner.AppendStatus(text.data(), static_cast<int>(text.size()), colour);
+}
+
+// True when the path fits the window's buffer as a C string.
+bool FitsPathBuffer(const std::string& path) {
+  return path.size() < kFirmwarePathSize && path.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::string PortNameFromSelection(std::string text) {
+  while (!text.empty() && text.back() == ':') text.pop_back();
+  return text;
+}
+
+void SendUpdateRequest(const char* portName) {
+  PortHandle port = OpenComPort(portName, kUpdateLineSpeed);
+  if (!port) return;
+  port->Write("1", 1);
+  port->Close();
+}
+
+int TransferFile(const char* portName, const char* path, ITransferProgress* progress) {
+  std::unique_ptr<CTransferPort> port(new (std::nothrow) CComTransferPort);
+  if (!port) return 1;
+  if (port->Open(portName) != 0) return 1;
+  if (port->Configure(kUpdateLineSpeed) != 0) {
+    port->Close();
+    return 1;
+  }
+  const int result = SendFile(port.get(), path, progress);
+  port->Close();
+  return result != 0 ? 1 : 0;
+}
+
+std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath) {
+  const std::string portName = PortNameFromSelection(owner.SelectedPortText());
+  Append(owner, kUpdatingText, kBlue);
+  OwnerProgress progress(owner);
+  const int result = FitsPathBuffer(firmwarePath) ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress) : 1;
+  if (result == 0) {
+    Append(owner, kUpdateSucceedText, kBlue);
+  } else {
+    Append(owner, kUpdateFailedText, kRed);
+  }
+  owner.SetStartAndScanEnabled(true);
+  return 1;
+}

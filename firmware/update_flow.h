@@ -1,0 +1,51 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "firmware/block_source.h"
+#include "platform/colorref.h"
+
+// Texts of the update as the status box shows them.
+constexpr std::string_view kUpdatingText = "Updating ...\r";
+constexpr std::string_view kUpdateSucceedText = "Update Succeed\r";
+constexpr std::string_view kUpdateFailedText = "Update Failed, Please Check COM Port or Device\r";
+
+// The main window's image path buffer; a longer path fails the update.
+constexpr std::size_t kFirmwarePathSize = 260;
+constexpr std::uint32_t kUpdateLineSpeed = 115200;
+
+// The main window as the update worker sees it. Every call may come from the
+// worker thread and returns once the window has served it.
+class IUpdateOwner {
+ public:
+  // Text of the port combo box's current selection, "" when nothing is selected.
+  virtual std::string SelectedPortText() = 0;
+  // Appends to the status box (rich edit 1025).
+  virtual void AppendStatus(const char* text, int length, COLORREF colour) = 0;
+  // Enables or disables buttons 1002 "Start" and 1001 "Scan COM Port".
+  virtual void SetStartAndScanEnabled(bool enabled) = 0;
+  // sent of total image bytes; at most a few times a second, and once at the
+  // end of a completed image with sent == total.
+  virtual void ShowUpdateProgress(std::int32_t sent, std::int32_t total) = 0;
+
+ protected:
+  ~IUpdateOwner() = default;
+};
+
+// The port name in a combo box text: trailing ':' removed ("COM3:" is COM3).
+std::string PortNameFromSelection(std::string text);
+
+// Asks the tracker to start its loader: the byte "1" through OpenComPort at
+// 115200, the port closed at once. Nothing happens when the port does not open.
+void SendUpdateRequest(const char* portName);
+
+// Sends the image through its own transfer port at 115200: 0 on success, 1 on
+// any failure (port missing or busy, settings refused, no handshake, transfer failed).
+int TransferFile(const char* portName, const char* path, ITransferProgress* progress = nullptr);
+
+// The update worker: reports "Updating ...", transfers the image, reports the
+// result in blue or red, enables Start and Scan again. The path is the caller's
+// own copy, taken when the worker is started. Returns 1.
+std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath);

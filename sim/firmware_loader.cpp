@@ -1,0 +1,224 @@
+#include "sim/firmware_loader.h"
+
+
+namespace sim {
+namespace {
+
+constexpr char kSoh = 0x01;
+constexpr char kStx = 0x02;
+constexpr char kEot = 0x04;
+constexpr char kAck = 0x06;
+constexpr char kNak = 0x15;
+constexpr char kCancel[] = "\x18\x18";
+
+constexpr auto kOpeningPeriod = std::chrono::seconds(1);
+// A block that stops arriving halfway is dropped and answered with NAK.
+constexpr auto kStalledBlock = std::chrono::seconds(1);
+
+// CRC-16/XMODEM in its usual byte-wise form, independent of the tool's.
+std::uint16_t Crc16Xmodem(std::string_view data) {
+  std::uint16_t crc = 0;
+  for (unsigned char c : data) {
+    crc ^= static_cast<std::uint16_t>(c << 8);
+    for (int i = 0; i < 8; ++i) crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+bool CheckMatches(std::string_view data, std::string_view check) {
+  if (check.size() == 1) {
+    unsigned char sum = 0;
+    for (unsigned char c : data) sum = static_cast<unsigned char>(sum + c);
+    return static_cast<unsigned char>(check[0]) == sum;
+  }
+  const std::uint16_t crc = Crc16Xmodem(data);
+  return static_cast<unsigned char>(check[0]) == (crc >> 8) && static_cast<unsigned char>(check[1]) == (crc & 0xFF);
+}
+
+}  // namespace
+
+void FirmwareLoader::Start(Clock::time_point now) {
+  phase_ = Phase::Opening;
+  nextOpening_ = now + options_.firstOpening;
+  lastInput_ = now;
+  pending_.clear();
+  expectedBlock_ = 1;
+  faultDone_ = false;
+  image_ = LoadedImage{};
+}
+
+char FirmwareLoader::OpeningChar() const {
+  switch (options_.opening) {
+    case LoaderOpening::Streaming:
+      return 'G';
+    case LoaderOpening::Checksum:
+      return kNak;
+    case LoaderOpening::Crc:
+      break;
+  }
+  return 'C';
+}
+
+void FirmwareLoader::OnTick(Clock::time_point now, TrackerLink& link) {
+  if (phase_ == Phase::Opening && options_.fault != LoaderFault::NeverOpens && now >= nextOpening_) {
+    link.Send(std::string(1, OpeningChar()));
+    nextOpening_ = now + kOpeningPeriod;
+  }
+  const bool listening = phase_ == Phase::Opening || phase_ == Phase::Receiving || phase_ == Phase::Closing;
+  if (listening && !pending_.empty() && now - lastInput_ > kStalledBlock) {
+    pending_.clear();
+    Reject(link);
+  }
+}
+
+void FirmwareLoader::OnInput(std::string_view bytes, Clock::time_point now, TrackerLink& link) {
+  if (phase_ == Phase::Off || phase_ == Phase::Silent || options_.fault == LoaderFault::NeverOpens) return;
+  lastInput_ = now;
+  pending_.append(bytes);
+  ProcessPending(link);
+}
+
+void FirmwareLoader::ProcessPending(TrackerLink& link) {
+  while (!pending_.empty() && phase_ != Phase::Off && phase_ != Phase::Silent) {
+    const char first = pending_[0];
+    if (first == kEot) {
+      pending_.erase(0, 1);
+      OnEndOfFile(link);
+      continue;
+    }
+    if (first != kSoh && first != kStx) {
+      pending_.erase(0, 1);  // noise between packets
+      continue;
+    }
+    const std::size_t size = first == kStx ? 1024 : 128;
+    const std::size_t total = 3 + size + CheckSize();
+    if (pending_.size() < total) return;
+    const std::string packet = pending_.substr(0, total);
+    pending_.erase(0, total);
+    if (phase_ == Phase::Cancelled) {
+      link.Send(kCancel);
+      continue;
+    }
+    const auto number = static_cast<std::uint8_t>(packet[1]);
+    std::string data = packet.substr(3, size);
+    if (options_.fault == LoaderFault::CorruptBlock && !faultDone_ && phase_ == Phase::Receiving &&
+        expectedBlock_ == options_.faultBlock && number == static_cast<std::uint8_t>(expectedBlock_)) {
+      data[size / 2] ^= 0x5A;  // damaged on the line
+      faultDone_ = true;
+    }
+    const bool intact = number == static_cast<std::uint8_t>(~static_cast<std::uint8_t>(packet[2])) &&
+                        CheckMatches(data, std::string_view(packet).substr(3 + size));
+    if (!intact) {
+      Reject(link);
+      continue;
+    }
+    OnBlock(number, std::move(data), link);
+  }
+}
+
+void FirmwareLoader::OnBlock(std::uint8_t number, std::string data, TrackerLink& link) {
+  switch (phase_) {
+    case Phase::Opening:
+      if (number == 0) {
+        OnHeader(data, link);
+      } else {
+        Reject(link);
+      }
+      return;
+    case Phase::Receiving:
+      OnDataBlock(number, std::move(data), link);
+      return;
+    case Phase::Closing:
+      if (number != 0 || data.find_first_not_of('\0') != std::string::npos) {
+        Reject(link);  // a second file is more than a loader takes
+        return;
+      }
+      if (image_.size <= image_.data.size()) image_.data.resize(image_.size);
+      image_.complete = true;
+      link.Send(std::string(1, kAck));
+      phase_ = Phase::Off;  // back to the tracker's firmware
+      return;
+    default:
+      return;
+  }
+}
+
+void FirmwareLoader::OnHeader(const std::string& data, TrackerLink& link) {
+  const std::size_t end = data.find('\0');
+  image_.name = data.substr(0, end);
+  if (image_.name.empty()) {  // an empty batch
+    link.Send(std::string(1, kAck));
+    phase_ = Phase::Off;
+    return;
+  }
+  image_.size = 0;
+  for (std::size_t i = end + 1; i < data.size() && data[i] >= '0' && data[i] <= '9'; ++i)
+    image_.size = image_.size * 10 + static_cast<std::uint64_t>(data[i] - '0');
+  std::string reply;
+  if (Acknowledges()) reply += kAck;
+  char prompt = OpeningChar();
+  if (options_.fault == LoaderFault::WrongPrompt) prompt = prompt == 'C' ? 'G' : 'C';
+  reply += prompt;
+  link.Send(reply);
+  phase_ = Phase::Receiving;
+  expectedBlock_ = 1;
+}
+
+void FirmwareLoader::OnDataBlock(std::uint8_t number, std::string data, TrackerLink& link) {
+  if (number == static_cast<std::uint8_t>(expectedBlock_ - 1)) {
+    if (Acknowledges()) link.Send(std::string(1, kAck));  // a resend of a block already taken
+    return;
+  }
+  if (number != static_cast<std::uint8_t>(expectedBlock_)) {
+    Reject(link);
+    return;
+  }
+  image_.data += data;
+  const int index = expectedBlock_++;
+  if (!faultDone_ && index == options_.faultBlock) {
+    switch (options_.fault) {
+      case LoaderFault::DropAck:
+        faultDone_ = true;
+        return;
+      case LoaderFault::Cancel:
+        phase_ = Phase::Cancelled;
+        link.Send(kCancel);
+        return;
+      case LoaderFault::SilentAfterBlock:
+        phase_ = Phase::Silent;
+        break;
+      default:
+        break;
+    }
+  }
+  if (Acknowledges()) link.Send(std::string(1, kAck));
+}
+
+void FirmwareLoader::OnEndOfFile(TrackerLink& link) {
+  switch (phase_) {
+    case Phase::Cancelled:
+      link.Send(kCancel);
+      return;
+    case Phase::Receiving:
+      if (++image_.endOfFileCount == 1) {
+        link.Send(std::string(1, kNak));  // YMODEM receivers make the sender confirm the end
+        return;
+      }
+      phase_ = Phase::Closing;
+      link.Send(std::string{kAck, OpeningChar()});
+      return;
+    case Phase::Closing:  // our ACK was lost
+      ++image_.endOfFileCount;
+      link.Send(std::string{kAck, OpeningChar()});
+      return;
+    default:
+      return;
+  }
+}
+
+void FirmwareLoader::Reject(TrackerLink& link) {
+  ++image_.rejectedBlocks;
+  link.Send(std::string(1, kNak));
+}
+
+}  // namespace sim

@@ -1,0 +1,7 @@
+#pragma once
+#include <atomic>
+
+// Heap allocations made through operator new while g_countAllocations is set
+// (the test program replaces the global operator new to count them).
+extern std::atomic<bool> g_countAllocations;
+extern std::atomic<int> g_allocations;

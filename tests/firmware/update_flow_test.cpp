@@ -1,0 +1,190 @@
+#include "firmware/update_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "firmware/com_transfer_port.h"
+#include "firmware/transfer_result.h"
+#include "platform/port_names.h"
+#include "platform/thread.h"
+#include "sim/sim_tracker.h"
+#include "tests/firmware/test_image.h"
+#include "tests/support/port_reading.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The main window as the update worker sees it, recording every call.
+class FakeOwner : public IUpdateOwner {
+ public:
+  struct Status {
+    std::string text;
+    COLORREF colour;
+    bool operator==(const Status&) const = default;
+  };
+  explicit FakeOwner(std::string portText) : portText_(std::move(portText)) {}
+
+  std::string SelectedPortText() override { return portText_; }
+  void AppendStatus(const char* text, int length, COLORREF colour) override {
+    std::lock_guard guard(lock_);
+    statuses_.push_back({std::string(text, static_cast<std::size_t>(length)), colour});
+  }
+  void SetStartAndScanEnabled(bool enabled) override {
+    std::lock_guard guard(lock_);
+    enables_.push_back(enabled);
+  }
+  void ShowUpdateProgress(std::int32_t sent, std::int32_t total) override {
+    std::lock_guard guard(lock_);
+    progress_.push_back({sent, total});
+  }
+
+  std::vector<Status> Statuses() const {
+    std::lock_guard guard(lock_);
+    return statuses_;
+  }
+  std::vector<bool> Enables() const {
+    std::lock_guard guard(lock_);
+    return enables_;
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> Progress() const {
+    std::lock_guard guard(lock_);
+    return progress_;
+  }
+
+ private:
+  const std::string portText_;
+  mutable std::mutex lock_;
+  std::vector<Status> statuses_;
+  std::vector<bool> enables_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> progress_;
+};
+
+const FakeOwner::Status kUpdating{"Updating ...\r", kBlue};
+const FakeOwner::Status kSucceeded{"Update Succeed\r", kBlue};
+const FakeOwner::Status kFailed{"Update Failed, Please Check COM Port or Device\r", kRed};
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class UpdateFlowTest : public ::testing::Test {
+ protected:
+  void StartTracker(sim::TrackerOptions options) {
+    tracker_ = std::make_unique<sim::SimTracker>(options);
+    ASSERT_TRUE(tracker_->Start());
+    platform::SetPortAlias("COM3", tracker_->DevicePath());
+  }
+  void TearDown() override { platform::ClearPortAliases(); }
+  // What the main window does on a confirmed file choice.
+  platform::ThreadHandle Update(FakeOwner& owner, const std::string& path) {
+    SendUpdateRequest(PortNameFromSelection(owner.SelectedPortText()).c_str());
+    return platform::WorkerThread::Start([&owner, path] { return UpdateFirmwareThread(owner, path); });
+  }
+
+  std::unique_ptr<sim::SimTracker> tracker_;
+  ScratchFolder folder_;
+};
+
+TEST_F(UpdateFlowTest, UpdatesTheTrackerOnTheSelectedPortAndShowsProgressSparingly) {
+  sim::TrackerOptions options;
+  options.throttle = true;
+  StartTracker(options);
+  const std::string image = TestImage(30 * 1024 + 300);
+  const std::string path = folder_.Write("QZ380.bin", image);
+  FakeOwner owner("COM3:");  // as the port combo box lists it
+  const auto start = Clock::now();
+  auto worker = Update(owner, path);
+  ASSERT_TRUE(worker->Wait(30000));
+  const long tookMs = ElapsedMs(start);
+  EXPECT_EQ(worker->ExitCode(), 1u);
+  EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kSucceeded}));
+  EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
+
+  const sim::LoadedImage loaded = tracker_->LoaderImage();
+  EXPECT_TRUE(loaded.complete);
+  EXPECT_TRUE(loaded.data == image);
+  EXPECT_EQ(loaded.name, Lowered(path));
+
+  const auto progress = owner.Progress();
+  const auto total = static_cast<std::int32_t>(image.size());
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), std::make_pair(0, total));
+  EXPECT_EQ(progress.back(), std::make_pair(total, total));
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_LE(progress.size(), static_cast<std::size_t>(2 + tookMs / 250)) << "a few times a second at most";
+  EXPECT_GE(progress.size(), 4u) << "yet it moves during a transfer of seconds";
+}
+
+TEST_F(UpdateFlowTest, SilentTrackerFailsAfterTheHandshakeWait) {
+  sim::TrackerOptions options;
+  options.loader.fault = sim::LoaderFault::NeverOpens;
+  StartTracker(options);
+  const std::string path = folder_.Write("fw.bin", TestImage(1000));
+  FakeOwner owner("COM3");
+  const auto start = Clock::now();
+  auto worker = Update(owner, path);
+  ASSERT_TRUE(worker->Wait(45000));
+  EXPECT_GE(ElapsedMs(start), 29500);
+  EXPECT_LT(ElapsedMs(start), 40000);
+  EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
+  EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
+}
+
+TEST_F(UpdateFlowTest, SecondUpdateWhileOneRunsFailsAloneAtOpen) {
+  sim::TrackerOptions options;
+  options.throttle = true;
+  StartTracker(options);
+  const std::string image = TestImage(40 * 1024);
+  const std::string path = folder_.Write("first.bin", image);
+  FakeOwner first("COM3:");
+  auto running = Update(first, path);
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (first.Progress().empty() && Clock::now() < deadline) platform::Sleep(10);
+  ASSERT_FALSE(first.Progress().empty()) << "the first transfer is under way";
+
+  CComTransferPort probe;
+  EXPECT_EQ(probe.Open("COM3"), ERR_PORT_ACCESS);
+  FakeOwner second("COM3:");
+  auto failing = Update(second, folder_.Write("second.bin", TestImage(100)));
+  ASSERT_TRUE(failing->Wait(2000));
+  EXPECT_EQ(second.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
+  EXPECT_EQ(second.Enables(), std::vector<bool>{true});
+  EXPECT_FALSE(running->HasEnded());
+
+  ASSERT_TRUE(running->Wait(30000));
+  EXPECT_EQ(first.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kSucceeded}));
+  EXPECT_TRUE(tracker_->LoaderImage().data == image) << "the first transfer was not disturbed";
+}
+
+TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
+  StartTracker({});
+  const std::string image = folder_.Write("fw.bin", TestImage(100));
+  const struct {
+    const char* legend;
+    std::string portText;
+    std::string path;
+  } cases[] = {
+      {"no port selected", "", image},
+      {"a port that does not exist", "COM99:", image},
+      {"an image that does not exist", "COM3:", folder_.Path() + "/none.bin"},
+      {"a path longer than the window's buffer", "COM3:", folder_.Path() + "/" + std::string(300, 'p')},
+      {"a path with a zero byte is not cut to a shorter one", "COM3:", image + std::string(1, '\0') + ".old"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    tracker_->ClearReceived();
+    FakeOwner owner(c.portText);
+    auto worker = platform::WorkerThread::Start([&] { return UpdateFirmwareThread(owner, c.path); });
+    ASSERT_TRUE(worker->Wait(5000));
+    EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
+    EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
+    platform::Sleep(20);
+    EXPECT_EQ(tracker_->Received(), "");
+  }
+}
+
+}  // namespace
