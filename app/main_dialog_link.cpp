@@ -1,5 +1,6 @@
 #include "app/main_dialog_link.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,3 +65,31 @@ std::string MainDialogLink::ImeiText() { return BoxText(IDC_EDIT_IMEI); }
 void MainDialogLink::SetImeiState(int state) { state_->imeiState = state; }
 
 void MainDialogLink::EnableColdStartButton() { EnableControl(IDC_BTN_COLD_START, true); }
+
+std::string MainDialogLink::SelectedPortText() {
+  std::string text;
+  ui_.Call(target_, [&] {
+    const int selected = dialog_->m_comboPort->currentIndex();
+    if (selected >= 0) text = dialog_->m_comboPort->itemText(selected).toStdString();
+  });
+  return text;
+}
+
+void MainDialogLink::SetStartAndScanEnabled(bool enabled) {
+  ui_.Call(target_, [&] {
+    dialog_->m_btnStart->setEnabled(enabled);
+    dialog_->m_btnScan->setEnabled(enabled);
+    if (enabled) dialog_->setWindowTitle(dialog_->Caption());  // the update has ended
+  });
+}
+
+void MainDialogLink::ShowUpdateProgress(std::int32_t sent, std::int32_t total) {
+  const long long percent = total > 0 ? static_cast<long long>(sent) * 100 / total : 100;
+  ui_.Call(target_, [&] {
+    dialog_->setWindowTitle(QStringLiteral("%1 - Updating %2% (%3 of %4 bytes)")
+                                .arg(dialog_->Caption())
+                                .arg(percent)
+                                .arg(sent)
+                                .arg(total));
+  });
+}

@@ -4,6 +4,7 @@
 
 #include "app/imei_check.h"
 #include "app/session_state.h"
+#include "firmware/update_flow.h"
 #include "gps/cold_start.h"
 #include "gps/gps_dialog.h"
 #include "platform/ui_calls.h"
@@ -14,7 +15,7 @@ class CMainDlg;
 // the user-interface thread and returns once done; after the dialog has closed
 // calls do nothing (getters return empty), so a worker may hold a link longer
 // than the dialog lives.
-class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdStartHost {
+class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdStartHost, public IUpdateOwner {
  public:
   MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog,
                  std::shared_ptr<SessionState> state);
@@ -22,7 +23,7 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
   SessionState& State() { return *state_; }
 
   void AppendLog(const char* text, int length, COLORREF colour) override;
-  void AppendStatus(const char* text, int length, COLORREF colour);
+  void AppendStatus(const char* text, int length, COLORREF colour) override;
 
   // The window text of a control by its ID.
   void SetBoxText(int controlId, const char* text) override;
@@ -42,6 +43,11 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
   std::int32_t ReceiverType() override { return state_->receiverType; }
   void RestartFirstFixTiming() override { state_->gps.RestartFirstFixTiming(); }
   void EnableColdStartButton() override;
+
+  std::string SelectedPortText() override;
+  void SetStartAndScanEnabled(bool enabled) override;
+  // Shown in the caption while an image is sent, so the status texts stay as they are.
+  void ShowUpdateProgress(std::int32_t sent, std::int32_t total) override;
 
  private:
   platform::UiCalls& ui_;

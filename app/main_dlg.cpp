@@ -80,6 +80,7 @@ void CMainDlg::MapMessages() {
   connect(m_btnStatusLedOff, &QPushButton::clicked, this, &CMainDlg::OnStatusLedOff);
   connect(m_btnGsmModuleVer, &QPushButton::clicked, this, &CMainDlg::OnGsmModuleVer);
   connect(m_btnFirmwareVer, &QPushButton::clicked, this, &CMainDlg::OnFirmwareVer);
+  connect(m_btnUpdate, &QPushButton::clicked, this, &CMainDlg::OnUpdateFirmware);
   connect(m_btnVibOn, &QPushButton::clicked, this, &CMainDlg::OnVibOn);
   connect(m_btnVibOff, &QPushButton::clicked, this, &CMainDlg::OnVibOff);
   connect(m_btnColdStart, &QPushButton::clicked, this, &CMainDlg::OnColdStart);
@@ -148,6 +149,8 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
   menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
   menu.exec(event->globalPos());
 }
+
+QString CMainDlg::Caption() const { return QString::fromUtf8(MainDialogTemplate().caption); }
 
 void CMainDlg::OnScanPorts() {
   CScanPortDlg scan(ui_, m_comboPort, this);

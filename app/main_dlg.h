@@ -57,6 +57,9 @@ class CMainDlg : public QDialog, private IPortList {
   const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
   const std::shared_ptr<SessionState>& State() const { return state_; }
 
+  // The caption of the template.
+  QString Caption() const;
+
   // Painting of the status panel and the IMEI box.
   void OnPaint(QPainter& dc);
   void DrawPanelBackground(QPainter& dc);
@@ -147,6 +150,7 @@ class CMainDlg : public QDialog, private IPortList {
   void OnUpdateSerialNo();
   void OnSetFocusSerialNo();
   void OnButton1();
+  void OnUpdateFirmware();
   // Writes a command to the tracker's port, if one is open, and moves the focus to the log pane.
   void SendTestCommand(const char* command);
 

@@ -1,0 +1,27 @@
+// The Update button: choose an image, ask the tracker for its loader, send the image.
+#include <QFile>
+#include <QFileDialog>
+
+#include <cstring>
+
+#include "app/main_dlg.h"
+#include "firmware/update_flow.h"
+
+void CMainDlg::OnUpdateFirmware() {
+  std::memset(firmwarePath, 0, sizeof firmwarePath);
+  QFileDialog chooser(this, QStringLiteral("Open a firmware file for QZ380"), QString(),
+                      QStringLiteral("Firmware Files (*.bin);;All Files (*.*)"));
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+  const std::string path = QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+  // A path that does not fit is not cut: the worker gets it whole and fails the update.
+  if (path.size() < sizeof firmwarePath) std::memcpy(firmwarePath, path.c_str(), path.size() + 1);
+
+  const std::string port = PortNameFromSelection(
+      m_comboPort->currentIndex() >= 0 ? m_comboPort->itemText(m_comboPort->currentIndex()).toStdString() : "");
+  SendUpdateRequest(port.c_str());
+  platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); });
+  m_richStatus->setFocus();
+  m_btnStart->setEnabled(false);
+  m_btnScan->setEnabled(false);
+}

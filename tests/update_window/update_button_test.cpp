@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/main_dlg.h"
+#include "platform/port_names.h"
+#include "platform/registry_memory.h"
+#include "platform/tick.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "sim/sim_tracker.h"
+#include "tests/support/qt_test_env.h"
+
+namespace {
+
+std::string WriteImage(const std::string& name, std::size_t size) {
+  const std::string path = "/tmp/" + name + "-" + std::to_string(getpid()) + ".bin";
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  for (int c; f != nullptr && (c = std::fgetc(f)) != EOF;) bytes += static_cast<char>(c);
+  if (f != nullptr) std::fclose(f);
+  return bytes;
+}
+
+class UpdateButtonTest : public ::testing::Test {
+ protected:
+  void Open(sim::TrackerOptions options = {}) {
+    tracker_ = std::make_unique<sim::SimTracker>(options);
+    ASSERT_TRUE(tracker_->Start());
+    platform::SetPortAlias("COM3", tracker_->DevicePath());
+    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{"COM3:"}}, &noCables_);
+    dialog_->show();
+  }
+  void TearDown() override {
+    dialog_.reset();
+    platform::ClearPortAliases();
+    for (const auto& p : images_) unlink(p.c_str());
+  }
+  // Presses Update and answers the file dialog with the path, or cancels it.
+  void PressUpdate(const std::string& choice) {
+    WhenModalOpens([this, choice](QWidget* modal) {
+      auto* chooser = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(chooser, nullptr);
+      title_ = chooser->windowTitle();
+      filters_ = chooser->nameFilters();
+      if (choice.empty()) {
+        chooser->reject();
+      } else {
+        chooser->selectFile(QString::fromStdString(choice));
+        QMetaObject::invokeMethod(chooser, "accept");
+      }
+    });
+    dialog_->m_btnUpdate->click();
+  }
+  QString Status() const { return dialog_->m_richStatus->toPlainText(); }
+  bool StartAndScanEnabled() const { return dialog_->m_btnStart->isEnabled() && dialog_->m_btnScan->isEnabled(); }
+
+  platform::MemoryRegistry noCables_;
+  std::unique_ptr<sim::SimTracker> tracker_;
+  std::unique_ptr<CMainDlg> dialog_;
+  std::vector<std::string> images_;
+  QString title_;
+  QStringList filters_;
+};
+
+TEST_F(UpdateButtonTest, CancellingTheFileDialogChangesNothing) {
+  Open();
+  PressUpdate("");
+  EXPECT_EQ(title_, "Open a firmware file for QZ380");
+  EXPECT_EQ(filters_, (QStringList{"Firmware Files (*.bin)", "All Files (*.*)"}));
+  platform::Sleep(200);
+  EXPECT_TRUE(tracker_->ToolWrites().empty()) << "no byte sent";
+  EXPECT_TRUE(Status().isEmpty());
+  EXPECT_TRUE(StartAndScanEnabled());
+}
+
+TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
+  Open();
+  const std::string image = WriteImage("qz-update", 5000);
+  images_.push_back(image);
+  PressUpdate(image);
+  EXPECT_FALSE(StartAndScanEnabled()) << "disabled while the update runs";
+  EXPECT_TRUE(dialog_->m_btnUpdate->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update"); }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 30000)) << Status().toStdString();
+  EXPECT_EQ(Status(), "Updating ...\nUpdate Succeed\n");
+  EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools") << "the progress caption is gone";
+  ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
+  EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
+  EXPECT_EQ(tracker_->ToolWrites().front().bytes.substr(0, 1), "1") << "the loader was asked for first";
+  EXPECT_STREQ(dialog_->firmwarePath, image.c_str());
+}
+
+TEST_F(UpdateButtonTest, SecondUpdateWhileOneRunsFailsAloneAndTheFirstGoesOn) {
+  sim::TrackerOptions options;
+  options.throttle = true;  // 100 KiB take about 9 s on the line
+  Open(options);
+  const std::string first = WriteImage("qz-first", 100 * 1024), second = WriteImage("qz-second", 1000);
+  images_ = {first, second};
+  PressUpdate(first);
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->windowTitle().contains("Updating"); }, 10000)) << "progress shown";
+  PressUpdate(second);
+  ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update Failed"); }, 10000));
+  EXPECT_TRUE(StartAndScanEnabled()) << "the second worker enabled them again";
+  EXPECT_FALSE(Status().contains("Succeed")) << "the first is still running";
+  ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update Succeed"); }, 40000)) << Status().toStdString();
+  EXPECT_EQ(Status(), "Updating ...\nUpdating ...\nUpdate Failed, Please Check COM Port or Device\nUpdate Succeed\n");
+  ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
+  EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(first));
+}
+
+TEST_F(UpdateButtonTest, TrackerThatNeverAnswersEndsInTheRedFailureText) {
+  sim::TrackerOptions options;
+  options.loader.fault = sim::LoaderFault::NeverOpens;
+  Open(options);
+  const std::string image = WriteImage("qz-silent", 100);
+  images_.push_back(image);
+  const auto start = std::chrono::steady_clock::now();
+  PressUpdate(image);
+  ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 40000));
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 29) << "after the handshake wait";
+  EXPECT_EQ(Status(), "Updating ...\nUpdate Failed, Please Check COM Port or Device\n");
+  QTextCursor last(dialog_->m_richStatus->document()->lastBlock().previous());
+  last.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(last.charFormat().foreground().color(), QColor(255, 0, 0));
+}
+
+}  // namespace
