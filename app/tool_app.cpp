@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "app/main_dlg.h"
+#include "app/simulation_panel.h"
+#include "sim/label_scanner.h"
+#include <QTimer>
 #include "platform/port_names.h"
 #include "sim/sim_tracker.h"
 
@@ -19,17 +22,26 @@ int CToolApp::InitInstance(const CommandLine& options) {
   for (const auto& [name, path] : options.aliases) platform::SetPortAlias(name, path);
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
+  if (options.simulate && !StartSimulation(&extra)) {
+    std::fprintf(stderr, "qz380test: cannot start the simulated devices (no pseudo-terminal)\n");
+    return 1;
+  }
+  CMainDlg dialog(ui_, extra);
+  std::unique_ptr<SimulationPanel> panel;
   if (options.simulate) {
-    simulatedTracker_ = std::make_unique<sim::SimTracker>();
-    if (!simulatedTracker_->Start()) {
-      std::fprintf(stderr, "qz380test: cannot start the simulated tracker (no pseudo-terminal)\n");
-      return 1;
-    }
-    extra.names.push_back(simulatedTracker_->DevicePath());
+    panel = std::make_unique<SimulationPanel>(*simulatedTracker_, *simulatedScanner_,
+                                              QString::fromStdString(sim::ModuleIdentity().imei), &dialog);
+    QTimer::singleShot(0, panel.get(), [&] { panel->show(); });
   }
-  {
-    CMainDlg dialog(ui_, extra);
-    dialog.exec();
-  }
+  dialog.exec();
   return 0;
+}
+
+bool CToolApp::StartSimulation(ExtraPorts* ports) {
+  simulatedTracker_ = std::make_unique<sim::SimTracker>();
+  simulatedScanner_ = std::make_unique<sim::SimLabelScanner>();
+  if (!simulatedTracker_->Start() || !simulatedScanner_->Start()) return false;
+  ports->names.push_back(simulatedTracker_->DevicePath());
+  platform::SetPortAlias("COM1", simulatedScanner_->DevicePath());
+  return true;
 }

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/main_dlg.h"
 #include "platform/ui_calls.h"
 
 namespace sim {
+class SimLabelScanner;
 class SimTracker;
-}
+}  // namespace sim
 
 // The application: owns the Qt application and runs the main dialog modally.
 class CToolApp {
@@ -19,7 +21,13 @@ class CToolApp {
   int InitInstance(const CommandLine& options);
 
  private:
+  // --simulate: a tracker listed first and a label scanner as COM1. False when
+  // no pseudo-terminal could be made.
+  bool StartSimulation(ExtraPorts* ports);
+
+ private:
   QApplication app_;
   platform::UiCalls ui_;
   std::unique_ptr<sim::SimTracker> simulatedTracker_;
+  std::unique_ptr<sim::SimLabelScanner> simulatedScanner_;
 };
