@@ -1,5 +1,6 @@
 #include "sim/label_scanner.h"
 
+#include <pthread.h>
 #include <algorithm>
 
 namespace sim {
@@ -11,7 +12,10 @@ bool SimLabelScanner::Start() {
   if (!line_.Open(kScannerSpeed)) return false;
   devicePath_ = line_.ToolPath();
   stopping_ = false;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "qzsim-scanner");  // tells its CPU time apart from the tool's
+    Run();
+  });
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "sim/null_modem_relay.h"
 
+#include <pthread.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -38,7 +39,10 @@ bool NullModemRelay::Start(const std::string& farDevice, bool throttle) {
   line_.SetThrottle(throttle);
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stopping_ = false;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "qzsim-relay");  // tells its CPU time apart from the tool's
+    Run();
+  });
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "sim/sim_tracker.h"
 
+#include <pthread.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -30,7 +31,10 @@ bool SimTracker::Start() {
   devicePath_ = line_.ToolPath();
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stopping_ = false;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "qzsim-tracker");  // tells its CPU time apart from the tool's
+    Run();
+  });
   return true;
 }
 
