@@ -35,6 +35,9 @@ SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner&
   form->addRow(QStringLiteral("Tracker:"), reportRow);
   connect(key, &QPushButton::clicked, this, [&tracker] { tracker.SendKeyReport(); });
   connect(shake, &QPushButton::clicked, this, [&tracker] { tracker.SendVibrationReport(); });
+}
 
-  if (mainDialog != nullptr) move(mainDialog->frameGeometry().bottomLeft() + QPoint(0, 40));
+void SimulationPanel::ShowBelow(const QWidget& mainDialog) {
+  move(mainDialog.frameGeometry().bottomLeft() + QPoint(0, 40));
+  show();
 }

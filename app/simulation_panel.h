@@ -13,4 +13,7 @@ class SimulationPanel : public QWidget {
  public:
   SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,
                   QWidget* mainDialog);
+
+  // Shows it under the main dialog once that is placed on the screen.
+  void ShowBelow(const QWidget& mainDialog);
 };

@@ -31,7 +31,7 @@ int CToolApp::InitInstance(const CommandLine& options) {
   if (options.simulate) {
     panel = std::make_unique<SimulationPanel>(*simulatedTracker_, *simulatedScanner_,
                                               QString::fromStdString(sim::ModuleIdentity().imei), &dialog);
-    QTimer::singleShot(0, panel.get(), [&] { panel->show(); });
+    QTimer::singleShot(0, panel.get(), [&] { panel->ShowBelow(dialog); });
   }
   dialog.exec();
   return 0;
