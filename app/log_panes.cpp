@@ -20,13 +20,13 @@ std::uint32_t StreamInCallback(std::uintptr_t cookie, std::uint8_t* buffer, std:
   return 0;
 }
 
-void AppendToPane(platform::UiCalls& ui, const platform::UiCalls::TargetHandle& dialog,
-                  const std::function<RichEditControl*()>& paneOf, const char* text, int length, COLORREF colour) {
+void AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEditControl*()>& paneOf, const char* text,
+                  int length, COLORREF colour) {
   platform::Event delivered;
-  const bool fromUiThread = ui.OnUiThread();
+  const bool fromUiThread = dialog.OnUiThread();
   // Everything that touches the control runs on the user-interface thread, in
   // one call, as the worker's sent messages would.
-  const bool ran = ui.Call(dialog, [&] {
+  const bool ran = dialog.Call([&] {
     RichEditControl* pane = paneOf();
     if (fromUiThread) pane->setFocus();  // a worker cannot move the keyboard focus
     QTextCharFormat format = pane->GetSelectionCharFormat();

@@ -23,5 +23,5 @@ std::uint32_t StreamInCallback(std::uintptr_t cookie, std::uint8_t* buffer, std:
 // any thread, returns once the text is in the pane (or at once when the pane's
 // dialog has closed). A null text appends nothing.
 // The pane is looked up on the user-interface thread, inside the call.
-void AppendToPane(platform::UiCalls& ui, const platform::UiCalls::TargetHandle& dialog,
-                  const std::function<RichEditControl*()>& pane, const char* text, int length, COLORREF colour);
+void AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEditControl*()>& pane, const char* text,
+                  int length, COLORREF colour);

@@ -10,21 +10,21 @@
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 
-MainDialogLink::MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog,
+MainDialogLink::MainDialogLink(platform::UiCalls::TargetHandle target, CMainDlg* dialog,
                                std::shared_ptr<SessionState> state)
-    : ui_(ui), target_(std::move(target)), dialog_(dialog), state_(std::move(state)) {}
+    : target_(std::move(target)), dialog_(dialog), state_(std::move(state)) {}
 
 void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) {
-  AppendToPane(ui_, target_, [this] { return dialog_->m_richLog; }, text, length, colour);
+  AppendToPane(*target_, [this] { return dialog_->m_richLog; }, text, length, colour);
 }
 
 void MainDialogLink::AppendStatus(const char* text, int length, COLORREF colour) {
-  AppendToPane(ui_, target_, [this] { return dialog_->m_richStatus; }, text, length, colour);
+  AppendToPane(*target_, [this] { return dialog_->m_richStatus; }, text, length, colour);
 }
 
 void MainDialogLink::SetBoxText(int controlId, const char* text) {
   const QString value = QString::fromLatin1(text != nullptr ? text : "");
-  ui_.Call(target_, [&] {
+  target_->Call([&] {
     QWidget* control = FindControl(dialog_, controlId);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(value);
     if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) multiLine->setPlainText(value);
@@ -34,7 +34,7 @@ void MainDialogLink::SetBoxText(int controlId, const char* text) {
 
 std::string MainDialogLink::BoxText(int controlId) {
   std::string text;
-  ui_.Call(target_, [&] {
+  target_->Call([&] {
     QWidget* control = FindControl(dialog_, controlId);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text().toLatin1().toStdString();
     if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) text = multiLine->toPlainText().toLatin1().toStdString();
@@ -43,17 +43,17 @@ std::string MainDialogLink::BoxText(int controlId) {
 }
 
 void MainDialogLink::EnableControl(int controlId, bool enable) {
-  ui_.Call(target_, [&] {
+  target_->Call([&] {
     if (QWidget* control = FindControl(dialog_, controlId)) control->setEnabled(enable);
   });
 }
 
 void MainDialogLink::InvalidateWholeWindow() {
-  ui_.Call(target_, [&] { dialog_->update(); });
+  target_->Call([&] { dialog_->update(); });
 }
 
 void MainDialogLink::InvalidatePanel(const PanelRect& rect) {
-  ui_.Call(target_, [&] {
+  target_->Call([&] {
     dialog_->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
   });
 }
@@ -68,7 +68,7 @@ void MainDialogLink::EnableColdStartButton() { EnableControl(IDC_BTN_COLD_START,
 
 std::string MainDialogLink::SelectedPortText() {
   std::string text;
-  ui_.Call(target_, [&] {
+  target_->Call([&] {
     const int selected = dialog_->m_comboPort->currentIndex();
     if (selected >= 0) text = dialog_->m_comboPort->itemText(selected).toStdString();
   });
@@ -76,7 +76,7 @@ std::string MainDialogLink::SelectedPortText() {
 }
 
 void MainDialogLink::SetStartAndScanEnabled(bool enabled) {
-  ui_.Call(target_, [&] {
+  target_->Call([&] {
     dialog_->m_btnStart->setEnabled(enabled);
     dialog_->m_btnScan->setEnabled(enabled);
     if (enabled) dialog_->setWindowTitle(dialog_->Caption());  // the update has ended
@@ -85,7 +85,7 @@ void MainDialogLink::SetStartAndScanEnabled(bool enabled) {
 
 void MainDialogLink::ShowUpdateProgress(std::int32_t sent, std::int32_t total) {
   const long long percent = total > 0 ? static_cast<long long>(sent) * 100 / total : 100;
-  ui_.Call(target_, [&] {
+  target_->Call([&] {
     dialog_->setWindowTitle(QStringLiteral("%1 - Updating %2% (%3 of %4 bytes)")
                                 .arg(dialog_->Caption())
                                 .arg(percent)

@@ -17,8 +17,7 @@ class CMainDlg;
 // than the dialog lives.
 class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdStartHost, public IUpdateOwner {
  public:
-  MainDialogLink(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CMainDlg* dialog,
-                 std::shared_ptr<SessionState> state);
+  MainDialogLink(platform::UiCalls::TargetHandle target, CMainDlg* dialog, std::shared_ptr<SessionState> state);
 
   SessionState& State() { return *state_; }
 
@@ -50,7 +49,6 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
   void ShowUpdateProgress(std::int32_t sent, std::int32_t total) override;
 
  private:
-  platform::UiCalls& ui_;
   const platform::UiCalls::TargetHandle target_;
   CMainDlg* const dialog_;  // touched only inside calls, while the dialog is open
   const std::shared_ptr<SessionState> state_;

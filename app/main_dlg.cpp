@@ -24,7 +24,7 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform:
       m_imeiState(state_->imeiState),
       extraPorts_(std::move(extraPorts)),
       registry_(registry),
-      link_(std::make_shared<MainDialogLink>(ui, target_, this, state_)),
+      link_(std::make_shared<MainDialogLink>(target_, this, state_)),
       m_dispatch(*link_, state_->gps, state_->receiverType) {
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();

@@ -2,85 +2,116 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/event.h"
 
 namespace platform {
+namespace {
 
-class UiCalls::Target {
- public:
-  bool open = true;  // written and read under UiCalls::lock_
-};
-
-struct UiCalls::PendingCall {
-  TargetHandle target;
+struct PendingCall {
+  const UiCalls::Target* target;
   const std::function<void()>* fn;
   bool finished = false;  // ran, or dropped because its target closed
   bool ran = false;
   std::condition_variable done;
 };
 
-UiCalls::UiCalls(std::function<void()> wakeUp) : uiThread_(std::this_thread::get_id()), wakeUp_(std::move(wakeUp)) {}
+void Finish(PendingCall& call, bool ran) {
+  call.ran = ran;
+  call.finished = true;
+  call.done.notify_all();
+}
 
-UiCalls::TargetHandle UiCalls::OpenTarget() { return std::make_shared<Target>(); }
+}  // namespace
+
+// What targets share with their UiCalls; it outlives the UiCalls for workers
+// that still hold a target.
+struct UiCalls::Core {
+  std::thread::id uiThread;
+  std::function<void()> wakeUp;
+  std::mutex lock;
+  std::deque<std::shared_ptr<PendingCall>> queue;
+  Event callQueued;
+  bool shutDown = false;
+
+  // Takes the next call from the queue and runs it; false when there is none.
+  bool ServeOne() {
+    std::unique_lock guard(lock);
+    if (queue.empty()) return false;
+    std::shared_ptr<PendingCall> call = queue.front();
+    queue.pop_front();
+    guard.unlock();
+    (*call->fn)();
+    guard.lock();
+    Finish(*call, true);
+    return true;
+  }
+};
+
+bool UiCalls::Target::OnUiThread() const { return std::this_thread::get_id() == core_->uiThread; }
+
+bool UiCalls::Target::Call(const std::function<void()>& fn) {
+  Core& core = *core_;
+  if (OnUiThread()) {
+    {
+      std::lock_guard guard(core.lock);
+      if (!open_ || core.shutDown) return false;
+    }
+    fn();
+    return true;
+  }
+  auto call = std::make_shared<PendingCall>();
+  call->fn = &fn;
+  std::unique_lock guard(core.lock);
+  if (!open_ || core.shutDown) return false;
+  call->target = this;
+  core.queue.push_back(call);
+  core.callQueued.Set();
+  core.wakeUp();  // under the lock, so it never runs after shutdown
+  call->done.wait(guard, [&] { return call->finished; });
+  return call->ran;
+}
+
+UiCalls::UiCalls(std::function<void()> wakeUp) : core_(std::make_shared<Core>()) {
+  core_->uiThread = std::this_thread::get_id();
+  core_->wakeUp = std::move(wakeUp);
+}
+
+UiCalls::~UiCalls() {
+  std::lock_guard guard(core_->lock);
+  core_->shutDown = true;
+  for (auto& call : core_->queue) Finish(*call, false);
+  core_->queue.clear();
+}
+
+bool UiCalls::OnUiThread() const { return std::this_thread::get_id() == core_->uiThread; }
+
+UiCalls::TargetHandle UiCalls::OpenTarget() { return TargetHandle(new Target(core_)); }
 
 void UiCalls::CloseTarget(const TargetHandle& target) {
-  std::lock_guard guard(lock_);
-  target->open = false;
-  for (auto it = queue_.begin(); it != queue_.end();) {
-    if ((*it)->target == target) {
-      (*it)->finished = true;
-      (*it)->done.notify_all();
-      it = queue_.erase(it);
+  std::lock_guard guard(core_->lock);
+  target->open_ = false;
+  for (auto it = core_->queue.begin(); it != core_->queue.end();) {
+    if ((*it)->target == target.get()) {
+      Finish(**it, false);
+      it = core_->queue.erase(it);
     } else {
       ++it;
     }
   }
 }
 
-bool UiCalls::Call(const TargetHandle& target, const std::function<void()>& fn) {
-  if (OnUiThread()) {
-    {
-      std::lock_guard guard(lock_);
-      if (!target->open) return false;
-    }
-    fn();
-    return true;
-  }
-  auto call = std::make_shared<PendingCall>();
-  call->target = target;
-  call->fn = &fn;
-  std::unique_lock guard(lock_);
-  if (!target->open) return false;
-  queue_.push_back(call);
-  callQueued_.Set();
-  guard.unlock();
-  wakeUp_();
-  guard.lock();
-  call->done.wait(guard, [&] { return call->finished; });
-  return call->ran;
-}
-
-bool UiCalls::ServeOne() {
-  std::unique_lock guard(lock_);
-  if (queue_.empty()) return false;
-  std::shared_ptr<PendingCall> call = queue_.front();
-  queue_.pop_front();
-  guard.unlock();
-  (*call->fn)();
-  guard.lock();
-  call->ran = true;
-  call->finished = true;
-  call->done.notify_all();
-  return true;
-}
-
 void UiCalls::ServePending() {
-  while (ServeOne()) {
+  while (core_->ServeOne()) {
   }
 }
 
 bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  Event* events[] = {&thread.Ended(), &callQueued_};
+  Event* events[] = {&thread.Ended(), &core_->callQueued};
   for (;;) {
     ServePending();
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -1,12 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
-#include "platform/event.h"
 #include "platform/thread.h"
 
 namespace platform {
@@ -16,28 +12,42 @@ namespace platform {
 // does from its event loop (through the wake-up hook) and from every wait for
 // a worker (WaitServing), so a worker caught in a call can always finish.
 // Each call is addressed to a target, normally a dialog; once the target is
-// closed its calls do not run and their callers return at once.
+// closed, or the UiCalls object is gone, its calls do not run and their
+// callers return at once. A worker therefore holds only a target.
 class UiCalls {
+  struct Core;
+
  public:
-  class Target;
+  class Target {
+   public:
+    // From any thread: runs fn on the user-interface thread and returns true
+    // once it has run; false, without running it, when the target is closed.
+    // On the user-interface thread itself fn runs at once.
+    bool Call(const std::function<void()>& fn);
+    bool OnUiThread() const;
+
+   private:
+    friend class UiCalls;
+    explicit Target(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+    const std::shared_ptr<Core> core_;
+    bool open_ = true;  // guarded by the core's lock
+  };
   using TargetHandle = std::shared_ptr<Target>;
 
   // The constructing thread is the user-interface thread. wakeUp is called on
   // any thread and must make the user-interface thread call ServePending soon.
   explicit UiCalls(std::function<void()> wakeUp);
+  // Refuses every later call and releases the callers still waiting.
+  ~UiCalls();
   UiCalls(const UiCalls&) = delete;
   UiCalls& operator=(const UiCalls&) = delete;
 
-  bool OnUiThread() const { return std::this_thread::get_id() == uiThread_; }
+  bool OnUiThread() const;
 
   TargetHandle OpenTarget();
   // On the user-interface thread: the target's pending and later calls are dropped.
   void CloseTarget(const TargetHandle& target);
-
-  // From any thread: runs fn on the user-interface thread and returns true once
-  // it has run; false, without running it, when the target is closed. On the
-  // user-interface thread itself fn runs at once.
-  bool Call(const TargetHandle& target, const std::function<void()>& fn);
+  bool Call(const TargetHandle& target, const std::function<void()>& fn) { return target->Call(fn); }
 
   // On the user-interface thread: carries out every call waiting now.
   void ServePending();
@@ -46,14 +56,7 @@ class UiCalls {
   bool WaitServing(WorkerThread& thread, std::uint32_t milliseconds);
 
  private:
-  struct PendingCall;
-  bool ServeOne();
-
-  const std::thread::id uiThread_;
-  const std::function<void()> wakeUp_;
-  std::mutex lock_;
-  std::deque<std::shared_ptr<PendingCall>> queue_;
-  Event callQueued_;
+  const std::shared_ptr<Core> core_;
 };
 
 }  // namespace platform

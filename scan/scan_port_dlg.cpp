@@ -10,33 +10,31 @@
 // user-interface thread and fails once the dialog has closed.
 class CScanPortDlg::View : public IScanPortView {
  public:
-  View(platform::UiCalls& ui, platform::UiCalls::TargetHandle target, CScanPortDlg* dialog)
-      : ui_(ui), target_(std::move(target)), dialog_(dialog) {}
+  View(platform::UiCalls::TargetHandle target, CScanPortDlg* dialog) : target_(std::move(target)), dialog_(dialog) {}
 
   bool GetItemCount(int* count) override {
-    return ui_.Call(target_, [&] { *count = dialog_->m_portList->count(); });
+    return target_->Call([&] { *count = dialog_->m_portList->count(); });
   }
   bool GetItemText(int index, std::string* text) override {
-    return ui_.Call(target_, [&] {
+    return target_->Call([&] {
       QListWidgetItem* item = dialog_->m_portList->item(index);
       *text = item != nullptr ? item->text().toStdString() : std::string();
     });
   }
   bool ReplaceItem(int index, const std::string& text) override {
-    return ui_.Call(target_, [&] {
+    return target_->Call([&] {
       delete dialog_->m_portList->takeItem(index);
       dialog_->m_portList->insertItem(index, QString::fromStdString(text));
     });
   }
   bool SetStatusText(const std::string& text) override {
-    return ui_.Call(target_, [&] { dialog_->m_status->setText(QString::fromStdString(text)); });
+    return target_->Call([&] { dialog_->m_status->setText(QString::fromStdString(text)); });
   }
   bool SetFoundIndex(int index) override {
-    return ui_.Call(target_, [&] { dialog_->m_foundIndex = index; });
+    return target_->Call([&] { dialog_->m_foundIndex = index; });
   }
 
  private:
-  platform::UiCalls& ui_;
   const platform::UiCalls::TargetHandle target_;
   CScanPortDlg* const dialog_;
 };
@@ -73,7 +71,7 @@ bool CScanPortDlg::OnInitDialog() {
   }
   m_foundIndex = -1;
   g_bScanRunning = true;
-  auto view = std::make_shared<View>(ui_, target_, this);
+  auto view = std::make_shared<View>(target_, this);
   m_hScanThread = platform::WorkerThread::Start([view] { return ScanPortsThread(*view); });
   return true;
 }

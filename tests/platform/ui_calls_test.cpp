@@ -99,3 +99,28 @@ TEST(UiCalls, WaitServingIsBoundedAndKeepsServing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiCalls, WorkersHoldingATargetSurviveTheUiCallsObject) {
+  platform::UiCalls::TargetHandle target;
+  std::atomic<bool> queued{false};
+  platform::ThreadHandle worker;
+  {
+    platform::UiCalls ui([] {});
+    target = ui.OpenTarget();
+    worker = platform::WorkerThread::Start([&] {
+      queued = true;
+      bool first = target->Call([] {});  // nobody serves it: released by the end of ui
+      platform::Sleep(20);
+      bool second = target->Call([] {});  // after the end: refused at once
+      return (first ? 1u : 0u) + (second ? 2u : 0u);
+    });
+    while (!queued) platform::Sleep(1);
+    platform::Sleep(20);
+  }
+  ASSERT_TRUE(worker->Wait(5000));
+  EXPECT_EQ(worker->ExitCode(), 0u);
+}
+
+}  // namespace
