@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QTextEdit>
 
 #include "app/about_dlg.h"
 #include "platform/registry_sysfs.h"

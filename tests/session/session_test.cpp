@@ -17,21 +17,20 @@ const int kSessionControls[] = {IDC_BTN_GSM_MODULE_VER, IDC_BTN_GSM_LED_ON, IDC_
                                 IDC_BTN_COLD_START,     IDC_BTN_SETTING,    IDC_BTN_VIB_ON,
                                 IDC_BTN_VIB_OFF};
 
-void ExpectIdle(SessionTest& t, const CMainDlg& dialog) {
+void ExpectIdle(const CMainDlg& dialog) {
   EXPECT_EQ(dialog.m_btnStart->text(), "Start");
   EXPECT_TRUE(dialog.m_btnStart->isEnabled());
   for (int id : kSessionControls) EXPECT_FALSE(FindControl(&dialog, id)->isEnabled()) << id;
   EXPECT_TRUE(dialog.m_btnScan->isEnabled());
   EXPECT_TRUE(dialog.m_btnUpdate->isEnabled());
   EXPECT_FALSE(dialog.m_hComPort);
-  (void)t;
 }
 
 TEST_F(SessionTest, StartFindsTheTrackerAndStopEndsTheSession) {
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::Sirf;  // its banners fill boxes 1011 and 1012
   Open(options);
-  ExpectIdle(*this, *dialog_);
+  ExpectIdle(*dialog_);
 
   StartSession();
   EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567");
@@ -57,7 +56,7 @@ TEST_F(SessionTest, StartFindsTheTrackerAndStopEndsTheSession) {
   ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 3000));
 
   Click(IDC_BTN_START);  // Stop
-  ExpectIdle(*this, *dialog_);
+  ExpectIdle(*dialog_);
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION2), "");
   EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567") << "kept";
@@ -84,7 +83,7 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     Click(IDC_BTN_START);
     ASSERT_FALSE(ColouredLog().empty()) << c.legend;
     EXPECT_EQ(ColouredLog().back(), c.logged) << c.legend;
-    ExpectIdle(*this, *dialog_);
+    ExpectIdle(*dialog_);
     EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
   }
 }
