@@ -17,8 +17,7 @@ void CMainDlg::OnUpdateFirmware() {
   // A path that does not fit is not cut: the worker gets it whole and fails the update.
   if (path.size() < sizeof firmwarePath) std::memcpy(firmwarePath, path.c_str(), path.size() + 1);
 
-  const std::string port = PortNameFromSelection(
-      m_comboPort->currentIndex() >= 0 ? m_comboPort->itemText(m_comboPort->currentIndex()).toStdString() : "");
+  const std::string port = PortNameFromSelection(SelectedPortText());
   SendUpdateRequest(port.c_str());
   platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); });
   m_richStatus->setFocus();

@@ -68,10 +68,7 @@ void MainDialogLink::EnableColdStartButton() { EnableControl(IDC_BTN_COLD_START,
 
 std::string MainDialogLink::SelectedPortText() {
   std::string text;
-  target_->Call([&] {
-    const int selected = dialog_->m_comboPort->currentIndex();
-    if (selected >= 0) text = dialog_->m_comboPort->itemText(selected).toStdString();
-  });
+  target_->Call([&] { text = dialog_->SelectedPortText(); });
   return text;
 }
 

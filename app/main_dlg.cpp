@@ -149,6 +149,11 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
   menu.exec(event->globalPos());
 }
 
+std::string CMainDlg::SelectedPortText() const {
+  const int selected = m_comboPort->currentIndex();
+  return selected >= 0 ? m_comboPort->itemText(selected).toStdString() : std::string();
+}
+
 QString CMainDlg::Caption() const { return QString::fromUtf8(MainDialogTemplate().caption); }
 
 void CMainDlg::OnScanPorts() {

@@ -57,6 +57,9 @@ class CMainDlg : public QDialog, private IPortList {
   const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
   const std::shared_ptr<SessionState>& State() const { return state_; }
 
+  // The text of the port list's selected item ("" with none); typed text is not read.
+  std::string SelectedPortText() const;
+
   // The caption of the template.
   QString Caption() const;
 

@@ -23,9 +23,7 @@ void CMainDlg::OnStart() {
     m_imeiState = 0;
     update();
     m_btnStart->setEnabled(false);
-    // The selected item only; text typed into the box is not read.
-    std::string name = m_comboPort->currentIndex() >= 0 ? m_comboPort->itemText(m_comboPort->currentIndex()).toStdString() : "";
-    while (!name.empty() && name.back() == ':') name.pop_back();
+    const std::string name = PortNameFromSelection(SelectedPortText());
     m_hComPort = OpenComPort(name.c_str(), 115200);
     if (!m_hComPort) {
       Log(*this, "Open COM port fail!!\r", kRed);

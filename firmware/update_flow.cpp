@@ -42,11 +42,6 @@ bool FitsPathBuffer(const std::string& path) {
 
 }  // namespace
 
-std::string PortNameFromSelection(std::string text) {
-  while (!text.empty() && text.back() == ':') text.pop_back();
-  return text;
-}
-
 void SendUpdateRequest(const char* portName) {
   PortHandle port = OpenComPort(portName, kUpdateLineSpeed);
   if (!port) return;

@@ -34,9 +34,6 @@ class IUpdateOwner {
   ~IUpdateOwner() = default;
 };
 
-// The port name in a combo box text: trailing ':' removed ("COM3:" is COM3).
-std::string PortNameFromSelection(std::string text);
-
 // Asks the tracker to start its loader: the byte "1" through OpenComPort at
 // 115200, the port closed at once. Nothing happens when the port does not open.
 void SendUpdateRequest(const char* portName);

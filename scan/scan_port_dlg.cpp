@@ -5,6 +5,7 @@
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "scan/scan_ports_thread.h"
+#include "serial/com_port.h"
 
 // The dialog as the scan thread sees it: every call is carried out by the
 // user-interface thread and fails once the dialog has closed.
@@ -65,9 +66,7 @@ bool CScanPortDlg::OnInitDialog() {
   if (QWidget* main = parentWidget()) move(main->frameGeometry().left(), main->frameGeometry().top() + 20);
 
   for (int i = 0; i < mainPortList_->count(); ++i) {
-    QString name = mainPortList_->itemText(i);
-    while (name.endsWith(':')) name.chop(1);
-    m_portList->addItem(name);
+    m_portList->addItem(QString::fromStdString(PortNameFromSelection(mainPortList_->itemText(i).toStdString())));
   }
   m_foundIndex = -1;
   g_bScanRunning = true;

@@ -20,6 +20,11 @@ void ClearAndPurge(platform::SerialPort& port) {
 
 }  // namespace
 
+std::string PortNameFromSelection(std::string text) {
+  while (!text.empty() && text.back() == ':') text.pop_back();
+  return text;
+}
+
 PortHandle OpenComPort(const char* name, std::uint32_t rate) {
   auto path = platform::DevicePathForPort(name != nullptr ? name : "");
   if (!path) return nullptr;

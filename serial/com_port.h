@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/serial_port.h"
 #include "serial/session_log.h"
@@ -13,6 +14,9 @@ using platform::PortHandle;
 // when the port does not exist, is held elsewhere, refuses the break, or the
 // name is longer than 59 characters.
 PortHandle OpenComPort(const char* name, std::uint32_t rate);
+
+// The port name in a port-list text: trailing ':' removed ("COM3:" is COM3).
+std::string PortNameFromSelection(std::string text);
 
 // Changes the speed of an open port and logs "Change BaudRate ---> N" in red.
 // False, with nothing changed and nothing logged, when the port refuses the break.

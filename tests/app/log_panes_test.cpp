@@ -6,21 +6,10 @@
 #include "app/log_panes.h"
 #include "app/main_dlg.h"
 #include "platform/thread.h"
+#include "tests/support/pane_text.h"
 #include "tests/support/qt_test_env.h"
 
 namespace {
-
-// The pane's text with the colour of each run, as "text|#rrggbb" pieces.
-QStringList ColouredRuns(QTextEdit* pane) {
-  QStringList runs;
-  for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      QTextFragment f = it.fragment();
-      runs << f.text() + "|" + f.charFormat().foreground().color().name();
-    }
-  }
-  return runs;
-}
 
 TEST(LogPanes, TwoAppendsInTwoColoursFollowEachOther) {
   CMainDlg dialog(TestUiCalls(), {});

@@ -7,6 +7,7 @@
 
 #include "firmware/com_transfer_port.h"
 #include "firmware/transfer_result.h"
+#include "serial/com_port.h"
 #include "platform/port_names.h"
 #include "platform/thread.h"
 #include "sim/sim_tracker.h"

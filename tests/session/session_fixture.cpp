@@ -9,6 +9,7 @@
 #include "platform/port_names.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
+#include "tests/support/pane_text.h"
 #include "tests/support/qt_test_env.h"
 
 void SessionTest::TearDown() {
@@ -41,10 +42,7 @@ QString SessionTest::Log() const { return dialog_->m_richLog->toPlainText(); }
 
 std::vector<std::string> SessionTest::ColouredLog() const {
   std::vector<std::string> lines;
-  for (QTextBlock b = dialog_->m_richLog->document()->begin(); b.isValid(); b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it)
-      lines.push_back((it.fragment().text() + "|" + it.fragment().charFormat().foreground().color().name()).toStdString());
-  }
+  for (const QString& run : ColouredRuns(dialog_->m_richLog)) lines.push_back(run.toStdString());
   return lines;
 }
 
