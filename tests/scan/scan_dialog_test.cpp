@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <fcntl.h>
 #include <memory>
 
 #include "app/main_dlg.h"
@@ -112,11 +114,13 @@ TEST_F(ScanTest, OkStopsTheScanAfterThePortUnderWay) {
   Tracker("COM5");
   Tracker("COM6");
   // The third port is a plain file: its opening would show in inotify.
-  char watched[] = "/tmp/qz-scan-XXXXXX";
-  close(mkstemp(watched));
-  platform::SetPortAlias("COM7", watched);
+  // In a private folder: programs that list /tmp, such as another test's file dialog, open what they find.
+  QTemporaryDir folder;
+  const QByteArray watched = folder.filePath("com7").toLocal8Bit();
+  close(open(watched.constData(), O_CREAT | O_WRONLY, 0600));
+  platform::SetPortAlias("COM7", watched.toStdString());
   int inotify = inotify_init1(IN_NONBLOCK);
-  ASSERT_GE(inotify_add_watch(inotify, watched, IN_OPEN), 0);
+  ASSERT_GE(inotify_add_watch(inotify, watched.constData(), IN_OPEN), 0);
 
   Ports({"COM5:", "COM6:", "COM7:"});
   QStringList lines;
@@ -133,10 +137,11 @@ TEST_F(ScanTest, OkStopsTheScanAfterThePortUnderWay) {
   EXPECT_EQ(status, "Break scan.");
   EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 0) << "COM5 was found before OK";
   platform::Sleep(400);
-  char event[256];
-  EXPECT_LT(read(inotify, event, sizeof event), 0) << "COM7 was never opened";
+  alignas(inotify_event) char event[256];
+  const ssize_t n = read(inotify, event, sizeof event);
+  EXPECT_LT(n, 0) << "COM7 was never opened; event mask " << std::hex
+                  << (n > 0 ? reinterpret_cast<inotify_event*>(event)->mask : 0u);
   close(inotify);
-  unlink(watched);
 }
 
 TEST(ScanLines, LongNamesAreCutToFitTheLine) {

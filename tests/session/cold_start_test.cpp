@@ -26,8 +26,18 @@ class ColdStartTest : public SessionTest {
     Click(IDC_BTN_COLD_START);
     EXPECT_FALSE(Enabled(IDC_BTN_COLD_START)) << "disabled while the sequence runs";
   }
+  // The button is enabled again; then the tracker is given the time to read
+  // the last command, written just before.
   bool SequenceEnds(int milliseconds) {
-    return WaitUntil([&] { return Enabled(IDC_BTN_COLD_START); }, milliseconds);
+    if (!WaitUntil([&] { return Enabled(IDC_BTN_COLD_START); }, milliseconds)) return false;
+    std::size_t seen = tracker_->ToolWrites().size();
+    for (int quiet = 0; quiet < 20; ++quiet) {
+      platform::Sleep(10);
+      const std::size_t now = tracker_->ToolWrites().size();
+      if (now != seen) quiet = 0;
+      seen = now;
+    }
+    return true;
   }
   // Seconds after the press at which the tool wrote the text.
   std::vector<double> WrittenAt(const std::string& text) const {
@@ -86,9 +96,7 @@ TEST_F(ColdStartTest, SirfReceiver) {
   ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
   EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800\n"));
   const auto sirf = WrittenAt("$PSRF104,0,0,0,96000,237759,1946,12,4*1D\r\n");
-  std::string dump;
-  for (const auto& w : tracker_->ToolWrites()) dump += std::to_string(Seconds(w.at - pressed_).count()) + " " + std::to_string(w.toolSpeed) + " [" + w.bytes + "]\n";
-  ASSERT_EQ(sirf.size(), 3u) << dump;
+  ASSERT_EQ(sirf.size(), 3u);
   ExpectGaps(sirf, 0.07, 0.5, "$PSRF104");
   EXPECT_EQ(tracker_->ToolLineSpeed(), 4800u);
   EXPECT_GE(tracker_->State().gpsColdStarts, 1);

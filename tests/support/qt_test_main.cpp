@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/qt_test_env.h"
 
@@ -16,9 +18,18 @@ platform::UiCalls& TestUiCalls() { return *g_ui; }
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt keeps settings such as the file dialog's last folder in the user's
+  // configuration; tests running side by side must not share them.
+  char home[] = "/tmp/qz-test-home-XXXXXX";
+  if (mkdtemp(home) != nullptr) {
+    qputenv("XDG_CONFIG_HOME", home);
+    qputenv("XDG_RUNTIME_DIR", home);
+  }
   QApplication app(argc, argv);
   g_app = &app;
   platform::UiCalls ui([] { QMetaObject::invokeMethod(g_app, [] { g_ui->ServePending(); }, Qt::QueuedConnection); });
   g_ui = &ui;
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  std::filesystem::remove_all(home);
+  return result;
 }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,8 +21,8 @@
 
 namespace {
 
-std::string WriteImage(const std::string& name, std::size_t size) {
-  const std::string path = "/tmp/" + name + "-" + std::to_string(getpid()) + ".bin";
+std::string WriteImage(const QTemporaryDir& folder, const std::string& name, std::size_t size) {
+  const std::string path = folder.filePath(QString::fromStdString(name + ".bin")).toStdString();
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -50,7 +51,6 @@ class UpdateButtonTest : public ::testing::Test {
   void TearDown() override {
     dialog_.reset();
     platform::ClearPortAliases();
-    for (const auto& p : images_) unlink(p.c_str());
   }
   // Presses Update and answers the file dialog with the path, or cancels it.
   void PressUpdate(const std::string& choice) {
@@ -74,7 +74,8 @@ class UpdateButtonTest : public ::testing::Test {
   platform::MemoryRegistry noCables_;
   std::unique_ptr<sim::SimTracker> tracker_;
   std::unique_ptr<CMainDlg> dialog_;
-  std::vector<std::string> images_;
+  // The file dialog lists the images' folder: a private one, so it sees nothing of other tests.
+  QTemporaryDir images_;
   QString title_;
   QStringList filters_;
 };
@@ -92,8 +93,7 @@ TEST_F(UpdateButtonTest, CancellingTheFileDialogChangesNothing) {
 
 TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   Open();
-  const std::string image = WriteImage("qz-update", 5000);
-  images_.push_back(image);
+  const std::string image = WriteImage(images_, "qz-update", 5000);
   PressUpdate(image);
   EXPECT_FALSE(StartAndScanEnabled()) << "disabled while the update runs";
   EXPECT_TRUE(dialog_->m_btnUpdate->isEnabled());
@@ -111,8 +111,7 @@ TEST_F(UpdateButtonTest, SecondUpdateWhileOneRunsFailsAloneAndTheFirstGoesOn) {
   sim::TrackerOptions options;
   options.throttle = true;  // 100 KiB take about 9 s on the line
   Open(options);
-  const std::string first = WriteImage("qz-first", 100 * 1024), second = WriteImage("qz-second", 1000);
-  images_ = {first, second};
+  const std::string first = WriteImage(images_, "qz-first", 100 * 1024), second = WriteImage(images_, "qz-second", 1000);
   PressUpdate(first);
   ASSERT_TRUE(WaitUntil([&] { return dialog_->windowTitle().contains("Updating"); }, 10000)) << "progress shown";
   PressUpdate(second);
@@ -129,8 +128,7 @@ TEST_F(UpdateButtonTest, TrackerThatNeverAnswersEndsInTheRedFailureText) {
   sim::TrackerOptions options;
   options.loader.fault = sim::LoaderFault::NeverOpens;
   Open(options);
-  const std::string image = WriteImage("qz-silent", 100);
-  images_.push_back(image);
+  const std::string image = WriteImage(images_, "qz-silent", 100);
   const auto start = std::chrono::steady_clock::now();
   PressUpdate(image);
   ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 40000));
