@@ -62,8 +62,14 @@ class UpdateButtonTest : public ::testing::Test {
       if (choice.empty()) {
         chooser->reject();
       } else {
+        // A name box that has the focus ignores selectFile: take the focus away first.
+        if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
         chooser->selectFile(QString::fromStdString(choice));
         QMetaObject::invokeMethod(chooser, "accept");
+        if (chooser->isVisible()) {
+          ADD_FAILURE() << "the file dialog did not take " << choice;
+          chooser->reject();
+        }
       }
     });
     dialog_->m_btnUpdate->click();
@@ -115,8 +121,8 @@ TEST_F(UpdateButtonTest, SecondUpdateWhileOneRunsFailsAloneAndTheFirstGoesOn) {
   PressUpdate(first);
   ASSERT_TRUE(WaitUntil([&] { return dialog_->windowTitle().contains("Updating"); }, 10000)) << "progress shown";
   PressUpdate(second);
-  ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update Failed"); }, 10000));
-  EXPECT_TRUE(StartAndScanEnabled()) << "the second worker enabled them again";
+  ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update Failed") && StartAndScanEnabled(); }, 10000))
+      << "the second worker failed and enabled them again: " << Status().toStdString();
   EXPECT_FALSE(Status().contains("Succeed")) << "the first is still running";
   ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update Succeed"); }, 40000)) << Status().toStdString();
   EXPECT_EQ(Status(), "Updating ...\nUpdating ...\nUpdate Failed, Please Check COM Port or Device\nUpdate Succeed\n");
