@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 
 #include "app/log_panes.h"
@@ -58,7 +59,18 @@ void MainDialogLink::InvalidatePanel(const PanelRect& rect) {
   });
 }
 
-void MainDialogLink::SetSerialNoText(const std::string& text) { SetBoxText(IDC_EDIT_SERIAL_NO, text.c_str()); }
+void MainDialogLink::SetSerialNoText(const std::string& text) {
+  // The label written back raises no new comparison. The box turns a lone CR
+  // into a line break, which would read back as CR LF and compare the label
+  // again, without end, whenever a label holds an inner CR or LF (two scans in
+  // one read, a scanner that sends CR LF split across reads).
+  const QString value = QString::fromLatin1(text.c_str());
+  target_->Call([&] {
+    auto* box = qobject_cast<QPlainTextEdit*>(FindControl(dialog_, IDC_EDIT_SERIAL_NO));
+    const QSignalBlocker quiet(box);
+    box->setPlainText(value);
+  });
+}
 
 std::string MainDialogLink::ImeiText() { return BoxText(IDC_EDIT_IMEI); }
 

@@ -64,9 +64,9 @@ void CMainDlg::DoDataExchange() {
   m_comboPort = Control<QComboBox>(this, IDC_COMBO_PORT);
 }
 
-// The handlers of the dialog's controls, in one place.
 // The handlers of the dialog's controls, in one place and in map order. The
-// system menu, paint and destroy entries are contextMenuEvent, paintEvent and done.
+// system menu and paint entries are contextMenuEvent and paintEvent; the
+// destroy entry runs from the destructor.
 void CMainDlg::MapMessages() {
   connect(m_btnScan, &QPushButton::clicked, this, &CMainDlg::OnScanPorts);
   connect(m_btnStart, &QPushButton::clicked, this, &CMainDlg::OnStart);

@@ -114,6 +114,28 @@ TEST_F(SessionTest, BareCarriageReturnWithNoImeiReadIsCorrect) {
   EXPECT_EQ(dialog_->m_imeiState, 1);
 }
 
+// The label written back into the box must not start a new comparison, even
+// when it still holds a line break inside.
+TEST_F(SessionTest, LabelWithAnInnerLineBreakIsComparedOnce) {
+  struct Case {
+    const char* legend;
+    const char* received;
+    const char* shown;  // what box 1022 then shows
+  } cases[] = {
+      {"two scans in one read", "354043051234567\r354043051234567\r", "354043051234567\n354043051234567"},
+      {"a CR LF scanner's LF left over from the last read", "\n354043051234567\r", "\n354043051234567"},
+      {"CR LF then CR", "354043051234567\r\n\r", "354043051234567\n"},
+  };
+  Open();
+  for (const Case& c : cases) {
+    dialog_->m_richLog->clear();
+    dialog_->CheckImei(c.received);
+    EXPECT_EQ(Log(), "ERROR !!!\n") << c.legend;
+    EXPECT_EQ(dialog_->m_imeiState, 2) << c.legend;
+    EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), c.shown) << c.legend;
+  }
+}
+
 TEST_F(SessionTest, TrackerOnCom1OpensNoScanner) {
   Open();
   platform::SetPortAlias("COM1", tracker_->DevicePath());
