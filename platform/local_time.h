@@ -15,7 +15,7 @@ struct CalendarTime {
 // Converts UTC calendar fields to local ones using the time-zone offset in force
 // now (today's daylight-saving state, not that of the given date). Returns false,
 // leaving *local untouched, when the fields form no valid date and time
-// (years 1601..30827, as the tracker's old host platform allowed).
+// (years 1601..30827).
 bool UtcToLocalWithCurrentOffset(const CalendarTime& utc, CalendarTime* local);
 
 }  // namespace platform

@@ -34,7 +34,7 @@ PortHandle OpenComPort(const char* name, std::uint32_t rate) {
     port->Close();
     return nullptr;
   }
-  // As on the tool's original platform, a refused setting is not detected here:
+  // A refused setting is not detected here, by design:
   // the port is returned with whatever the driver kept.
   platform::LineSettings settings;
   port->GetLineSettings(&settings);

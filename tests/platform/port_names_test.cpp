@@ -14,7 +14,7 @@ TEST(PortNames, MapToDevicePaths) {
   const NameCase cases[] = {
       {"COMn counts from ttyS0", "COM1", "/dev/ttyS0"},
       {"two digits", "COM12", "/dev/ttyS11"},
-      {"any case, as the old platform", "com3", "/dev/ttyS2"},
+      {"any case", "com3", "/dev/ttyS2"},
       {"COM0 is no COM port", "COM0", "/dev/COM0"},
       {"COM with letters is a plain name", "COMX", "/dev/COMX"},
       {"a path stands as it is", "/tmp/tracker", "/tmp/tracker"},
