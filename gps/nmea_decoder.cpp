@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "gps/line_dispatch.h"
@@ -71,6 +72,28 @@ class ReaderFeed {
   LineDispatcher& dispatcher_;
   char buffer_[kBufferSize];
   unsigned kept_ = 0;
+};
+
+// The capture's own clock, so that the time to first fix is that of the
+// recording, not of the decoding: milliseconds of receiver time since the
+// first $GPRMC, read to the second from each $GPRMC's "hh:mm:ss" once parsed,
+// plus one (a tick of 0 means that no sentence has been seen yet).
+class CaptureClock {
+ public:
+  std::uint32_t Tick() const { return 1 + elapsedSeconds_ * 1000; }
+
+  void SawTimeOfDay(const char* hhmmss) {
+    int hours, minutes, seconds;
+    if (std::sscanf(hhmmss, "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return;
+    const int now = (hours * 60 + minutes) * 60 + seconds;
+    if (last_ >= 0) elapsedSeconds_ += static_cast<std::uint32_t>((now - last_ + kSecondsPerDay) % kSecondsPerDay);
+    last_ = now;
+  }
+
+ private:
+  static constexpr int kSecondsPerDay = 24 * 60 * 60;
+  int last_ = -1;  // seconds of the day of the latest $GPRMC; -1 = none yet
+  std::uint32_t elapsedSeconds_ = 0;
 };
 
 void AppendJsonString(std::string& out, const char* text) {
@@ -158,11 +181,15 @@ bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
   NoDialog dialog;
   SharedGpsStatus gps;
   std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
+  CaptureClock captureClock;
   GpsClock clock;
+  clock.tick = [&captureClock] { return captureClock.Tick(); };
   clock.pause = nullptr;  // the pauses only hold back a live reader
   LineDispatcher dispatcher(dialog, gps, receiverType, clock);
   dispatcher.SetParsedListener([&](std::string_view sentence) {
-    const std::string line = GpsStatusJson(sentence, gps.Snapshot()) + "\n";
+    const GPS_STATUS status = gps.Snapshot();
+    if (sentence == "GPRMC") captureClock.SawTimeOfDay(status.timeText);
+    const std::string line = GpsStatusJson(sentence, status) + "\n";
     std::fwrite(line.data(), 1, line.size(), out);
   });
 

@@ -223,4 +223,21 @@ TEST(NmeaDecoder, ProgramDecodesAFileOrStandardInputAndRefusesWhatItCannotRead) 
   EXPECT_NE(folder.find("cannot read /"), std::string::npos) << folder;
 }
 
+TEST(NmeaDecoder, TimeToFirstFixIsTheCapturesOwn) {
+  UseTimeZone("UTC0");
+  const std::string stream =
+      Checksummed("GPRMC,235958.000,A,5129.0623,N,00632.2911,E,0.33,30.68,010125,,,A") + "\n" +
+      Checksummed("GPGSV,1,1,03,20,45,100,30,17,30,200,25,23,10,300,20") + "\n" +
+      Checksummed("GPGSA,A,1,,,,,,,,,,,,,,,") + "\n" +
+      Checksummed("GPRMC,000005.000,A,5129.0623,N,00632.2911,E,0.33,30.68,020125,,,A") + "\n" +  // 7 s on, past midnight
+      Checksummed("GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95") + "\n";
+  const std::vector<std::string> decoded = Decode(stream);
+  ASSERT_EQ(decoded.size(), 5u);
+  const QJsonObject first = Json(decoded[2]), fixed = Json(decoded[4]);
+  EXPECT_FALSE(first.value("ttffKnown").toBool());
+  EXPECT_TRUE(fixed.value("ttffKnown").toBool());
+  EXPECT_EQ(Text(fixed, "ttffText"), "7 Sec");
+  EXPECT_EQ(fixed.value("firstSentenceTick").toInt(), 1) << "the same in every run";
+}
+
 }  // namespace
