@@ -1,17 +1,38 @@
 // The Update button: choose an image, ask the tracker for its loader, send the image.
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 
 #include <cstring>
 
 #include "app/main_dlg.h"
 #include "firmware/update_flow.h"
 
+namespace {
+
+const QString kAllFilesFilter = QStringLiteral("All Files (*.*)");
+
+// "*.*" means every file to the user, but matches only names with a dot here:
+// when "All Files (*.*)" is chosen, the list shows names without one too. Only
+// the dialog's own list is affected, after it has applied the filter itself.
+void ListEveryFileUnderAllFiles(QFileDialog& chooser) {
+  auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  auto* files = chooser.findChild<QFileSystemModel*>();
+  if (types == nullptr || files == nullptr) return;
+  QObject::connect(types, &QComboBox::activated, files, [&chooser, files] {
+    if (chooser.selectedNameFilter() == kAllFilesFilter) files->setNameFilters({QStringLiteral("*")});
+  });
+}
+
+}  // namespace
+
 void CMainDlg::OnUpdateFirmware() {
   std::memset(firmwarePath, 0, sizeof firmwarePath);
   QFileDialog chooser(this, QStringLiteral("Open a firmware file for QZ380"), QString(),
-                      QStringLiteral("Firmware Files (*.bin);;All Files (*.*)"));
+                      QStringLiteral("Firmware Files (*.bin);;") + kAllFilesFilter);
   chooser.setFileMode(QFileDialog::ExistingFile);
+  ListEveryFileUnderAllFiles(chooser);
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
   const std::string path = QFile::encodeName(chooser.selectedFiles().first()).toStdString();
   // A path that does not fit is not cut: the worker gets it whole and fails the update.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -21,8 +22,9 @@
 
 namespace {
 
-std::string WriteImage(const QTemporaryDir& folder, const std::string& name, std::size_t size) {
-  const std::string path = folder.filePath(QString::fromStdString(name + ".bin")).toStdString();
+std::string WriteImage(const QTemporaryDir& folder, const std::string& name, std::size_t size,
+                       const std::string& extension = ".bin") {
+  const std::string path = folder.filePath(QString::fromStdString(name + extension)).toStdString();
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -111,6 +113,43 @@ TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
   EXPECT_EQ(tracker_->ToolWrites().front().bytes.substr(0, 1), "1") << "the loader was asked for first";
   EXPECT_STREQ(dialog_->firmwarePath, image.c_str());
+}
+
+TEST_F(UpdateButtonTest, AllFilesListsImagesWithoutAnExtension) {
+  Open();
+  const std::string image = WriteImage(images_, "qz380-image", 3000, "");
+  WriteImage(images_, "qz380-image", 10);  // the .bin beside it
+  bool listedUnderBin = true, listedUnderAll = false;
+  WhenModalOpens([&](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(chooser, nullptr);
+    chooser->setDirectory(images_.path());
+    auto* files = chooser->findChild<QFileSystemModel*>();
+    auto* types = chooser->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_TRUE(files != nullptr && types != nullptr);
+    const auto listed = [&] {
+      const QModelIndex folder = files->index(images_.path());
+      for (int row = 0; row < files->rowCount(folder); ++row)
+        if (files->fileName(files->index(row, 0, folder)) == "qz380-image") return true;
+      return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return files->rowCount(files->index(images_.path())) > 0; }, 5000));
+    listedUnderBin = listed();
+    types->setCurrentIndex(1);
+    emit types->activated(1);  // as a user's choice
+    listedUnderAll = WaitUntil(listed, 5000);
+    if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
+    chooser->selectFile(QString::fromStdString(image));
+    QMetaObject::invokeMethod(chooser, "accept");
+    if (chooser->isVisible()) chooser->reject();
+  });
+  dialog_->m_btnUpdate->click();
+  EXPECT_FALSE(listedUnderBin);
+  EXPECT_TRUE(listedUnderAll);
+  ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 30000)) << Status().toStdString();
+  EXPECT_EQ(Status(), "Updating ...\nUpdate Succeed\n");
+  ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
+  EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
 }
 
 TEST_F(UpdateButtonTest, SecondUpdateWhileOneRunsFailsAloneAndTheFirstGoesOn) {
