@@ -1,8 +1,11 @@
 #include "app/main_dlg.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "app/about_dlg.h"
 #include "platform/registry_sysfs.h"
@@ -147,6 +150,20 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
   menu.exec(event->globalPos());
+}
+
+// Enter is the dialog's OK command, as in any dialog without a default button:
+// a focused push button takes it as a click, a multi-line box keeps it, and
+// anywhere else it ends the dialog.
+void CMainDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QDialog::keyPressEvent(event);
+  QWidget* focused = focusWidget();
+  if (auto* button = qobject_cast<QPushButton*>(focused)) {
+    button->click();
+  } else if (qobject_cast<QTextEdit*>(focused) == nullptr && qobject_cast<QPlainTextEdit*>(focused) == nullptr) {
+    accept();
+  }
 }
 
 std::string CMainDlg::SelectedPortText() const {

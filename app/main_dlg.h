@@ -161,6 +161,7 @@ class CMainDlg : public QDialog, private IPortList {
 
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The port list as port discovery fills it.

@@ -157,6 +157,33 @@ TEST(MainDialog, EscapeEndsTheDialog) {
   EXPECT_EQ(dialog.exec(), QDialog::Rejected);
 }
 
+// Enter, the dialog's OK command: where the focus is decides what it does.
+TEST(MainDialog, EnterEndsTheDialogUnlessAButtonOrBoxHasTheFocus) {
+  struct Case {
+    const char* legend;
+    int focused;
+    bool ends;
+  } cases[] = {
+      {"the port list", IDC_COMBO_PORT, true},
+      {"the Start button clicks it", IDC_BTN_START, false},
+      {"the status box keeps it", IDC_RICH_STATUS, false},
+  };
+  for (const Case& c : cases) {
+    CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/nonexistent/tracker"}});
+    QTimer::singleShot(0, [&] {
+      FindControl(&dialog, c.focused)->setFocus();
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(dialog.focusWidget(), &enter);  // the combo box's line edit, for one
+      QTimer::singleShot(300, &dialog, [&] { dialog.done(2); });
+    });
+    const int result = dialog.exec();
+    EXPECT_EQ(result == QDialog::Accepted, c.ends) << c.legend;
+    if (c.focused == IDC_BTN_START) {
+      EXPECT_TRUE(dialog.m_richLog->toPlainText().contains("Open COM port fail!!")) << c.legend;
+    }
+  }
+}
+
 TEST(MainDialog, Screenshot) {
   CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/3"}});
   dialog.show();
