@@ -32,6 +32,7 @@ RichEditControl::RichEditControl(QWidget* parent) : QTextEdit(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   document()->setDocumentMargin(1);  // the status box is only two lines high
+  document()->setUndoRedoEnabled(false);  // a read-only pane: nothing to undo, and no copy of what is trimmed
 }
 
 long RichEditControl::StreamIn(std::uint32_t format, EDITSTREAM& stream) {
@@ -49,8 +50,20 @@ long RichEditControl::StreamIn(std::uint32_t format, EDITSTREAM& stream) {
   const QString text = TextFromBytes(bytes);
   cursor.insertText(text, charFormat);
   setTextCursor(cursor);
+  TrimOldestLines();
   ScrollToShow(cursor, text.endsWith('\n'));
   return static_cast<long>(bytes.size());
+}
+
+// Removes the oldest lines once kTrimLines more than kMaxLines have come, in
+// one edit, since each removal lays the document out again.
+void RichEditControl::TrimOldestLines() {
+  QTextDocument* text = document();
+  const int extra = text->blockCount() - 1 - kMaxLines;  // the last block is the line being written
+  if (extra < kTrimLines) return;
+  QTextCursor oldest(text);
+  oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, extra);
+  oldest.removeSelectedText();
 }
 
 // Brings the last line inserted into view; the empty line a final line break

@@ -17,13 +17,18 @@ constexpr std::uint32_t SF_TEXT = 0x0001;
 constexpr std::uint32_t SFF_SELECTION = 0x8000;
 
 // A read-only text pane that takes single-byte text in colour. Each byte is
-// one character; CR, LF and CR LF each end a line.
+// one character; CR, LF and CR LF each end a line. It keeps the latest
+// kMaxLines lines (up to kTrimLines more between two trims).
 class RichEditControl : public QTextEdit {
   Q_OBJECT
 
  public:
   // The chunk size offered to the stream callback.
   static constexpr std::int32_t kStreamChunk = 4096;
+  // Lines kept: the oldest go first, so that a session of hours, logging
+  // every received line, does not grow the memory without bound.
+  static constexpr int kMaxLines = 5000;
+  static constexpr int kTrimLines = 500;
 
   explicit RichEditControl(QWidget* parent = nullptr);
 
@@ -36,5 +41,6 @@ class RichEditControl : public QTextEdit {
   void SetSelectionCharFormat(const QTextCharFormat& format);
 
  private:
+  void TrimOldestLines();
   void ScrollToShow(QTextCursor cursor, bool endsWithLineBreak);
 };

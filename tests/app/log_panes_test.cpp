@@ -34,6 +34,24 @@ TEST(LogPanes, LongTextArrivesWholeInOrderInSeveralChunks) {
   EXPECT_EQ(dialog.m_richStatus->toPlainText().toStdString(), text);
 }
 
+TEST(LogPanes, PaneKeepsItsLatestLines) {
+  CMainDlg dialog(TestUiCalls(), {});
+  const int lines = RichEditControl::kMaxLines + 3 * RichEditControl::kTrimLines + 100;  // trimmed three times
+  for (int i = 0; i < lines; ++i) {
+    const std::string line = "$GPGSV,3,1,12,line " + std::to_string(i) + "\r\n";
+    dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), RGB(0, 0, 255));
+  }
+  const QTextDocument* log = dialog.m_richLog->document();
+  const int kept = log->blockCount() - 1;  // the empty line after the last line end does not count
+  EXPECT_EQ(kept, RichEditControl::kMaxLines + 100);
+  EXPECT_EQ(log->firstBlock().text().toStdString(), "$GPGSV,3,1,12,line " + std::to_string(lines - kept));
+  EXPECT_EQ(log->lastBlock().previous().text().toStdString(), "$GPGSV,3,1,12,line " + std::to_string(lines - 1));
+  const char next[] = "Key INT\r";
+  dialog.AppendLog(next, sizeof next - 1, RGB(0, 125, 0));
+  EXPECT_EQ(log->lastBlock().previous().text(), "Key INT") << "appends still go behind the last line";
+  EXPECT_EQ(ColouredRuns(dialog.m_richLog).back(), "Key INT|#007d00");
+}
+
 TEST(LogPanes, CallbackNeverDeliversMoreThanOffered) {
   platform::Event done;
   const char text[] = "abcdefghij";
