@@ -18,12 +18,6 @@ const char* UsageText() {
          "  --help                     show this text\n";
 }
 
-bool WantsHeadlessMode(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h" || a == "--update-firmware" || a == "--decode-nmea") return true;
-  return false;
-}
-
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
   CommandLine cl;
   auto needs = [&](std::size_t i, std::size_t count, const std::string& option) {

@@ -27,7 +27,4 @@ struct CommandLine {
 // *error, for an unknown option, a missing value or a clash of modes.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
-// True when the arguments ask for a mode that needs no window.
-bool WantsHeadlessMode(const std::vector<std::string>& args);
-
 const char* UsageText();

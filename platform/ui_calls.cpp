@@ -118,7 +118,8 @@ bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
     std::uint32_t wait = left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
     std::uint32_t r = WaitForAnyEvent(events, 2, wait);
     if (r == WAIT_OBJECT_0) return true;
-    if (r == WAIT_TIMEOUT) {
+    // Past the deadline a call still arriving is served, but does not extend the wait.
+    if (r == WAIT_TIMEOUT || wait == 0) {
       ServePending();
       return thread.HasEnded();
     }
