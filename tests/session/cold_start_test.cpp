@@ -67,6 +67,7 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
 
   // The speed change right after the third "qz+EPO" purges what the tracker
   // has not read yet, so that one may be lost on the line, as on a real port.
+  EXPECT_TRUE(WrittenAt("qz+gpsoff\r").empty()) << "a known receiver: the sequence starts at once";
   const std::vector<double> epo = WrittenAt("qz+EPO\r");
   ASSERT_GE(epo.size(), 2u);
   ASSERT_LE(epo.size(), 3u);
@@ -107,6 +108,13 @@ TEST_F(ColdStartTest, NothingArrivingRetriesFourTimesAndSendsNoReceiverCommand) 
   options.gps.kind = sim::GpsKind::MediaTek;
   ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/bt-q818.log", &options.gps.capture));
   StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // a capture without "$PMTK": the kind stays unknown
+  // No kind seen yet: the receiver is switched off and on before the sequence starts.
+  const auto off = WrittenAt("qz+gpsoff\r"), on = WrittenAt("qz+gpson\r");
+  ASSERT_EQ(off.size(), 3u);
+  ExpectGaps(off, 0.15, 0.6, "qz+gpsoff");
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_GE(on[0] - off[2], 0.07);
+  EXPECT_LT(on[0] - off[2], 0.6);
   ASSERT_FALSE(SequenceEnds(19000)) << "still retrying";
   ASSERT_TRUE(SequenceEnds(8000));
   const double took = Seconds(sim::Clock::now() - pressed_).count();
@@ -118,6 +126,7 @@ TEST_F(ColdStartTest, NothingArrivingRetriesFourTimesAndSendsNoReceiverCommand) 
   EXPECT_TRUE(WrittenAt("$PSRF").empty());
   const std::size_t epo = WrittenAt("qz+EPO\r").size();
   EXPECT_GE(epo, 10u) << "three on the first attempt and on each retry, the last of each maybe purged";
+  EXPECT_GT(WrittenAt("qz+EPO\r").front(), on[0]);
   EXPECT_LE(epo, 15u);
 }
 

@@ -185,6 +185,20 @@ TEST_F(SessionTest, FloodWithoutLineEndsIsDroppedAndTheSessionRecovers) {
   EXPECT_LE(Log().count("data size is out of buffer"), 3) << "once per full buffer, not at every poll";
 }
 
+TEST_F(SessionTest, ScannerFloodIsDroppedAndTheNextLabelIsCompared) {
+  Open();
+  StartSession();
+  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_IMEI).isEmpty(); }, 5000));
+  scanner_->Scan(std::string(300, '7'), {100, 100});  // 300 bytes in three pieces, more than the reader holds
+  ASSERT_TRUE(LogHas("data size is out of buffer"));
+  ASSERT_TRUE(LogHas("ERROR !!!")) << "the rest of the flood ends in a CR and is compared";
+  const QString log = Log();
+  scanner_->Scan("354043051234567");
+  ASSERT_TRUE(WaitUntil([&] { return Log().mid(log.size()).contains("CORRECT !!!"); }, 5000)) << Log().toStdString();
+  EXPECT_EQ(dialog_->m_imeiState, 1);
+  EXPECT_LE(Log().count("data size is out of buffer"), 2) << "once per full buffer, not at every poll";
+}
+
 TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {
   Open();
   StartSession();
