@@ -74,6 +74,14 @@ TEST_F(LineDispatchTest, LinesThatAreNoGoodSentenceAreLoggedGreenAndChangeNothin
   }
 }
 
+TEST_F(LineDispatchTest, ChecksumInLowerCaseIsValid) {
+  const std::string gsa = "$GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95*0d\r";
+  Dispatch(gsa + "\n");
+  ASSERT_EQ(dialog_.logs.size(), 1u);
+  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{gsa, kBlue}));
+  EXPECT_STREQ(gps_.Snapshot().fixText, "3D") << "and parsed";
+}
+
 TEST_F(LineDispatchTest, UnfinishedLineIsReturnedAsTailAndHandledOnceComplete) {
   const std::string line = kGga + "\n";
   const std::string start = line.substr(0, 25);

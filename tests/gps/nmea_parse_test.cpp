@@ -176,6 +176,19 @@ TEST_F(NmeaParseTest, TimeToFirstFixIsTakenOnceAtThreeKnownSatellites) {
   EXPECT_STREQ(s.ttffText, "8 Sec") << "8192 ms across the wrap";
 }
 
+TEST_F(NmeaParseTest, GsaLooksOnlyAtTheSatellitesInView) {
+  Gsv("GPGSV,3,1,12,01,10,000,30,02,10,000,30,03,10,000,30,04,10,000,30");
+  Gsv("GPGSV,3,2,12,05,10,000,30,06,10,000,30,07,10,000,30,08,10,000,30");
+  Gsv("GPGSV,3,3,12,09,10,000,30,10,10,000,30,11,10,000,30,12,10,000,30");
+  Gsv("GPGSV,1,1,03,01,10,000,30,02,10,000,30,03,10,000,30");  // slots 4 to 12 keep the older cycle's
+  gps_.Update([](GPS_STATUS& s) { s.firstSentenceTick = 1000; });
+  tick_ = 3000;
+  Gsa("GPGSA,A,3,04,05,06,,,,,,,,,,2.5,1.3,2.1");
+  const GPS_STATUS s = Status();
+  EXPECT_FALSE(s.ttffKnown) << "the older cycle's satellites do not count";
+  for (int i = 3; i < 6; ++i) EXPECT_FALSE(s.sats[i].used) << i;
+}
+
 TEST_F(NmeaParseTest, GsvSkyPositions) {
   struct Case {
     const char* elevation;
