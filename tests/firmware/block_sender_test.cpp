@@ -42,6 +42,7 @@ struct BatchCase {
   std::int32_t result = 0;
   std::string labels;
   std::size_t wireBytes = 0;  // 0: not checked
+  std::uint64_t waitAfterLastPacketMs = 0;  // on the fake clock; 0: not checked
 };
 
 TEST(BlockSender, BatchAgainstScriptedReceivers) {
@@ -90,11 +91,11 @@ TEST(BlockSender, BatchAgainstScriptedReceivers) {
       {.legend = "CAN CAN in one burst: the second is dropped with the input before the resend",
        .fileSize = 1024, .script = On("STX1", {kCan + kCan}, 0), .labels = "SOH0 STX1 STX1 EOT EOT SOH0"},
       {.legend = "no reply to a block within 3000 ms: time-out, no resend",
-       .script = On("STX1", {""}), .result = ERR_TIMEOUT, .labels = "SOH0 STX1"},
+       .script = On("STX1", {""}), .result = ERR_TIMEOUT, .labels = "SOH0 STX1", .waitAfterLastPacketMs = 3000},
       {.legend = "ACK to the header, then a prompt other than the opening",
        .script = On("SOH0", {kAck + kNak}, 0), .result = ERR_BAD_PROMPT, .labels = "SOH0"},
-      {.legend = "ACK to the header and no prompt: time-out",
-       .script = On("SOH0", {kAck}, 0), .result = ERR_TIMEOUT, .labels = "SOH0"},
+      {.legend = "ACK to the header and no prompt within 11000 ms: time-out",
+       .script = On("SOH0", {kAck}, 0), .result = ERR_TIMEOUT, .labels = "SOH0", .waitAfterLastPacketMs = 11000},
       {.legend = "a block refused 10 times", .script = On("STX1", {kNak}), .result = ERR_RETRIES,
        .labels = "SOH0" + Repeat("STX1", 10)},
       {.legend = "EOT refused 10 times", .fileSize = 1024, .script = On("EOT", {kNak}), .result = ERR_RETRIES,
@@ -123,6 +124,12 @@ TEST(BlockSender, BatchAgainstScriptedReceivers) {
     EXPECT_EQ(rx.Labels(), c.labels);
     if (c.wireBytes != 0) {
       EXPECT_EQ(rx.WireBytes(), c.wireBytes);
+    }
+    if (c.waitAfterLastPacketMs != 0) {
+      ASSERT_FALSE(rx.packets.empty());
+      const std::uint64_t waited = rx.nowMs - rx.packets.back().atMs;  // the reply itself may take a millisecond
+      EXPECT_GE(waited, c.waitAfterLastPacketMs);
+      EXPECT_LE(waited, c.waitAfterLastPacketMs + 10);
     }
   }
 }
