@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -110,38 +111,47 @@ TEST_F(ScanTest, EmptyListCompletesAtOnce) {
   EXPECT_EQ(dialog_->m_comboPort->currentIndex(), -1);
 }
 
-TEST_F(ScanTest, OkStopsTheScanAfterThePortUnderWay) {
-  Tracker("COM5");
-  Tracker("COM6");
-  // The third port is a plain file: its opening would show in inotify.
-  // In a private folder: programs that list /tmp, such as another test's file dialog, open what they find.
-  QTemporaryDir folder;
-  const QByteArray watched = folder.filePath("com7").toLocal8Bit();
-  close(open(watched.constData(), O_CREAT | O_WRONLY, 0600));
-  platform::SetPortAlias("COM7", watched.toStdString());
-  int inotify = inotify_init1(IN_NONBLOCK);
-  ASSERT_GE(inotify_add_watch(inotify, watched.constData(), IN_OPEN), 0);
+// OK, or Esc, which does the same.
+TEST_F(ScanTest, OkOrEscStopsTheScanAfterThePortUnderWay) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "OK");
+    Tracker("COM5");
+    Tracker("COM6");
+    // The third port is a plain file: its opening would show in inotify.
+    // In a private folder: programs that list /tmp, such as another test's file dialog, open what they find.
+    QTemporaryDir folder;
+    const QByteArray watched = folder.filePath("com7").toLocal8Bit();
+    close(open(watched.constData(), O_CREAT | O_WRONLY, 0600));
+    platform::SetPortAlias("COM7", watched.toStdString());
+    int inotify = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(inotify_add_watch(inotify, watched.constData(), IN_OPEN), 0);
 
-  Ports({"COM5:", "COM6:", "COM7:"});
-  QStringList lines;
-  QString status;
-  WhenModalOpens([&](QWidget* modal) {
-    auto* scan = qobject_cast<QDialog*>(modal);
-    ASSERT_TRUE(WaitUntil([&] { return Lines(scan)[0].contains("Open Success"); }, 10000));
-    Control<QPushButton>(scan, IDOK)->click();  // during the pause after COM5, or during COM6
-    lines = Lines(scan);
-    status = Status(scan);
-  });
-  dialog_->m_btnScan->click();
-  EXPECT_EQ(lines, (QStringList{"COM5   -------->[Open Success]", "COM6", "COM7"}));
-  EXPECT_EQ(status, "Break scan.");
-  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 0) << "COM5 was found before OK";
-  platform::Sleep(400);
-  alignas(inotify_event) char event[256];
-  const ssize_t n = read(inotify, event, sizeof event);
-  EXPECT_LT(n, 0) << "COM7 was never opened; event mask " << std::hex
-                  << (n > 0 ? reinterpret_cast<inotify_event*>(event)->mask : 0u);
-  close(inotify);
+    Ports({"COM5:", "COM6:", "COM7:"});
+    QStringList lines;
+    QString status;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* scan = qobject_cast<QDialog*>(modal);
+      ASSERT_TRUE(WaitUntil([&] { return Lines(scan)[0].contains("Open Success"); }, 10000));
+      if (escape) {  // during the pause after COM5, or during COM6
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(scan, &esc);
+      } else {
+        Control<QPushButton>(scan, IDOK)->click();
+      }
+      lines = Lines(scan);
+      status = Status(scan);
+    });
+    dialog_->m_btnScan->click();
+    EXPECT_EQ(lines, (QStringList{"COM5   -------->[Open Success]", "COM6", "COM7"}));
+    EXPECT_EQ(status, "Break scan.");
+    EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 0) << "COM5 was found before OK";
+    platform::Sleep(400);
+    alignas(inotify_event) char event[256];
+    const ssize_t n = read(inotify, event, sizeof event);
+    EXPECT_LT(n, 0) << "COM7 was never opened; event mask " << std::hex
+                    << (n > 0 ? reinterpret_cast<inotify_event*>(event)->mask : 0u);
+    close(inotify);
+  }
 }
 
 TEST(ScanLines, LongNamesAreCutToFitTheLine) {
