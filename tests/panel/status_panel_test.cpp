@@ -386,7 +386,7 @@ TEST_F(StatusPanelTest, RealCapturePaintsItsLastStatus) {
   EXPECT_STREQ(gps.timeText, "10:21:31");
   EXPECT_STREQ(gps.latText, "51`29.0620'");
   EXPECT_STREQ(gps.fixText, "2D");
-  ASSERT_TRUE(gps.rmcValid && gps.gsaValid && gps.gsvValid);
+  ASSERT_TRUE(gps.rmcValid && gps.gsaValid && gps.gsvValid && gps.ttffKnown);
 
   const QColor window = dialog_.palette().color(QPalette::Window);
   const QImage background = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); }, window);
@@ -399,8 +399,9 @@ TEST_F(StatusPanelTest, RealCapturePaintsItsLastStatus) {
       window);
   ASSERT_TRUE(panel.save(QStringLiteral(QZ_BUILD_DIR "/screenshots/status_panel.png")));
 
-  const TextRow values[] = {{gps.dateText, 260, 60}, {gps.courseText, 260, 100}, {gps.speedText, 260, 120},
-                            {gps.fixText, 445, 60},  {gps.hdopText, 445, 80},    {gps.latText, 280, 140},
+  const TextRow values[] = {{gps.dateText, 260, 60}, {gps.timeText, 260, 80}, {gps.courseText, 260, 100},
+                            {gps.speedText, 260, 120}, {gps.fixText, 445, 60}, {gps.hdopText, 445, 80},
+                            {gps.pdopText, 445, 100}, {gps.ttffText, 380, 120}, {gps.latText, 280, 140},
                             {gps.lonText, 465, 140}};
   for (const TextRow& value : values) {
     const QRect ink =
