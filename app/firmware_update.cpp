@@ -4,10 +4,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/main_dlg.h"
 #include "firmware/update_flow.h"
+#include "platform/tick.h"
 
 namespace {
 
@@ -27,6 +29,20 @@ void ListEveryFileUnderAllFiles(QFileDialog& chooser) {
 
 }  // namespace
 
+bool CMainDlg::UpdateRunning() {
+  return std::any_of(updateWorkers_.begin(), updateWorkers_.end(),
+                     [](const platform::ThreadHandle& worker) { return !worker->HasEnded(); });
+}
+
+bool CMainDlg::WaitForUpdates(std::uint32_t milliseconds) {
+  const std::uint32_t start = platform::GetTickCount();
+  for (const platform::ThreadHandle& worker : updateWorkers_) {
+    const std::uint32_t spent = platform::GetTickCount() - start;
+    if (!ui_.WaitServing(*worker, spent < milliseconds ? milliseconds - spent : 0)) return false;
+  }
+  return true;
+}
+
 void CMainDlg::OnUpdateFirmware() {
   std::memset(firmwarePath, 0, sizeof firmwarePath);
   QFileDialog chooser(this, QStringLiteral("Open a firmware file for QZ380"), QString(),
@@ -40,7 +56,9 @@ void CMainDlg::OnUpdateFirmware() {
 
   const std::string port = PortNameFromSelection(SelectedPortText());
   SendUpdateRequest(port.c_str());
-  platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); });
+  std::erase_if(updateWorkers_, [](const platform::ThreadHandle& worker) { return worker->HasEnded(); });
+  updateWorkers_.push_back(
+      platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); }));
   m_richStatus->setFocus();
   m_btnStart->setEnabled(false);
   m_btnScan->setEnabled(false);

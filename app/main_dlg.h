@@ -53,6 +53,11 @@ class CMainDlg : public QDialog, private IPortList {
   // Compares a scanned or typed label with the IMEI in box 1020.
   void CheckImei(const char* text) { link_->CheckImei(text); }
 
+  // Firmware updates still running, for instance after the dialog was closed
+  // during one; the wait serves their calls and gives up after `milliseconds`.
+  bool UpdateRunning();
+  bool WaitForUpdates(std::uint32_t milliseconds);
+
   // How workers reach this dialog, safe to hold after it has closed.
   const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
   const std::shared_ptr<SessionState>& State() const { return state_; }
@@ -169,6 +174,7 @@ class CMainDlg : public QDialog, private IPortList {
   void SetCurSel(int index) override;
 
   const ExtraPorts extraPorts_;
+  std::vector<platform::ThreadHandle> updateWorkers_;  // the ended ones are dropped at the next start
   const platform::IRegistry* const registry_;
   const std::shared_ptr<MainDialogLink> link_;
   LineDispatcher m_dispatch;

@@ -9,6 +9,12 @@
 #include "platform/port_names.h"
 #include "sim/sim_tracker.h"
 
+namespace {
+
+constexpr std::uint32_t kUpdateEndWaitMs = 30 * 60 * 1000;
+
+}  // namespace
+
 CToolApp::CToolApp(int& argc, char** argv)
     : app_(argc, argv), ui_([this] { QMetaObject::invokeMethod(&app_, [this] { ui_.ServePending(); }, Qt::QueuedConnection); }) {
   QApplication::setApplicationName(QStringLiteral("QZ380Test"));
@@ -34,6 +40,13 @@ int CToolApp::InitInstance(const CommandLine& options) {
     QTimer::singleShot(0, panel.get(), [&] { panel->ShowBelow(dialog); });
   }
   dialog.exec();
+  // Ending the program would cut a firmware transfer short and could leave the
+  // tracker without a working image: a running update is let finish. Its own
+  // time-outs end it; the bound only guards against a fault.
+  if (dialog.UpdateRunning()) {
+    std::fprintf(stderr, "qz380test: the firmware update goes on; the program ends when it has\n");
+    dialog.WaitForUpdates(kUpdateEndWaitMs);
+  }
   return 0;
 }
 

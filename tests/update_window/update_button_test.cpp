@@ -169,6 +169,22 @@ TEST_F(UpdateButtonTest, SecondUpdateWhileOneRunsFailsAloneAndTheFirstGoesOn) {
   EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(first));
 }
 
+TEST_F(UpdateButtonTest, ClosingTheDialogLetsTheRunningUpdateFinish) {
+  sim::TrackerOptions options;
+  options.throttle = true;
+  Open(options);
+  const std::string image = WriteImage(images_, "qz-closed", 20 * 1024);  // about 2 s on the line
+  PressUpdate(image);
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->windowTitle().contains("Updating"); }, 10000));
+  dialog_->reject();  // Esc or the close box
+  EXPECT_TRUE(dialog_->UpdateRunning());
+  EXPECT_TRUE(dialog_->WaitForUpdates(30000));
+  EXPECT_FALSE(dialog_->UpdateRunning());
+  EXPECT_EQ(Status(), "Updating ...\nUpdate Succeed\n");
+  ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
+  EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
+}
+
 TEST_F(UpdateButtonTest, TrackerThatNeverAnswersEndsInTheRedFailureText) {
   sim::TrackerOptions options;
   options.loader.fault = sim::LoaderFault::NeverOpens;
