@@ -109,6 +109,7 @@ TEST_F(ColdStartTest, NothingArrivingRetriesFourTimesAndSendsNoReceiverCommand) 
   ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/bt-q818.log", &options.gps.capture));
   StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // a capture without "$PMTK": the kind stays unknown
   // No kind seen yet: the receiver is switched off and on before the sequence starts.
+  ASSERT_TRUE(WaitUntil([&] { return !WrittenAt("qz+gpson\r").empty(); }, 3000)) << "the tracker has read it";
   const auto off = WrittenAt("qz+gpsoff\r"), on = WrittenAt("qz+gpson\r");
   ASSERT_EQ(off.size(), 3u);
   ExpectGaps(off, 0.15, 0.6, "qz+gpsoff");

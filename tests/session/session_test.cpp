@@ -195,7 +195,7 @@ TEST_F(SessionTest, ScannerFloodIsDroppedAndTheNextLabelIsCompared) {
   const QString log = Log();
   scanner_->Scan("354043051234567");
   ASSERT_TRUE(WaitUntil([&] { return Log().mid(log.size()).contains("CORRECT !!!"); }, 5000)) << Log().toStdString();
-  EXPECT_EQ(dialog_->m_imeiState, 1);
+  EXPECT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 1; }, 2000)) << "set right after the log line";
   EXPECT_LE(Log().count("data size is out of buffer"), 2) << "once per full buffer, not at every poll";
 }
 
