@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdio>
 
 #include "res/resource_ids.h"
 #include "tests/session/session_fixture.h"
@@ -65,6 +66,29 @@ TEST_F(SessionTest, GpsOffWithoutPortStillEmptiesTheBoxes) {
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
   EXPECT_EQ(dialog_->m_receiverType, 0);
   EXPECT_EQ(tracker_->Received(), "");
+}
+
+// Only with the port open; the old text stays until a new one is taken.
+TEST_F(SessionTest, GpsOnStartsANewTimeToFirstFix) {
+  const auto measured = [](GPS_STATUS& s) {
+    s.firstSentenceTick = 1234;
+    s.ttffKnown = true;
+    std::snprintf(s.ttffText, sizeof s.ttffText, "35 Sec");
+  };
+  Open();
+  dialog_->m_gps.Update(measured);
+  dialog_->m_btnGpsOn->setEnabled(true);
+  Click(IDC_BTN_GPS_ON);
+  EXPECT_TRUE(dialog_->m_gps.Snapshot().ttffKnown) << "no port: nothing changes";
+
+  StartSession();
+  dialog_->m_gps.Update(measured);
+  const std::uint32_t before = platform::GetTickCount();
+  Click(IDC_BTN_GPS_ON);
+  const GPS_STATUS s = dialog_->m_gps.Snapshot();
+  EXPECT_TRUE(s.firstSentenceTick == 0 || s.firstSentenceTick - before < 60000) << "counted from a sentence to come";
+  EXPECT_FALSE(s.ttffKnown);
+  EXPECT_STREQ(s.ttffText, "35 Sec");
 }
 
 TEST_F(SessionTest, Button1SendsTheMediaTekQueries) {
