@@ -60,8 +60,8 @@ void FindProlificPorts(const platform::IRegistry& registry, IPortList& ports) {
     std::unique_ptr<platform::IRegistryKey> instance = registry.OpenKey(kInstancesKey + instanceName);
     if (!instance) continue;
     if (std::optional<std::string> port = PortOfInstance(*instance)) {
-      ports.InsertString(0, *port + ":");
-      ports.SetCurSel(0);
+      ports.InsertItem(0, *port + ":");
+      ports.SelectItem(0);
     }
   }
 }

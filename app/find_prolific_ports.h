@@ -8,9 +8,9 @@
 class IPortList {
  public:
   // Inserts TEXT as the item at INDEX, moving the items from there down.
-  virtual void InsertString(int index, const std::string& text) = 0;
+  virtual void InsertItem(int index, const std::string& text) = 0;
   // Selects the item at INDEX.
-  virtual void SetCurSel(int index) = 0;
+  virtual void SelectItem(int index) = 0;
 
  protected:
   ~IPortList() = default;

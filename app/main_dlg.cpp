@@ -100,8 +100,8 @@ bool CMainDlg::OnInitDialog() {
   setWindowIcon(m_hIcon);
   FindProlificPorts();
   for (const std::string& name : extraPorts_.names) {
-    InsertString(0, name);
-    SetCurSel(0);
+    InsertItem(0, name);
+    SelectItem(0);
   }
   const int selected = m_comboPort->currentIndex();
   m_comboPort->addItem(QStringLiteral("COM1:"));
@@ -126,11 +126,11 @@ void CMainDlg::FindProlificPorts() {
   }
 }
 
-void CMainDlg::InsertString(int index, const std::string& text) {
+void CMainDlg::InsertItem(int index, const std::string& text) {
   m_comboPort->insertItem(index, QString::fromStdString(text));
 }
 
-void CMainDlg::SetCurSel(int index) { m_comboPort->setCurrentIndex(index); }
+void CMainDlg::SelectItem(int index) { m_comboPort->setCurrentIndex(index); }
 
 void CMainDlg::OnSysCommand(unsigned id, long) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {

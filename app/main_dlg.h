@@ -170,8 +170,8 @@ class CMainDlg : public QDialog, private IPortList {
 
  private:
   // The port list as port discovery fills it.
-  void InsertString(int index, const std::string& text) override;
-  void SetCurSel(int index) override;
+  void InsertItem(int index, const std::string& text) override;
+  void SelectItem(int index) override;
 
   const ExtraPorts extraPorts_;
   std::vector<platform::ThreadHandle> updateWorkers_;  // the ended ones are dropped at the next start

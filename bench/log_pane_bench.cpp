@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   std::printf("lines,resident_kib\n0,%ld\n", ResidentKiB());
   for (int block = 1; block <= blocks; ++block) {
     for (int i = 0; i < kLinesPerBlock; ++i) {
-      dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), RGB(0, 0, 255));
+      dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), Rgb(0, 0, 255));
       QApplication::processEvents();  // as the user-interface thread does between two appends
     }
     std::printf("%d,%ld\n", block * kLinesPerBlock, ResidentKiB());

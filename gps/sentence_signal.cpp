@@ -24,5 +24,5 @@ bool WaitForSentence(std::uint32_t milliseconds) {
     g_sentenceWaitArmed = false;
     g_sentenceWaitEvent = nullptr;
   }
-  return result != platform::WAIT_TIMEOUT;
+  return result != platform::kWaitTimeout;
 }

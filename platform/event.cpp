@@ -51,12 +51,12 @@ std::uint32_t WaitForAnyEvent(Event* const* events, std::size_t count, std::uint
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    if (std::size_t i = takeFirstSet(); i < count) return WAIT_OBJECT_0 + static_cast<std::uint32_t>(i);
-    if (milliseconds == INFINITE) {
+    if (std::size_t i = takeFirstSet(); i < count) return kEventSignalled + static_cast<std::uint32_t>(i);
+    if (milliseconds == kWaitForever) {
       EventChanged().wait(guard);
     } else if (EventChanged().wait_until(guard, deadline) == std::cv_status::timeout) {
-      if (std::size_t i = takeFirstSet(); i < count) return WAIT_OBJECT_0 + static_cast<std::uint32_t>(i);
-      return WAIT_TIMEOUT;
+      if (std::size_t i = takeFirstSet(); i < count) return kEventSignalled + static_cast<std::uint32_t>(i);
+      return kWaitTimeout;
     }
   }
 }

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-constexpr std::uint32_t WAIT_OBJECT_0 = 0;
-constexpr std::uint32_t WAIT_TIMEOUT = 258;
-constexpr std::uint32_t INFINITE = 0xFFFFFFFF;
+constexpr std::uint32_t kEventSignalled = 0;
+constexpr std::uint32_t kWaitTimeout = 258;
+constexpr std::uint32_t kWaitForever = 0xFFFFFFFF;
 
 // A waitable event. An auto-reset event clears itself when a wait returns for
 // it; a manual-reset event stays set until Reset. Any events can be waited for
@@ -20,7 +20,7 @@ class Event {
 
   void Set();
   void Reset();
-  // WAIT_OBJECT_0 when the event was set, WAIT_TIMEOUT otherwise.
+  // kEventSignalled when the event was set, kWaitTimeout otherwise.
   std::uint32_t Wait(std::uint32_t milliseconds);
 
  private:
@@ -29,8 +29,8 @@ class Event {
   bool signalled_ = false;
 };
 
-// Waits until one of the events is set; returns WAIT_OBJECT_0 + the lowest index
-// of a set event (clearing only that one if it is auto-reset), or WAIT_TIMEOUT.
+// Waits until one of the events is set; returns kEventSignalled + the lowest index
+// of a set event (clearing only that one if it is auto-reset), or kWaitTimeout.
 std::uint32_t WaitForAnyEvent(Event* const* events, std::size_t count, std::uint32_t milliseconds);
 
 }  // namespace platform

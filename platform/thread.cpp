@@ -14,7 +14,7 @@ std::shared_ptr<WorkerThread> WorkerThread::Start(Routine routine) {
 }
 
 bool WorkerThread::Wait(std::uint32_t milliseconds) {
-  return ended_.Wait(milliseconds) == WAIT_OBJECT_0;
+  return ended_.Wait(milliseconds) == kEventSignalled;
 }
 
 bool WorkerThread::HasEnded() { return Wait(0); }

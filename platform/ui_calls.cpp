@@ -117,9 +117,9 @@ bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     std::uint32_t wait = left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
     std::uint32_t r = WaitForAnyEvent(events, 2, wait);
-    if (r == WAIT_OBJECT_0) return true;
+    if (r == kEventSignalled) return true;
     // Past the deadline a call still arriving is served, but does not extend the wait.
-    if (r == WAIT_TIMEOUT || wait == 0) {
+    if (r == kWaitTimeout || wait == 0) {
       ServePending();
       return thread.HasEnded();
     }

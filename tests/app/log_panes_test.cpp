@@ -13,8 +13,8 @@ namespace {
 
 TEST(LogPanes, TwoAppendsInTwoColoursFollowEachOther) {
   CMainDlg dialog(TestUiCalls(), {});
-  dialog.AppendLog("Device found!!\r", 15, RGB(0, 0, 0));
-  dialog.AppendLog("Open COM1 port fail!!\r", 22, RGB(255, 0, 0));
+  dialog.AppendLog("Device found!!\r", 15, Rgb(0, 0, 0));
+  dialog.AppendLog("Open COM1 port fail!!\r", 22, Rgb(255, 0, 0));
   EXPECT_EQ(dialog.m_richLog->toPlainText(), "Device found!!\nOpen COM1 port fail!!\n");
   EXPECT_EQ(ColouredRuns(dialog.m_richLog), (QStringList{"Device found!!|#000000", "Open COM1 port fail!!|#ff0000"}));
 }
@@ -27,10 +27,10 @@ TEST(LogPanes, LongTextArrivesWholeInOrderInSeveralChunks) {
   LOGSTREAM stream{static_cast<std::int32_t>(text.size()), text.data(), &done};
   EDITSTREAM es{reinterpret_cast<std::uintptr_t>(&stream), 0, &StreamInCallback};
   EXPECT_EQ(dialog.m_richLog->StreamIn(SF_TEXT | SFF_SELECTION, es), static_cast<long>(text.size()));
-  EXPECT_EQ(done.Wait(0), platform::WAIT_OBJECT_0) << "the callback signalled the end";
+  EXPECT_EQ(done.Wait(0), platform::kEventSignalled) << "the callback signalled the end";
   EXPECT_EQ(dialog.m_richLog->toPlainText().toStdString(), text);
 
-  dialog.AppendStatus(text.data(), static_cast<int>(text.size()), RGB(0, 125, 0));
+  dialog.AppendStatus(text.data(), static_cast<int>(text.size()), Rgb(0, 125, 0));
   EXPECT_EQ(dialog.m_richStatus->toPlainText().toStdString(), text);
 }
 
@@ -39,7 +39,7 @@ TEST(LogPanes, PaneKeepsItsLatestLines) {
   const int lines = RichEditControl::kMaxLines + 3 * RichEditControl::kTrimLines + 100;  // trimmed three times
   for (int i = 0; i < lines; ++i) {
     const std::string line = "$GPGSV,3,1,12,line " + std::to_string(i) + "\r\n";
-    dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), RGB(0, 0, 255));
+    dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), Rgb(0, 0, 255));
   }
   const QTextDocument* log = dialog.m_richLog->document();
   const int kept = log->blockCount() - 1;  // the empty line after the last line end does not count
@@ -47,7 +47,7 @@ TEST(LogPanes, PaneKeepsItsLatestLines) {
   EXPECT_EQ(log->firstBlock().text().toStdString(), "$GPGSV,3,1,12,line " + std::to_string(lines - kept));
   EXPECT_EQ(log->lastBlock().previous().text().toStdString(), "$GPGSV,3,1,12,line " + std::to_string(lines - 1));
   const char next[] = "Key INT\r";
-  dialog.AppendLog(next, sizeof next - 1, RGB(0, 125, 0));
+  dialog.AppendLog(next, sizeof next - 1, Rgb(0, 125, 0));
   EXPECT_EQ(log->lastBlock().previous().text(), "Key INT") << "appends still go behind the last line";
   EXPECT_EQ(ColouredRuns(dialog.m_richLog).back(), "Key INT|#007d00");
 }
@@ -66,15 +66,15 @@ TEST(LogPanes, CallbackNeverDeliversMoreThanOffered) {
     delivered.append(reinterpret_cast<char*>(buffer), got);
   }
   EXPECT_EQ(delivered, "abcdefghij");
-  EXPECT_EQ(done.Wait(0), platform::WAIT_OBJECT_0);
+  EXPECT_EQ(done.Wait(0), platform::kEventSignalled);
 }
 
 TEST(LogPanes, NullTextAppendsNothingAndLineEndsOfEveryKindBreakLines) {
   CMainDlg dialog(TestUiCalls(), {});
-  dialog.AppendLog(nullptr, 10, RGB(255, 0, 0));
+  dialog.AppendLog(nullptr, 10, Rgb(255, 0, 0));
   EXPECT_EQ(dialog.m_richLog->toPlainText(), "");
   const char bytes[] = "a\rb\nc\r\nd\xe9";
-  dialog.AppendLog(bytes, sizeof bytes - 1, RGB(0, 0, 255));
+  dialog.AppendLog(bytes, sizeof bytes - 1, Rgb(0, 0, 255));
   EXPECT_EQ(dialog.m_richLog->toPlainText(), QString("a\nb\nc\nd") + QChar(0xE9)) << "one character per byte";
 }
 
@@ -83,7 +83,7 @@ TEST(LogPanes, WorkerAppendsWhileTheUiThreadWaitsForIt) {
   auto worker = platform::WorkerThread::Start([&] {
     for (int i = 0; i < 20; ++i) {
       std::string line = "line " + std::to_string(i) + "\r";
-      dialog.AppendLog(line.data(), static_cast<int>(line.size()), RGB(0, 125, 0));
+      dialog.AppendLog(line.data(), static_cast<int>(line.size()), Rgb(0, 125, 0));
     }
     return 1u;
   });

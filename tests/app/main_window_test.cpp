@@ -188,8 +188,8 @@ TEST(MainDialog, Screenshot) {
   CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/3"}});
   dialog.show();
   const char updating[] = "Updating ...\r", failed[] = "Update Failed, Please Check COM Port or Device\r";
-  dialog.AppendStatus(updating, sizeof updating - 1, RGB(0, 0, 255));
-  dialog.AppendStatus(failed, sizeof failed - 1, RGB(255, 0, 0));
+  dialog.AppendStatus(updating, sizeof updating - 1, Rgb(0, 0, 255));
+  dialog.AppendStatus(failed, sizeof failed - 1, Rgb(255, 0, 0));
   ASSERT_TRUE(SaveScreenshot(&dialog, "main_dialog"));
   CAboutDlg about;
   about.show();

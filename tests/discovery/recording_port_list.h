@@ -7,11 +7,11 @@
 // A port list that keeps what it was given, as the dialog's combo box would.
 class RecordingPortList final : public IPortList {
  public:
-  void InsertString(int index, const std::string& text) override {
+  void InsertItem(int index, const std::string& text) override {
     items.insert(items.begin() + index, text);
     if (selected >= index) ++selected;
   }
-  void SetCurSel(int index) override { selected = index; }
+  void SelectItem(int index) override { selected = index; }
 
   std::vector<std::string> items;
   int selected = -1;

@@ -17,9 +17,9 @@ TEST(Events, WaitForAnyReportsTheLowestSetIndexAndClearsOnlyIt) {
   Event* all[] = {&a, &b, &c};
   c.Set();
   b.Set();
-  EXPECT_EQ(platform::WaitForAnyEvent(all, 3, 0), platform::WAIT_OBJECT_0 + 1);
-  EXPECT_EQ(platform::WaitForAnyEvent(all, 3, 0), platform::WAIT_OBJECT_0 + 2);
-  EXPECT_EQ(platform::WaitForAnyEvent(all, 3, 0), platform::WAIT_TIMEOUT);
+  EXPECT_EQ(platform::WaitForAnyEvent(all, 3, 0), platform::kEventSignalled + 1);
+  EXPECT_EQ(platform::WaitForAnyEvent(all, 3, 0), platform::kEventSignalled + 2);
+  EXPECT_EQ(platform::WaitForAnyEvent(all, 3, 0), platform::kWaitTimeout);
 }
 
 TEST(Events, TimeOutAfterAboutTheTimeGiven) {
@@ -34,12 +34,12 @@ TEST(Events, ManualResetStaysSetAutoResetClears) {
   Event manual(Event::Kind::ManualReset), automatic;
   manual.Set();
   automatic.Set();
-  EXPECT_EQ(manual.Wait(0), platform::WAIT_OBJECT_0);
-  EXPECT_EQ(manual.Wait(0), platform::WAIT_OBJECT_0);
-  EXPECT_EQ(automatic.Wait(0), platform::WAIT_OBJECT_0);
-  EXPECT_EQ(automatic.Wait(0), platform::WAIT_TIMEOUT);
+  EXPECT_EQ(manual.Wait(0), platform::kEventSignalled);
+  EXPECT_EQ(manual.Wait(0), platform::kEventSignalled);
+  EXPECT_EQ(automatic.Wait(0), platform::kEventSignalled);
+  EXPECT_EQ(automatic.Wait(0), platform::kWaitTimeout);
   manual.Reset();
-  EXPECT_EQ(manual.Wait(0), platform::WAIT_TIMEOUT);
+  EXPECT_EQ(manual.Wait(0), platform::kWaitTimeout);
 }
 
 TEST(Events, SetFromAnotherThreadWakesTheWait) {
@@ -50,7 +50,7 @@ TEST(Events, SetFromAnotherThreadWakesTheWait) {
     return 0u;
   });
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(e.Wait(5000), platform::WAIT_OBJECT_0);
+  EXPECT_EQ(e.Wait(5000), platform::kEventSignalled);
   EXPECT_LT(ElapsedMs(start), 2000);
   EXPECT_TRUE(setter->Wait(5000));
 }
@@ -77,7 +77,7 @@ TEST(WorkerThread, OutlivesItsHandle) {
     done.Set();
     return 0u;
   });  // handle dropped at once, as a closed thread handle
-  EXPECT_EQ(done.Wait(5000), platform::WAIT_OBJECT_0);
+  EXPECT_EQ(done.Wait(5000), platform::kEventSignalled);
   EXPECT_TRUE(ran);
 }
 

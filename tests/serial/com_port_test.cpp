@@ -70,7 +70,7 @@ TEST_F(ComPortTest, ChangeBaudRateSetsTheSpeedAndLogsInRed) {
   EXPECT_EQ(tracker_.ToolLineSpeed(), 4800u);
   ASSERT_EQ(log.Entries().size(), 1u);
   EXPECT_EQ(log.Entries()[0].text, "Change BaudRate ---> 4800\r\n");
-  EXPECT_EQ(log.Entries()[0].colour, RGB(255, 0, 0));
+  EXPECT_EQ(log.Entries()[0].colour, Rgb(255, 0, 0));
 }
 
 TEST_F(ComPortTest, ChangeBaudRateOnAPortRefusingTheBreakChangesNothing) {
