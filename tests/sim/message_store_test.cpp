@@ -219,10 +219,10 @@ TEST_F(MessageStoreTest, FaultModes) {
         {"1,x,\r" + kCtrlZ + "\r", "", 200}, {"ati\r", kAti}},
        "1 2 3 4"},
       {"a late OK: the rest at once, the OK marked and after the delay", sim::StoreFault::LateOk,
-       sim::AnswerMode::Prompt, {{"at+cmgd=4\r", kMarker + "at+cmgd=4\r", 150}, {"", kMarker + kOk}}, "1 2 3"},
+       sim::AnswerMode::Prompt, {{"at+cmgd=4\r", kMarker + "at+cmgd=4\r", 200}, {"", kMarker + kOk}}, "1 2 3"},
       {"split: the final OK in a read of its own, unmarked as part of the same answer", sim::StoreFault::None,
        sim::AnswerMode::Split,
-       {{"at+cmgr=1\r", kMarker + "at+cmgr=1\r\r\n+CMGR: \"STO UNSENT\",\"+1\",\r\n" + text1 + "\r\n", 100},
+       {{"at+cmgr=1\r", kMarker + "at+cmgr=1\r\r\n+CMGR: \"STO UNSENT\",\"+1\",\r\n" + text1 + "\r\n", 50},
         {"", kOk}},
        "1 2 3 4"},
   };
@@ -230,7 +230,7 @@ TEST_F(MessageStoreTest, FaultModes) {
     sim::TrackerOptions options;
     options.answerMode = c.mode;
     options.store.cmsError = 321;
-    options.store.lateOkDelay = std::chrono::milliseconds(400);
+    options.store.lateOkDelay = std::chrono::milliseconds(600);
     OpenInTextMode(options);
     ASSERT_TRUE(tracker_->PutMessages(sim::SampleSettingsMessages()));
     tracker_->SetStoreFault(c.fault);
