@@ -15,7 +15,3 @@ int RunNmeaDecoder(const char* path);
 // the capture is dispatched as the tracker's own stream would be. False when
 // reading fails.
 bool DecodeNmeaStream(std::FILE* in, std::FILE* out);
-
-// One JSON object: "sentence", every field of the status under its own name,
-// then "sats".
-std::string GpsStatusJson(std::string_view sentence, const GPS_STATUS& status);
