@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -126,10 +127,12 @@ bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
   LineEndRepair repair;
   char raw[kBufferSize];
   std::size_t n;
-  while ((n = std::fread(raw, 1, sizeof raw, in)) > 0) feed.Feed(repair.Repair(std::string_view(raw, n)));
+  while (!std::ferror(out) && (n = std::fread(raw, 1, sizeof raw, in)) > 0) {
+    feed.Feed(repair.Repair(std::string_view(raw, n)));
+  }
   if (std::ferror(in)) return false;
   feed.Feed(repair.MissingEnd());
-  return true;
+  return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 int RunNmeaDecoder(const char* path) {
@@ -139,14 +142,21 @@ int RunNmeaDecoder(const char* path) {
     std::fprintf(stderr, "qz380test: cannot read %s: %s\n", path, std::strerror(errno));
     return 1;
   }
+#ifdef SIGPIPE
+  // A reader that has gone is a failed write like any other, reported below,
+  // rather than the end of the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const bool ok = DecodeNmeaStream(in, stdout);
-  const int readError = errno;
+  const int error = errno;
+  const bool readFailed = std::ferror(in);
   if (!standardInput) std::fclose(in);
-  std::fflush(stdout);
-  if (!ok) {
+  if (ok) return 0;
+  if (readFailed) {
     std::fprintf(stderr, "qz380test: cannot read %s: %s\n", standardInput ? "standard input" : path,
-                 std::strerror(readError));
-    return 1;
+                 std::strerror(error));
+  } else {
+    std::fprintf(stderr, "qz380test: cannot write standard output: %s\n", std::strerror(error));
   }
-  return 0;
+  return 1;
 }
