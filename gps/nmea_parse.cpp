@@ -1,7 +1,6 @@
 #include "gps/nmea_parse.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -38,17 +37,25 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 template <std::size_t Kept>
 class Fields {
  public:
-  std::string_view operator[](std::size_t i) const { return i < kept_ ? fields_[i] : std::string_view(); }
+  std::string_view operator[](std::size_t i) const {
+    return i < kept_ ? std::string_view(fields_[i].start, fields_[i].length) : std::string_view();
+  }
   // All fields cut, kept or not.
   std::size_t count() const { return count_; }
 
   void Add(std::string_view field) {
-    if (kept_ < Kept) fields_[kept_++] = field;
+    if (kept_ < Kept) fields_[kept_++] = {field.data(), field.size()};
     ++count_;
   }
 
  private:
-  std::array<std::string_view, Kept> fields_;
+  // Left uninitialised beyond kept_: clearing the room for 52 fields took a
+  // third of the time a $GPGSV's parsing took.
+  struct Span {
+    const char* start;
+    std::size_t length;
+  };
+  Span fields_[Kept];
   std::size_t kept_ = 0;
   std::size_t count_ = 0;
 };

@@ -106,7 +106,7 @@ char* StatusJsonWriter::Put(char* out, const char (&literal)[N]) {
 // every character is plain: then the whole field is copied in one move of
 // known length and the line goes on behind the text.
 template <std::size_t N>
-char* StatusJsonWriter::PutText(char* out, const char (&field)[N]) {
+inline char* StatusJsonWriter::PutText(char* out, const char (&field)[N]) {
   out = Room(out, 2 + kLongestEscape * N);
   std::size_t n = 0;
   while (n < N && IsPlain(field[n])) ++n;
@@ -164,7 +164,7 @@ constexpr auto kSmallNumbers = [] {
 // 1000: those are four bytes copied from a table, the bytes past the digits
 // lying beyond the end returned.
 template <typename Integer>
-char* StatusJsonWriter::PutNumber(char* out, Integer value) {
+inline char* StatusJsonWriter::PutNumber(char* out, Integer value) {
   constexpr std::size_t kLongest = std::numeric_limits<Integer>::digits10 + 2;  // sign and digits
   out = Room(out, kLongest);
   if (value >= 0 && value < 1000) {
