@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "gps/line_dispatch.h"
+#include "gps/status_json.h"
 
 namespace {
 
@@ -82,9 +84,15 @@ class CaptureClock {
  public:
   std::uint32_t Tick() const { return 1 + elapsedSeconds_ * 1000; }
 
-  void SawTimeOfDay(const char* hhmmss) {
-    int hours, minutes, seconds;
-    if (std::sscanf(hhmmss, "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return;
+  // `hhmmss` is the status's time text, "hh:mm:ss", or empty while none has been read.
+  void SawTimeOfDay(std::string_view hhmmss) {
+    if (hhmmss.size() != 8 || hhmmss[2] != ':' || hhmmss[5] != ':') return;
+    const auto number = [&](std::size_t at) {
+      const char high = hhmmss[at], low = hhmmss[at + 1];
+      return high >= '0' && high <= '9' && low >= '0' && low <= '9' ? (high - '0') * 10 + (low - '0') : -1;
+    };
+    const int hours = number(0), minutes = number(3), seconds = number(6);
+    if (hours < 0 || minutes < 0 || seconds < 0) return;
     const int now = (hours * 60 + minutes) * 60 + seconds;
     if (last_ >= 0) elapsedSeconds_ += static_cast<std::uint32_t>((now - last_ + kSecondsPerDay) % kSecondsPerDay);
     last_ = now;
@@ -96,86 +104,7 @@ class CaptureClock {
   std::uint32_t elapsedSeconds_ = 0;
 };
 
-void AppendJsonString(std::string& out, const char* text) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char* p = text; *p != '\0'; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      // Control characters, and bytes that are no UTF-8 on their own, as the code point of the byte.
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  out += '"';
-}
-
-void AppendKey(std::string& out, const char* key) {
-  if (out.size() > 1) out += ',';
-  AppendJsonString(out, key);
-  out += ':';
-}
-
-void AppendText(std::string& out, const char* key, const char* value) {
-  AppendKey(out, key);
-  AppendJsonString(out, value);
-}
-
-void AppendNumber(std::string& out, const char* key, long long value) {
-  AppendKey(out, key);
-  out += std::to_string(value);
-}
-
-void AppendFlag(std::string& out, const char* key, bool value) {
-  AppendKey(out, key);
-  out += value ? "true" : "false";
-}
-
 }  // namespace
-
-std::string GpsStatusJson(std::string_view sentence, const GPS_STATUS& s) {
-  std::string out = "{";
-  AppendText(out, "sentence", std::string(sentence).c_str());
-  AppendText(out, "dateText", s.dateText);
-  AppendText(out, "timeText", s.timeText);
-  AppendText(out, "courseText", s.courseText);
-  AppendText(out, "speedText", s.speedText);
-  AppendText(out, "fixText", s.fixText);
-  AppendText(out, "hdopText", s.hdopText);
-  AppendText(out, "pdopText", s.pdopText);
-  AppendText(out, "latHemisphere", s.latHemisphere);
-  AppendText(out, "latText", s.latText);
-  AppendText(out, "lonHemisphere", s.lonHemisphere);
-  AppendText(out, "lonText", s.lonText);
-  AppendNumber(out, "satsInView", s.satsInView);
-  AppendText(out, "ttffText", s.ttffText);
-  AppendNumber(out, "firstSentenceTick", s.firstSentenceTick);
-  AppendFlag(out, "ttffKnown", s.ttffKnown);
-  AppendFlag(out, "rmcValid", s.rmcValid);
-  AppendFlag(out, "gsaValid", s.gsaValid);
-  AppendFlag(out, "gsvValid", s.gsvValid);
-  AppendKey(out, "sats");
-  out += '[';
-  for (int i = 0; i < kSatelliteSlots; ++i) {
-    const SATELLITE_SLOT& slot = s.sats[i];
-    std::string one = "{";
-    AppendText(one, "prn", slot.prn);
-    AppendFlag(one, "used", slot.used);
-    AppendNumber(one, "snr", slot.snr);
-    AppendNumber(one, "x", slot.x);
-    AppendNumber(one, "y", slot.y);
-    out += one;
-    out += i + 1 < kSatelliteSlots ? "}," : "}";
-  }
-  out += "]}";
-  return out;
-}
 
 bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
   NoDialog dialog;
@@ -186,10 +115,11 @@ bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
   clock.tick = [&captureClock] { return captureClock.Tick(); };
   clock.pause = nullptr;  // the pauses only hold back a live reader
   LineDispatcher dispatcher(dialog, gps, receiverType, clock);
+  StatusJsonWriter json;
   dispatcher.SetParsedListener([&](std::string_view sentence) {
     const GPS_STATUS status = gps.Snapshot();
     if (sentence == "GPRMC") captureClock.SawTimeOfDay(status.timeText);
-    const std::string line = GpsStatusJson(sentence, status) + "\n";
+    const std::string_view line = json.Line(sentence, status);
     std::fwrite(line.data(), 1, line.size(), out);
   });
 
@@ -197,10 +127,12 @@ bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
   LineEndRepair repair;
   char raw[kBufferSize];
   std::size_t n;
-  while ((n = std::fread(raw, 1, sizeof raw, in)) > 0) feed.Feed(repair.Repair(std::string_view(raw, n)));
+  while (!std::ferror(out) && (n = std::fread(raw, 1, sizeof raw, in)) > 0) {
+    feed.Feed(repair.Repair(std::string_view(raw, n)));
+  }
   if (std::ferror(in)) return false;
   feed.Feed(repair.MissingEnd());
-  return true;
+  return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 int RunNmeaDecoder(const char* path) {
@@ -210,14 +142,21 @@ int RunNmeaDecoder(const char* path) {
     std::fprintf(stderr, "qz380test: cannot read %s: %s\n", path, std::strerror(errno));
     return 1;
   }
+#ifdef SIGPIPE
+  // A reader that has gone is a failed write like any other, reported below,
+  // rather than the end of the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const bool ok = DecodeNmeaStream(in, stdout);
-  const int readError = errno;
+  const int error = errno;
+  const bool readFailed = std::ferror(in);
   if (!standardInput) std::fclose(in);
-  std::fflush(stdout);
-  if (!ok) {
+  if (ok) return 0;
+  if (readFailed) {
     std::fprintf(stderr, "qz380test: cannot read %s: %s\n", standardInput ? "standard input" : path,
-                 std::strerror(readError));
-    return 1;
+                 std::strerror(error));
+  } else {
+    std::fprintf(stderr, "qz380test: cannot write standard output: %s\n", std::strerror(error));
   }
-  return 0;
+  return 1;
 }
