@@ -11,16 +11,23 @@
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 
+// The line dispatch names the boxes it writes by their control IDs.
+static_assert(kBoxGpsVersion == IDC_EDIT_GPS_VERSION);
+static_assert(kBoxGpsVersion2 == IDC_EDIT_GPS_VERSION2);
+static_assert(kBoxKeyCount == IDC_EDIT_KEY_COUNT);
+static_assert(kBoxVibrationCount == IDC_EDIT_VIB_COUNT);
+static_assert(kBoxImei == IDC_EDIT_IMEI);
+
 MainDialogLink::MainDialogLink(platform::UiCalls::TargetHandle target, CMainDlg* dialog,
                                std::shared_ptr<SessionState> state)
     : target_(std::move(target)), dialog_(dialog), state_(std::move(state)) {}
 
 void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) {
-  AppendToPane(*target_, [this] { return dialog_->m_richLog; }, text, length, colour);
+  AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_LOG); }, text, length, colour);
 }
 
 void MainDialogLink::AppendStatus(const char* text, int length, COLORREF colour) {
-  AppendToPane(*target_, [this] { return dialog_->m_richStatus; }, text, length, colour);
+  AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_STATUS); }, text, length, colour);
 }
 
 void MainDialogLink::SetBoxText(int controlId, const char* text) {
@@ -86,8 +93,8 @@ std::string MainDialogLink::SelectedPortText() {
 
 void MainDialogLink::SetStartAndScanEnabled(bool enabled) {
   target_->Call([&] {
-    dialog_->m_btnStart->setEnabled(enabled);
-    dialog_->m_btnScan->setEnabled(enabled);
+    FindControl(dialog_, IDC_BTN_START)->setEnabled(enabled);
+    FindControl(dialog_, IDC_BTN_SCAN)->setEnabled(enabled);
     if (enabled) dialog_->setWindowTitle(dialog_->Caption());  // the update has ended
   });
 }

@@ -27,7 +27,8 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform:
       extraPorts_(std::move(extraPorts)),
       registry_(registry),
       link_(std::make_shared<MainDialogLink>(target_, this, state_)),
-      m_dispatch(*link_, state_->gps, state_->receiverType) {
+      m_dispatch(*link_, state_->gps, state_->receiverType),
+      chooseFirmware_(ChooseFirmwareImage) {
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();
   OnInitDialog();

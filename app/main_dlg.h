@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_chooser.h"
 #include "app/find_prolific_ports.h"
 #include "app/main_dialog_link.h"
 #include "app/session_state.h"
@@ -30,7 +31,9 @@ struct ExtraPorts {
   std::vector<std::string> names;
 };
 
-// The main dialog (102) and owner of the session state.
+// The main dialog (102) and owner of the session state. Its controls are
+// reached by control ID (FindControl) from outside, its session state through
+// State().
 class CMainDlg : public QDialog, private IPortList {
  public:
   // The registry is where port discovery looks for cables; null: the system's.
@@ -58,6 +61,9 @@ class CMainDlg : public QDialog, private IPortList {
   bool UpdateRunning();
   bool WaitForUpdates(std::uint32_t milliseconds);
 
+  // How the Update button asks for the image; Qt's file dialog unless replaced.
+  void SetFirmwareChooser(FileChooser chooser) { chooseFirmware_ = std::move(chooser); }
+
   // How workers reach this dialog, safe to hold after it has closed.
   const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
   const std::shared_ptr<SessionState>& State() const { return state_; }
@@ -79,7 +85,6 @@ class CMainDlg : public QDialog, private IPortList {
   const platform::UiCalls::TargetHandle target_;
   const std::shared_ptr<SessionState> state_;
 
- public:
   std::atomic<bool>& m_bRunning;
   std::atomic<bool>& m_bReaderPaused;
   SharedGpsStatus& m_gps;
@@ -127,7 +132,6 @@ class CMainDlg : public QDialog, private IPortList {
   QPen m_penGreen;
   std::atomic<int>& m_imeiState;
 
- protected:
   void DoDataExchange();
   bool OnInitDialog();
   void MapMessages();
@@ -136,9 +140,7 @@ class CMainDlg : public QDialog, private IPortList {
   void OnDestroy();
 
   // The device session.
- public:
   void OnStart();
- protected:
   void EnableTestControls(bool enable);
   void OpenScannerPort();
 
@@ -168,7 +170,6 @@ class CMainDlg : public QDialog, private IPortList {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
- private:
   // The port list as port discovery fills it.
   void InsertItem(int index, const std::string& text) override;
   void SelectItem(int index) override;
@@ -178,5 +179,6 @@ class CMainDlg : public QDialog, private IPortList {
   const platform::IRegistry* const registry_;
   const std::shared_ptr<MainDialogLink> link_;
   LineDispatcher m_dispatch;
-  QString aboutMenuText_;                 // empty: no About item
+  QString aboutMenuText_;  // empty: no About item
+  FileChooser chooseFirmware_;
 };

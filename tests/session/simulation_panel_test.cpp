@@ -22,11 +22,11 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.show();
   StartSession();
   Click(IDC_BTN_GPS_ON);
-  ASSERT_TRUE(WaitUntil([&] { return dialog_->m_gps.Snapshot().gsaValid; }, 8000)) << "the receiver's fix";
+  ASSERT_TRUE(WaitUntil([&] { return State().gps.Snapshot().gsaValid; }, 8000)) << "the receiver's fix";
 
   Button(&panel, "Scan label")->click();
   ASSERT_TRUE(LogHas("CORRECT !!!"));
-  ASSERT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 1; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000));
   Button(&panel, "Press the key")->click();
   Button(&panel, "Shake it")->click();
   EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1" && Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
@@ -34,7 +34,7 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.findChild<QLineEdit*>("label")->setText("354043051234500");
   Button(&panel, "Scan label")->click();
   ASSERT_TRUE(LogHas("ERROR !!!"));
-  ASSERT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 2; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
   dialog_->repaint();
   SaveScreenshot(dialog_.get(), "main_dialog_session_wrong_label");
   SaveScreenshot(&panel, "simulation_panel");
