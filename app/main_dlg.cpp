@@ -32,11 +32,13 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform:
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();
   OnInitDialog();
+  waitLook_ = std::make_unique<ServedWaitLook>(ui_, m_btnStart);
 }
 
 // Destroying the window ends a running session first.
 CMainDlg::~CMainDlg() {
   OnDestroy();
+  waitLook_.reset();
   ui_.CloseTarget(target_);
 }
 

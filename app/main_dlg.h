@@ -16,6 +16,7 @@
 #include "app/file_chooser.h"
 #include "app/find_prolific_ports.h"
 #include "app/main_dialog_link.h"
+#include "app/served_wait_look.h"
 #include "app/session_state.h"
 #include "gps/line_dispatch.h"
 #include "platform/thread.h"
@@ -181,4 +182,5 @@ class CMainDlg : public QDialog, private IPortList {
   LineDispatcher m_dispatch;
   QString aboutMenuText_;  // empty: no About item
   FileChooser chooseFirmware_;
+  std::unique_ptr<ServedWaitLook> waitLook_;
 };

@@ -1,12 +1,16 @@
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "platform/port_names.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "serial/com_port.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/port_reading.h"
 #include "tests/support/qt_test_env.h"
 
 namespace {
@@ -88,6 +92,51 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     ExpectIdle(*dialog_);
     EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
   }
+}
+
+// Records whether a widget was enabled each time it was painted.
+class PaintedStates : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) enabled.push_back(static_cast<QWidget*>(watched)->isEnabled());
+    return false;
+  }
+  std::vector<bool> enabled;
+};
+
+// A silent tracker keeps the device check going for seconds: meanwhile the
+// window paints, shows Start disabled and drops what the user does.
+TEST_F(SessionTest, DuringTheDeviceCheckTheWindowPaintsShowsStartDisabledAndTakesNoInput) {
+  sim::TrackerOptions options;
+  options.answerMode = sim::AnswerMode::Silent;
+  Open(options);
+  int chooserCalls = 0;
+  dialog_->SetFirmwareChooser([&](QWidget*) {
+    ++chooserCalls;
+    return QString();
+  });
+  PaintedStates start;
+  FindControl(dialog_.get(), IDC_BTN_START)->installEventFilter(&start);
+  const QString port = PortList()->currentText();
+  bool userActed = false;
+  QTimer::singleShot(300, dialog_.get(), [&] {
+    userActed = true;
+    QTest::mouseClick(FindControl(dialog_.get(), IDC_BTN_UPDATE), Qt::LeftButton);
+    QTest::keyClicks(PortList(), "x");
+    QTest::keyClick(PortList(), Qt::Key_Return);  // would end the dialog
+  });
+  const auto clicked = std::chrono::steady_clock::now();
+  Click(IDC_BTN_START);
+  EXPECT_GE(ElapsedMs(clicked), 1000) << "a silent tracker's check takes seconds";
+  EXPECT_TRUE(userActed) << "during the check";
+  EXPECT_NE(std::find(start.enabled.begin(), start.enabled.end(), false), start.enabled.end())
+      << "Start was painted disabled";
+  EXPECT_TRUE(LogHas("Device does not found!!"));
+  WaitUntil([] { return false; }, 100);  // input held back would arrive now
+  EXPECT_EQ(chooserCalls, 0) << "the click on Update was dropped";
+  EXPECT_EQ(PortList()->currentText(), port) << "the keys were dropped";
+  EXPECT_TRUE(dialog_->isVisible()) << "Enter was dropped";
+  EXPECT_TRUE(Enabled(IDC_BTN_START));
 }
 
 TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
