@@ -176,6 +176,24 @@ std::string CMainDlg::SelectedPortText() const {
 
 QString CMainDlg::Caption() const { return QString::fromUtf8(MainDialogTemplate().caption); }
 
+void CMainDlg::ShowSessionMessage(const QString& message) {
+  sessionMessage_ = message;
+  ShowCaption();
+}
+
+void CMainDlg::ShowUpdateProgress(const QString& progress) {
+  updateProgress_ = progress;
+  ShowCaption();
+}
+
+// The service view shows the session log, so its caption carries no message.
+void CMainDlg::ShowCaption() {
+  const QString& addition = !updateProgress_.isEmpty() ? updateProgress_
+                            : serviceView_             ? QString()
+                                                       : sessionMessage_;
+  setWindowTitle(addition.isEmpty() ? Caption() : Caption() + QStringLiteral(" - ") + addition);
+}
+
 void CMainDlg::OnScanPorts() {
   CScanPortDlg scan(ui_, m_comboPort, this);
   scan.DoModal();

@@ -74,6 +74,11 @@ class CMainDlg : public QDialog, private IPortList {
 
   // The caption of the template.
   QString Caption() const;
+  // The window shows the template's caption, followed by the update's progress
+  // while an image is sent, or else, in the compact view, by the latest session
+  // message in red until the next Start.
+  void ShowSessionMessage(const QString& message);
+  void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
 
   // Painting of the status panel and the IMEI box.
   void OnPaint(QPainter& dc);
@@ -180,7 +185,12 @@ class CMainDlg : public QDialog, private IPortList {
   const platform::IRegistry* const registry_;
   const std::shared_ptr<MainDialogLink> link_;
   LineDispatcher m_dispatch;
+  void ShowCaption();
+
   QString aboutMenuText_;  // empty: no About item
+  QString sessionMessage_;
+  QString updateProgress_;
+  bool serviceView_ = false;
   FileChooser chooseFirmware_;
   std::unique_ptr<ServedWaitLook> waitLook_;
 };

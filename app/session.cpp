@@ -18,6 +18,7 @@ void CMainDlg::OnStart() {
   g_bSkipDeviceCheck = false;
   m_receiverType = RECEIVER_UNKNOWN;
   if (!m_hComPort) {
+    ShowSessionMessage(QString());
     m_editImei->clear();
     m_editSerialNo->clear();
     m_imeiState = 0;

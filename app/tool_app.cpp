@@ -17,8 +17,8 @@ constexpr std::uint32_t kUpdateEndWaitMs = 30 * 60 * 1000;
 
 CToolApp::CToolApp(int& argc, char** argv)
     : app_(argc, argv), ui_([this] { QMetaObject::invokeMethod(&app_, [this] { ui_.ServePending(); }, Qt::QueuedConnection); }) {
+  // No display name: the desktop would append it to every window's caption.
   QApplication::setApplicationName(QStringLiteral("QZ380Test"));
-  QApplication::setApplicationDisplayName(QStringLiteral("QZ380Test Application"));
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
 }
 

@@ -77,9 +77,12 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     sim::AnswerMode mode;
     bool selectTracker;
     const char* logged;
+    const char* caption;
   } cases[] = {
-      {"nothing selected", sim::AnswerMode::Prompt, false, "Open COM port fail!!|#ff0000"},
-      {"silent tracker", sim::AnswerMode::Silent, true, "Device does not found!!|#ff0000"},
+      {"nothing selected", sim::AnswerMode::Prompt, false, "Open COM port fail!!|#ff0000",
+       "QZ_381ConfigTools - Open COM port fail!!"},
+      {"silent tracker", sim::AnswerMode::Silent, true, "Device does not found!!|#ff0000",
+       "QZ_381ConfigTools - Device does not found!!"},
   };
   for (const Case& c : cases) {
     sim::TrackerOptions options;
@@ -89,9 +92,33 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     Click(IDC_BTN_START);
     ASSERT_FALSE(ColouredLog().empty()) << c.legend;
     EXPECT_EQ(ColouredLog().back(), c.logged) << c.legend;
+    EXPECT_EQ(dialog_->windowTitle().toStdString(), c.caption) << c.legend;
     ExpectIdle(*dialog_);
     EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
   }
+}
+
+std::string Caption(const CMainDlg& dialog) { return dialog.windowTitle().toStdString(); }
+
+// The compact window shows no log: the caption tells what went wrong.
+TEST_F(SessionTest, LatestSessionMessageShowsInTheCaptionUntilTheNextStart) {
+  Open();
+  const int tracker = PortList()->currentIndex();
+  PortList()->setCurrentIndex(-1);
+  Click(IDC_BTN_START);
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM port fail!!");
+
+  PortList()->setCurrentIndex(tracker);
+  StartSession();
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools") << "Start cleared it";
+  tracker_->SendFromTracker(std::string(5000, 'x'));
+  ASSERT_TRUE(LogHas("data size is out of buffer"));
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - data size is out of buffer");
+  dialog_->CheckImei("000000000000000\r");
+  ASSERT_TRUE(LogHas("ERROR !!!"));
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - data size is out of buffer") << "a wrong label is no session message";
+  Click(IDC_BTN_START);  // Stop
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - data size is out of buffer") << "kept until the next Start";
 }
 
 // Records whether a widget was enabled each time it was painted.
@@ -201,6 +228,7 @@ TEST_F(SessionTest, MissingCom1LeavesTheSessionRunningWithoutScanner) {
   StartSession();
   EXPECT_TRUE(Log().startsWith("Device found!!\nOpen COM1 port fail!!\n")) << Log().toStdString();
   EXPECT_EQ(ColouredLog()[1], "Open COM1 port fail!!|#ff0000");
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM1 port fail!!");
   EXPECT_EQ(Text(IDC_BTN_START), "Stop");
 }
 
