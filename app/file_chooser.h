@@ -12,3 +12,6 @@ using FileChooser = std::function<QString(QWidget* owner)>;
 // The Update button's: "Open a firmware file for QZ380", an existing file,
 // filters "Firmware Files (*.bin)" and "All Files (*.*)".
 QString ChooseFirmwareImage(QWidget* owner);
+
+// "Save log...": a new or existing text file.
+QString ChooseLogFile(QWidget* owner);

@@ -32,6 +32,17 @@ struct ExtraPorts {
   std::vector<std::string> names;
 };
 
+// The two layouts of the main dialog: the template's, and the service view
+// that shows every control, the whole status panel and the session log.
+enum class MainView { Compact, Service };
+
+// The view chosen from the context menu at the last run, and remembering it.
+MainView RememberedView();
+void RememberView(MainView view);
+
+// The status panel's area in the service view, in client pixels.
+PanelRect ServicePanelRect();
+
 // The main dialog (102) and owner of the session state. Its controls are
 // reached by control ID (FindControl) from outside, its session state through
 // State().
@@ -62,8 +73,15 @@ class CMainDlg : public QDialog, private IPortList {
   bool UpdateRunning();
   bool WaitForUpdates(std::uint32_t milliseconds);
 
-  // How the Update button asks for the image; Qt's file dialog unless replaced.
+  // How the Update button asks for the image, and "Save log..." for the file
+  // to write; Qt's file dialogs unless replaced.
   void SetFirmwareChooser(FileChooser chooser) { chooseFirmware_ = std::move(chooser); }
+  void SetLogFileChooser(FileChooser chooser) { chooseLogFile_ = std::move(chooser); }
+
+  // Switches the layout; a running session goes on. The view the user chooses
+  // from the context menu is remembered for the next start, this one is not.
+  void ShowView(MainView view);
+  MainView View() const { return serviceView_ ? MainView::Service : MainView::Compact; }
 
   // How workers reach this dialog, safe to hold after it has closed.
   const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
@@ -139,6 +157,7 @@ class CMainDlg : public QDialog, private IPortList {
   std::atomic<int>& m_imeiState;
 
   void DoDataExchange();
+  void AddServiceViewControls();
   bool OnInitDialog();
   void MapMessages();
   void FindProlificPorts();
@@ -167,6 +186,8 @@ class CMainDlg : public QDialog, private IPortList {
   void OnSetFocusSerialNo();
   void OnButton1();
   void OnUpdateFirmware();
+  void OnSaveLog();
+  void OnClearLog();
   // Writes a command to the tracker's port, if one is open, and moves the focus to the log pane.
   void SendTestCommand(const char* command);
 
@@ -186,11 +207,17 @@ class CMainDlg : public QDialog, private IPortList {
   const std::shared_ptr<MainDialogLink> link_;
   LineDispatcher m_dispatch;
   void ShowCaption();
+  // The service view enables 1022 and 1023 during a session, so a label can be
+  // typed and the MediaTek receiver queried; the compact view never does.
+  void EnableServiceViewEntries(bool session);
 
   QString aboutMenuText_;  // empty: no About item
   QString sessionMessage_;
   QString updateProgress_;
   bool serviceView_ = false;
   FileChooser chooseFirmware_;
+  FileChooser chooseLogFile_;
+  std::vector<QWidget*> serviceControls_;  // only the service view shows them
+  PanelRect compactPanel_;                 // the panel's place in the compact view, kept meanwhile
   std::unique_ptr<ServedWaitLook> waitLook_;
 };

@@ -83,6 +83,7 @@ void CMainDlg::EnableTestControls(bool enable) {
   m_btnVibOn->setEnabled(enable);
   m_btnVibOff->setEnabled(enable);
   m_btnScan->setEnabled(!enable);
+  EnableServiceViewEntries(enable);
 }
 
 void CMainDlg::OpenScannerPort() {

@@ -1,12 +1,12 @@
 #include "app/tool_app.h"
 
+#include <QTimer>
 #include <cstdio>
 
 #include "app/main_dlg.h"
 #include "app/simulation_panel.h"
-#include "sim/label_scanner.h"
-#include <QTimer>
 #include "platform/port_names.h"
+#include "sim/label_scanner.h"
 #include "sim/sim_tracker.h"
 
 namespace {
@@ -33,6 +33,7 @@ int CToolApp::InitInstance(const CommandLine& options) {
     return 1;
   }
   CMainDlg dialog(ui_, extra);
+  if (options.serviceView) dialog.ShowView(MainView::Service);
   std::unique_ptr<SimulationPanel> panel;
   if (options.simulate) {
     panel = std::make_unique<SimulationPanel>(*simulatedTracker_, *simulatedScanner_,

@@ -136,10 +136,10 @@ TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
     WhenModalOpens([&](QWidget* menu) {
       auto* m = qobject_cast<QMenu*>(menu);
       ASSERT_NE(m, nullptr);
-      ASSERT_EQ(m->actions().size(), 1);
-      EXPECT_EQ(m->actions()[0]->text(), QString::fromUtf8("關於 QZ380Test(&A)..."));
+      QAction* about = m->actions().last();
+      EXPECT_EQ(about->text(), QString::fromUtf8("關於 QZ380Test(&A)..."));
       m->close();
-      m->actions()[0]->trigger();
+      about->trigger();
     }, true);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), dialog.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&dialog, &event);

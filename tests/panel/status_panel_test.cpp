@@ -341,6 +341,57 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
   EXPECT_EQ(painted & QRegion(0, 102, 700, 298), panel) << "the panel, and nothing else below the controls";
 }
 
+// The service view gives the panel its own area: the texts above the sky
+// view, the satellites on the globe (zenith at its centre, the horizon on its
+// outer ring, north up), the chart beside it, nothing outside the area, and
+// the whole area repainted after each sentence.
+TEST_F(StatusPanelTest, ServiceViewPutsTheSatellitesOnTheSkyAndTheChartBesideIt) {
+  dialog_.ShowView(MainView::Service);
+  const PanelRect area = ServicePanelRect();
+  EXPECT_EQ(g_panelRect.Get(), area) << "what a sentence repaints";
+  const QRect panel(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
+  const QImage background = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
+  EXPECT_EQ(CountExactly(background, panel, kBackdrop), 0) << "the area is the panel's";
+  EXPECT_EQ(CountExactly(background, QRect(0, 0, 700, 400), kBackdrop), 700 * 400 - panel.width() * panel.height())
+      << "and nothing outside it";
+  const QRect sky = InkBox(background, panel, {kWhite});
+  ASSERT_EQ(sky.size(), QSize(155, 155)) << Describe(sky);
+  const QPoint zenith = sky.topLeft() + QPoint(77, 77);
+
+  SetSatellites([](GPS_STATUS& s) {
+    s.sats[0] = SATELLITE_SLOT{"1", true, 40, kSkyCentreX, kSkyCentreY};         // overhead
+    s.sats[1] = SATELLITE_SLOT{"2", false, 0, kSkyCentreX, kSkyCentreY - 63};    // on the horizon, north
+    s.sats[11] = SATELLITE_SLOT{"12", false, 30, kSkyCentreX + 63, kSkyCentreY};  // on the horizon, east
+  });
+  Dispatch(Checksummed("GPRMC,083559.00,A,4717.11437,N,00833.91522,E,0.004,77.52,091008,,,A") + "\n");
+  const QImage image = Render([this](QPainter& dc) {
+    dialog_.DrawPanelBackground(dc);
+    dialog_.DrawPanel(dc);
+  });
+  const struct {
+    const char* legend;
+    QPoint centre;
+    QColor pen;
+  } circles[] = {
+      {"overhead: the globe's centre", zenith, kBlue},
+      {"north horizon: the outer ring's top", zenith - QPoint(0, 63), kRed},
+      {"east horizon: the outer ring's right", zenith + QPoint(63, 0), kGreen},
+  };
+  for (const auto& c : circles) {
+    EXPECT_GT(CountExactly(image, QRect(c.centre - QPoint(9, 7), QSize(18, 14)), c.pen), 10) << c.legend;
+  }
+  const QRect chart = InkBox(image, QRect(sky.right() + 1, sky.top(), panel.right() - sky.right(), sky.height()),
+                             {kWhite});
+  EXPECT_GT(CountExactly(image, chart, kBlue), 15 * 30) << "the used satellite's bar, beside the sky";
+  EXPECT_LE(chart.right(), panel.right());
+  const QRect texts = InkBox(image, QRect(panel.left(), panel.top(), panel.width(), sky.top() - panel.top()), {kWhite});
+  EXPECT_GE(texts.height(), 4 * 20) << "the five rows of texts, above the sky: " << Describe(texts);
+  EXPECT_LE(std::abs(texts.left() - sky.left()), 2) << "in line with it: " << Describe(texts);
+  EXPECT_EQ(CountExactly(image, QRect(0, 0, 700, 400), kBackdrop), 700 * 400 - panel.width() * panel.height())
+      << "nothing outside the area";
+  ASSERT_TRUE(image.copy(panel).save(QStringLiteral(QZ_BUILD_DIR "/screenshots/status_panel_service_view.png")));
+}
+
 TEST_F(StatusPanelTest, MinimisedDialogPaintsOnlyItsIcon) {
   dialog_.setWindowState(Qt::WindowMinimized);
   ASSERT_TRUE(dialog_.isMinimized());
