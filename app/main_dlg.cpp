@@ -35,12 +35,15 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform:
   m_hIcon = ApplicationIcon();
   OnInitDialog();
   waitLook_ = std::make_unique<ServedWaitLook>(ui_, m_btnStart);
+  keyboardScanner_ = std::make_unique<KeyboardLabelScanner>(
+      this, [this] { return m_bRunning.load(); }, [this](const std::string& label) { OnKeyboardLabel(label); });
   ShowView(RememberedView());
 }
 
 // Destroying the window ends a running session first.
 CMainDlg::~CMainDlg() {
   OnDestroy();
+  keyboardScanner_.reset();
   waitLook_.reset();
   ui_.CloseTarget(target_);
 }

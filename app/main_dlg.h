@@ -15,6 +15,7 @@
 
 #include "app/file_chooser.h"
 #include "app/find_prolific_ports.h"
+#include "app/keyboard_label_scanner.h"
 #include "app/main_dialog_link.h"
 #include "app/served_wait_look.h"
 #include "app/session_state.h"
@@ -185,6 +186,8 @@ class CMainDlg : public QDialog, private IPortList {
   void OnUpdateSerialNo();
   void OnSetFocusSerialNo();
   void OnButton1();
+  // A label a keyboard-style scanner typed into the window during a session.
+  void OnKeyboardLabel(const std::string& label);
   void OnUpdateFirmware();
   void OnSaveLog();
   void OnClearLog();
@@ -220,4 +223,5 @@ class CMainDlg : public QDialog, private IPortList {
   std::vector<QWidget*> serviceControls_;  // only the service view shows them
   PanelRect compactPanel_;                 // the panel's place in the compact view, kept meanwhile
   std::unique_ptr<ServedWaitLook> waitLook_;
+  std::unique_ptr<KeyboardLabelScanner> keyboardScanner_;
 };

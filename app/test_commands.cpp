@@ -72,6 +72,15 @@ void CMainDlg::OnUpdateSerialNo() {
   CheckImei(text.c_str());
 }
 
+// Logged and compared as a label from the scanner on COM1 arriving whole.
+void CMainDlg::OnKeyboardLabel(const std::string& label) {
+  static const char kGetImei[] = "Get IMEI : ";
+  const std::string scanned = label + "\r";
+  AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
+  AppendLog(scanned.c_str(), static_cast<int>(scanned.size()), kGreen);
+  CheckImei(scanned.c_str());
+}
+
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_editSerialNo && event->type() == QEvent::FocusIn) OnSetFocusSerialNo();
   return QDialog::eventFilter(watched, event);
