@@ -16,9 +16,10 @@
 // Enter, far faster than a person types. While `active` holds, the printable
 // keys typed into the window are held back from its controls as they come: a
 // run of at least kMinLabel of them, each within kKeyGapMs of the one before,
-// ended by Enter within that time, is a scanned label and goes to `label`,
-// Enter included. Any other run (a slower key, another key, Enter after too
-// few, a pause of kHoldMs) is handed on to the controls as it was typed.
+// ended by Enter within that time, is a scanned label and goes to `label`;
+// neither its keys nor its Enter reach the controls. Any other run (a slower
+// key, another key, Enter after too few, a pause of kHoldMs) is handed on to
+// the controls as it was typed.
 class KeyboardLabelScanner : public QObject {
  public:
   static constexpr int kMinLabel = 8;

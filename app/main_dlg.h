@@ -94,8 +94,8 @@ class CMainDlg : public QDialog, private IPortList {
   // The caption of the template.
   QString Caption() const;
   // The window shows the template's caption, followed by the update's progress
-  // while an image is sent, or else, in the compact view, by the latest session
-  // message in red until the next Start.
+  // while an image is sent, or else, in the compact view, by the latest red
+  // session message until the next Start.
   void ShowSessionMessage(const QString& message);
   void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
 
@@ -204,16 +204,16 @@ class CMainDlg : public QDialog, private IPortList {
   void InsertItem(int index, const std::string& text) override;
   void SelectItem(int index) override;
 
-  const ExtraPorts extraPorts_;
-  std::vector<platform::ThreadHandle> updateWorkers_;  // the ended ones are dropped at the next start
-  const platform::IRegistry* const registry_;
-  const std::shared_ptr<MainDialogLink> link_;
-  LineDispatcher m_dispatch;
   void ShowCaption();
   // The service view enables 1022 and 1023 during a session, so a label can be
   // typed and the MediaTek receiver queried; the compact view never does.
   void EnableServiceViewEntries(bool session);
 
+  const ExtraPorts extraPorts_;
+  std::vector<platform::ThreadHandle> updateWorkers_;  // the ended ones are dropped at the next start
+  const platform::IRegistry* const registry_;
+  const std::shared_ptr<MainDialogLink> link_;
+  LineDispatcher m_dispatch;
   QString aboutMenuText_;  // empty: no About item
   QString sessionMessage_;
   QString updateProgress_;

@@ -2,6 +2,7 @@
 // between them.
 #include <QGroupBox>
 #include <QSettings>
+#include <string_view>
 
 #include "app/main_dlg.h"
 #include "res/dialog_builder.h"

@@ -39,12 +39,9 @@ ServedWaitLook::~ServedWaitLook() { ui_.SetWaitHooks({}); }
 void ServedWaitLook::Begins() {
   if (depth_++ > 0) return;
   qApp->installEventFilter(this);
-  startSetByCall_ = false;
   if (start_) {
     startWasEnabled_ = start_->isEnabled();
-    settingStart_ = true;
     start_->setEnabled(false);
-    settingStart_ = false;
   }
 }
 
@@ -54,10 +51,7 @@ void ServedWaitLook::Meanwhile() { QCoreApplication::processEvents(QEventLoop::A
 void ServedWaitLook::Ends() {
   if (--depth_ > 0) return;
   qApp->removeEventFilter(this);
-  if (start_ && !startSetByCall_) start_->setEnabled(startWasEnabled_);
+  if (start_) start_->setEnabled(startWasEnabled_);
 }
 
-bool ServedWaitLook::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::EnabledChange && watched == start_ && !settingStart_) startSetByCall_ = true;
-  return IsUserInput(event);
-}
+bool ServedWaitLook::eventFilter(QObject*, QEvent* event) { return IsUserInput(event); }

@@ -24,8 +24,6 @@ class ServedWaitLook : public QObject {
 
   platform::UiCalls& ui_;
   const QPointer<QPushButton> start_;
-  int depth_ = 0;              // waits under way, one inside the other
+  int depth_ = 0;  // waits under way, one inside the other
   bool startWasEnabled_ = false;
-  bool startSetByCall_ = false;  // a served call set Start meanwhile: its state stays
-  bool settingStart_ = false;
 };

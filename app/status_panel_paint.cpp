@@ -147,8 +147,6 @@ void CMainDlg::DrawPanelBackground(QPainter& dc) {
   dc.drawPixmap(PartsOf(serviceView_, m_bmpSky).skyAt, m_bmpSky);
 }
 
-
-
 void CMainDlg::DrawPanel(QPainter& dc) {
   dc.setRenderHint(QPainter::Antialiasing, false);
   PrepareText(dc, font());
