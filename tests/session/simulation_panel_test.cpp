@@ -15,7 +15,8 @@ QPushButton* Button(QWidget* panel, const QString& text) {
   return nullptr;
 }
 
-// What a user of --simulate does: Start, GPS on, scan the label, press the key.
+// What a user of --simulate does: Start, GPS on, scan the label, press the key,
+// type the label.
 TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   Open();
   SimulationPanel panel(*tracker_, *scanner_, "354043051234567", dialog_.get());
@@ -35,6 +36,16 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   Button(&panel, "Scan label")->click();
   ASSERT_TRUE(LogHas("ERROR !!!"));
   ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
+
+  // As a keyboard-style scanner, into the port list that has the focus.
+  PortList()->setFocus();
+  const QString ports = PortList()->currentText();
+  panel.findChild<QLineEdit*>("label")->setText("354043051234567");
+  Button(&panel, "Type label")->click();
+  EXPECT_TRUE(Log().endsWith("Get IMEI : 354043051234567\nCORRECT !!!\n")) << Log().toStdString();
+  EXPECT_EQ(State().imeiState, 1);
+  EXPECT_EQ(PortList()->currentText(), ports);
+  EXPECT_TRUE(dialog_->isVisible());
   dialog_->repaint();
   SaveScreenshot(dialog_.get(), "main_dialog_session_wrong_label");
   SaveScreenshot(&panel, "simulation_panel");
