@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "sim/label_scanner.h"
 #include "sim/sim_tracker.h"
@@ -64,7 +66,14 @@ SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner&
   connect(shake, &QPushButton::clicked, this, [&tracker] { tracker.SendVibrationReport(); });
 }
 
+// Beside the dialog instead when the screen has no room below it (the service
+// view is tall), and on the screen either way.
 void SimulationPanel::ShowBelow(const QWidget& mainDialog) {
-  move(mainDialog.frameGeometry().bottomLeft() + QPoint(0, 40));
+  const QRect main = mainDialog.frameGeometry();
+  const QRect screen = mainDialog.screen()->availableGeometry();
+  const QSize size = sizeHint();
+  QPoint at = main.bottomLeft() + QPoint(0, 40);
+  if (at.y() + size.height() > screen.bottom()) at = main.topRight() + QPoint(20, 0);
+  move(std::min(at.x(), screen.right() - size.width()), std::min(at.y(), screen.bottom() - size.height()));
   show();
 }
