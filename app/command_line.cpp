@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 const char* UsageText() {
-  return "usage: qz380test [--port PATH | --port NAME=PATH]... [--simulate]\n"
+  return "usage: qz380test [--port PATH | --port NAME=PATH]... [--simulate] [--service-view]\n"
          "       qz380test --update-firmware PORT FILE\n"
          "       qz380test --decode-nmea FILE\n"
          "\n"
@@ -10,6 +10,8 @@ const char* UsageText() {
          "  --port NAME=PATH           make the port NAME open PATH (for example COM1=/dev/ttyUSB1)\n"
          "  --simulate                 add a simulated tracker, listed first and selected, and\n"
          "                             make COM1 a simulated IMEI label scanner\n"
+         "  --service-view             start in the service view (the context menu switches it\n"
+         "                             and remembers the choice)\n"
          "  --update-firmware PORT FILE\n"
          "                             send FILE to the tracker on PORT without a window;\n"
          "                             exit code 0 when the update succeeded, 1 when not\n"
@@ -46,6 +48,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       }
     } else if (a == "--simulate") {
       cl.simulate = true;
+    } else if (a == "--service-view") {
+      cl.serviceView = true;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
     } else if (a == "--update-firmware") {

@@ -14,6 +14,8 @@ struct CommandLine {
   // --simulate: a simulated tracker, listed first and selected; COM1 is a
   // simulated label scanner.
   bool simulate = false;
+  // --service-view: start in the service view, whatever was chosen last.
+  bool serviceView = false;
   bool help = false;
   // --update-firmware PORT FILE: update without a window.
   std::optional<std::pair<std::string, std::string>> updateFirmware;

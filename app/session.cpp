@@ -18,6 +18,7 @@ void CMainDlg::OnStart() {
   g_bSkipDeviceCheck = false;
   m_receiverType = RECEIVER_UNKNOWN;
   if (!m_hComPort) {
+    ShowSessionMessage(QString());
     m_editImei->clear();
     m_editSerialNo->clear();
     m_imeiState = 0;
@@ -82,6 +83,7 @@ void CMainDlg::EnableTestControls(bool enable) {
   m_btnVibOn->setEnabled(enable);
   m_btnVibOff->setEnabled(enable);
   m_btnScan->setEnabled(!enable);
+  EnableServiceViewEntries(enable);
 }
 
 void CMainDlg::OpenScannerPort() {

@@ -7,8 +7,9 @@ class SimTracker;
 }  // namespace sim
 
 // With --simulate: a small window beside the main dialog that plays the
-// technician's hands on the simulated devices: scan a label, press the
-// tracker's key, shake it.
+// technician's hands on the simulated devices: scan a label (on COM1, or typed
+// into the main window as a keyboard-style scanner does), press the tracker's
+// key, shake it.
 class SimulationPanel : public QWidget {
  public:
   SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,

@@ -1,13 +1,13 @@
 #include "app/tool_app.h"
 
+#include <QTimer>
 #include <cstdio>
 
 #include "app/main_dlg.h"
 #include "app/simulation_panel.h"
+#include "platform/port_names.h"
 #include "sim/label_scanner.h"
 #include "sim/sample_settings.h"
-#include <QTimer>
-#include "platform/port_names.h"
 #include "sim/sim_tracker.h"
 
 namespace {
@@ -18,8 +18,8 @@ constexpr std::uint32_t kUpdateEndWaitMs = 30 * 60 * 1000;
 
 CToolApp::CToolApp(int& argc, char** argv)
     : app_(argc, argv), ui_([this] { QMetaObject::invokeMethod(&app_, [this] { ui_.ServePending(); }, Qt::QueuedConnection); }) {
+  // No display name: the desktop would append it to every window's caption.
   QApplication::setApplicationName(QStringLiteral("QZ380Test"));
-  QApplication::setApplicationDisplayName(QStringLiteral("QZ380Test Application"));
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
 }
 
@@ -34,6 +34,7 @@ int CToolApp::InitInstance(const CommandLine& options) {
     return 1;
   }
   CMainDlg dialog(ui_, extra);
+  if (options.serviceView) dialog.ShowView(MainView::Service);
   std::unique_ptr<SimulationPanel> panel;
   if (options.simulate) {
     panel = std::make_unique<SimulationPanel>(*simulatedTracker_, *simulatedScanner_,

@@ -20,11 +20,9 @@ constexpr std::size_t kGsaSlots = 19;
 // counted but not kept.
 constexpr std::size_t kGsvKeptFields = 4 + 4 * kSatelliteSlots;
 
-// Sky view: zenith and scale. The angle constant is 3.14159 / 180, not the
-// exact pi / 180; the panel's positions are defined with it (the horizon at
-// azimuth 180 lies at y = 178, not 179).
-constexpr int kSkyCentreX = 93;
-constexpr int kSkyCentreY = 116;
+// Sky view scale (its zenith is kSkyCentreX, kSkyCentreY). The angle constant
+// is 3.14159 / 180, not the exact pi / 180; the panel's positions are defined
+// with it (the horizon at azimuth 180 lies at y = 178, not 179).
 constexpr double kRadiansPerDegree = 0.01745327777777778;
 constexpr double kPixelsPerDegree = 0.7;
 

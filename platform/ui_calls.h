@@ -52,11 +52,25 @@ class UiCalls {
   // On the user-interface thread: carries out every call waiting now.
   void ServePending();
   // On the user-interface thread: waits for the thread to end, at most the time
-  // given, carrying out calls meanwhile and nothing else. True when it ended.
+  // given, carrying out calls meanwhile and running the wait hooks. True when
+  // it ended.
   bool WaitServing(WorkerThread& thread, std::uint32_t milliseconds);
+
+  // What the application does while the user-interface thread is in a served
+  // wait, so that its windows keep painting: `begins` as a wait begins,
+  // `meanwhile` about every kWaitHookPeriodMs while it lasts, `ends` as it ends.
+  // Each may be empty. Set and run on the user-interface thread.
+  struct WaitHooks {
+    std::function<void()> begins;
+    std::function<void()> meanwhile;
+    std::function<void()> ends;
+  };
+  static constexpr std::uint32_t kWaitHookPeriodMs = 20;
+  void SetWaitHooks(WaitHooks hooks) { waitHooks_ = std::move(hooks); }
 
  private:
   const std::shared_ptr<Core> core_;
+  WaitHooks waitHooks_;
 };
 
 }  // namespace platform

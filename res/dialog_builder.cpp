@@ -17,7 +17,8 @@
 
 namespace {
 
-const char* const kIdProperty = "controlId";
+// Which row of its template a control was made from.
+const char* const kTemplateIndexProperty = "templateIndex";
 
 Qt::Alignment TextAlignment(std::uint32_t style) {
   Qt::Alignment h = (style & kAlignCenter) ? Qt::AlignHCenter : (style & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
@@ -89,6 +90,22 @@ QRect PixelRect(const DialogTemplate& t, int x, int y, int cx, int cy) {
   return QRect(int(std::lround(x * k)), int(std::lround(y * k)), int(std::lround(cx * k)), int(std::lround(cy * k)));
 }
 
+QRect ControlRect(const DialogTemplate& t, const ControlTemplate& c) {
+  const QRect rect = PixelRect(t, c.x, c.y, c.cx, c.cy);
+  // A drop-down's template height includes its list; the box itself is one line.
+  if (c.kind == ControlKind::ComboBox) return QRect(rect.topLeft(), QSize(rect.width(), int(12 * t.pixelsPerUnit)));
+  return rect;
+}
+
+QWidget* AddControl(QDialog* dialog, const DialogTemplate& units, const ControlTemplate& c) {
+  QWidget* w = CreateControl(c, dialog, PixelRect(units, c.x, c.y, c.cx, c.cy));
+  w->setGeometry(ControlRect(units, c));
+  if (c.id != IDC_STATIC) w->setObjectName(QStringLiteral("control%1").arg(c.id));
+  w->setEnabled(c.enabled);
+  w->setVisible(c.visible);
+  return w;
+}
+
 void BuildDialog(QDialog* dialog, const DialogTemplate& t) {
   dialog->setWindowTitle(QString::fromUtf8(t.caption));
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -99,24 +116,34 @@ void BuildDialog(QDialog* dialog, const DialogTemplate& t) {
   dialog->setFixedSize(client.size());
 
   std::vector<QWidget*> created;
-  for (const ControlTemplate& c : t.controls) {
-    const QRect rect = PixelRect(t, c.x, c.y, c.cx, c.cy);
-    QWidget* w = CreateControl(c, dialog, rect);
-    // A drop-down's template height includes its list; the box itself is one line.
-    w->setGeometry(c.kind == ControlKind::ComboBox ? QRect(rect.topLeft(), QSize(rect.width(), int(12 * t.pixelsPerUnit))) : rect);
-    w->setProperty(kIdProperty, c.id);
-    if (c.id != IDC_STATIC) w->setObjectName(QStringLiteral("control%1").arg(c.id));
-    w->setEnabled(c.enabled);
-    w->setVisible(c.visible);
+  for (std::size_t i = 0; i < t.controls.size(); ++i) {
+    QWidget* w = AddControl(dialog, t, t.controls[i]);
+    w->setProperty(kTemplateIndexProperty, static_cast<int>(i));
     created.push_back(w);
   }
-  for (auto it = created.rbegin(); it != created.rend(); ++it) (*it)->raise();
+  StackInOrder(created);
   QWidget* previous = nullptr;
   for (QWidget* w : created) {
     if (w->focusPolicy() == Qt::NoFocus) continue;
     if (previous != nullptr) QWidget::setTabOrder(previous, w);
     previous = w;
   }
+}
+
+std::vector<QWidget*> TemplateControls(const QWidget* dialog) {
+  std::vector<QWidget*> controls;
+  for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QVariant index = w->property(kTemplateIndexProperty);
+    if (!index.isValid()) continue;
+    const auto at = static_cast<std::size_t>(index.toInt());
+    if (controls.size() <= at) controls.resize(at + 1);
+    controls[at] = w;
+  }
+  return controls;
+}
+
+void StackInOrder(const std::vector<QWidget*>& controls) {
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) (*it)->raise();
 }
 
 QWidget* FindControl(const QWidget* dialog, int controlId) {

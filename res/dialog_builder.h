@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QWidget>
+#include <vector>
 
 #include "res/dialog_templates.h"
 
@@ -9,6 +10,16 @@
 // and initial states, and gives the dialog its caption, fixed client size and
 // window flags. Each control with an ID can be found with FindControl.
 void BuildDialog(QDialog* dialog, const DialogTemplate& dialogTemplate);
+
+// Creates one control in a dialog at its pixel place in the dialog units of
+// `units`, with its text and initial state, at the top of the stacking order.
+QWidget* AddControl(QDialog* dialog, const DialogTemplate& units, const ControlTemplate& control);
+
+// The controls BuildDialog made from the template, in template order.
+std::vector<QWidget*> TemplateControls(const QWidget* dialog);
+
+// Stacks the controls with the first on top, as a template orders them.
+void StackInOrder(const std::vector<QWidget*>& controls);
 
 // The control with that ID, or null. Controls with the ID -1 are not found.
 QWidget* FindControl(const QWidget* dialog, int controlId);
@@ -20,6 +31,8 @@ T* Control(const QWidget* dialog, int controlId) {
 
 // A dialog-unit rectangle of the template in pixels.
 QRect PixelRect(const DialogTemplate& dialogTemplate, int x, int y, int cx, int cy);
+// Where a control of the template stands, in pixels.
+QRect ControlRect(const DialogTemplate& dialogTemplate, const ControlTemplate& control);
 
 // Icon 128 and bitmap 130.
 QIcon ApplicationIcon();

@@ -8,7 +8,7 @@ TEST(CommandLine, ParsesEveryOption) {
   CommandLine cl;
   std::string error;
   ASSERT_TRUE(ParseCommandLine({"--port", "/dev/pts/4", "--port", "COM1=/dev/ttyUSB1", "--port", "/tmp/a=b",
-                                "--simulate"},
+                                "--simulate", "--service-view"},
                                &cl, &error))
       << error;
   EXPECT_EQ(cl.ports, (std::vector<std::string>{"/dev/pts/4", "/tmp/a=b"}));
@@ -16,6 +16,7 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(cl.aliases[0].first, "COM1");
   EXPECT_EQ(cl.aliases[0].second, "/dev/ttyUSB1");
   EXPECT_TRUE(cl.simulate);
+  EXPECT_TRUE(cl.serviceView);
   EXPECT_FALSE(cl.IsHeadless());
 
   ASSERT_TRUE(ParseCommandLine({"--update-firmware", "COM3", "fw.bin"}, &cl, &error));

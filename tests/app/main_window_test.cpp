@@ -91,28 +91,31 @@ TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
   registry.SetValue(cables + "5&1a", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM3)\0", 41));
   registry.SetValue(cables + "5&2b", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM4)\0", 41));
   CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/5"}}, &registry);
+  auto* ports = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
   QStringList items;
-  for (int i = 0; i < dialog.m_comboPort->count(); ++i) items << dialog.m_comboPort->itemText(i);
+  for (int i = 0; i < ports->count(); ++i) items << ports->itemText(i);
   EXPECT_EQ(items, (QStringList{"/dev/pts/5", "COM4:", "COM3:", "COM1:"})) << "a --port entry goes above the cables";
-  EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
+  EXPECT_EQ(ports->currentIndex(), 0);
 }
 
 TEST(MainDialog, PortListWithoutCablesHoldsOnlyCom1AndSelectsNothing) {
   platform::MemoryRegistry noCables;
   CMainDlg dialog(TestUiCalls(), {}, &noCables);
-  ASSERT_EQ(dialog.m_comboPort->count(), 1);
-  EXPECT_EQ(dialog.m_comboPort->itemText(0), "COM1:");
-  EXPECT_EQ(dialog.m_comboPort->currentIndex(), -1);
+  auto* ports = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  ASSERT_EQ(ports->count(), 1);
+  EXPECT_EQ(ports->itemText(0), "COM1:");
+  EXPECT_EQ(ports->currentIndex(), -1);
 }
 
 TEST(MainDialog, ExtraPortsGoOnTopAndTheLastIsSelected) {
   platform::MemoryRegistry noCables;
   CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}}, &noCables);
-  ASSERT_EQ(dialog.m_comboPort->count(), 3);
-  EXPECT_EQ(dialog.m_comboPort->itemText(0), "/dev/pts/9");
-  EXPECT_EQ(dialog.m_comboPort->itemText(1), "/dev/pts/7");
-  EXPECT_EQ(dialog.m_comboPort->itemText(2), "COM1:");
-  EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
+  auto* ports = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  ASSERT_EQ(ports->count(), 3);
+  EXPECT_EQ(ports->itemText(0), "/dev/pts/9");
+  EXPECT_EQ(ports->itemText(1), "/dev/pts/7");
+  EXPECT_EQ(ports->itemText(2), "COM1:");
+  EXPECT_EQ(ports->currentIndex(), 0);
 }
 
 TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
@@ -133,10 +136,10 @@ TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
     WhenModalOpens([&](QWidget* menu) {
       auto* m = qobject_cast<QMenu*>(menu);
       ASSERT_NE(m, nullptr);
-      ASSERT_EQ(m->actions().size(), 1);
-      EXPECT_EQ(m->actions()[0]->text(), QString::fromUtf8("關於 QZ380Test(&A)..."));
+      QAction* about = m->actions().last();
+      EXPECT_EQ(about->text(), QString::fromUtf8("關於 QZ380Test(&A)..."));
       m->close();
-      m->actions()[0]->trigger();
+      about->trigger();
     }, true);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), dialog.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&dialog, &event);
@@ -179,7 +182,7 @@ TEST(MainDialog, EnterEndsTheDialogUnlessAButtonOrBoxHasTheFocus) {
     const int result = dialog.exec();
     EXPECT_EQ(result == QDialog::Accepted, c.ends) << c.legend;
     if (c.focused == IDC_BTN_START) {
-      EXPECT_TRUE(dialog.m_richLog->toPlainText().contains("Open COM port fail!!")) << c.legend;
+      EXPECT_TRUE(Control<RichEditControl>(&dialog, IDC_RICH_LOG)->toPlainText().contains("Open COM port fail!!")) << c.legend;
     }
   }
 }

@@ -38,11 +38,15 @@ void SessionTest::StartSession() {
 
 void SessionTest::Click(int controlId) { Control<QPushButton>(dialog_.get(), controlId)->click(); }
 
-QString SessionTest::Log() const { return dialog_->m_richLog->toPlainText(); }
+QComboBox* SessionTest::PortList() const { return Control<QComboBox>(dialog_.get(), IDC_COMBO_PORT); }
+
+RichEditControl* SessionTest::LogPane() const { return Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG); }
+
+QString SessionTest::Log() const { return LogPane()->toPlainText(); }
 
 std::vector<std::string> SessionTest::ColouredLog() const {
   std::vector<std::string> lines;
-  for (const QString& run : ColouredRuns(dialog_->m_richLog)) lines.push_back(run.toStdString());
+  for (const QString& run : ColouredRuns(LogPane())) lines.push_back(run.toStdString());
   return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QString>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ class SessionTest : public ::testing::Test {
   void StartSession();
   void Click(int controlId);
 
+  SessionState& State() const { return *dialog_->State(); }
+  QComboBox* PortList() const;
+  RichEditControl* LogPane() const;
   QString Log() const;  // the session log's plain text
   // The log's lines with their colours, "text|#rrggbb".
   std::vector<std::string> ColouredLog() const;
