@@ -1,11 +1,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "records/records_service.h"
 #include "records/sql_store.h"
 #include "tests/support/postgres_server.h"
 
@@ -62,3 +66,33 @@ class StoreFixture : public testing::TestWithParam<Backend> {
   TempFolder folder_;
   std::unique_ptr<TestPostgres> server_;
 };
+
+// Waits, at most `milliseconds`, until the service's status satisfies the condition; the last status.
+template <typename Condition>
+records::ServiceStatus WaitForStatus(records::RecordsService& service, Condition condition, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  records::ServiceStatus status;
+  do {
+    auto promise = std::make_shared<std::promise<records::ServiceStatus>>();
+    auto answer = promise->get_future();
+    service.Status([promise](records::ServiceStatus s) { promise->set_value(s); });
+    if (answer.wait_until(deadline) != std::future_status::ready) break;
+    status = answer.get();
+    if (condition(status)) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return status;
+}
+
+// The service's answer to a query, waited for at most 30 s.
+inline records::QueryAnswer QueryService(records::RecordsService& service, const records::RecordFilter& filter = {}) {
+  auto promise = std::make_shared<std::promise<records::QueryAnswer>>();
+  auto answer = promise->get_future();
+  service.Query(filter, [promise](records::QueryAnswer a) { promise->set_value(std::move(a)); });
+  if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    records::QueryAnswer none;
+    none.error = "no answer in 30 s";
+    return none;
+  }
+  return answer.get();
+}
