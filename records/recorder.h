@@ -55,7 +55,8 @@ class Recorder {
   void FixObserved(const FixObservation& observation);
   void ReportCounts(int keys, int vibrations);
   void ColdStarted();
-  // A firmware update on the port has ended (`at` is filled in here). It
+  // A firmware update on the port has ended (`at` is filled in here; the
+  // image's size and SHA-256 come from DigestFile). It
   // belongs to the running session; outside one, to the last session on the
   // same port, whose record is written again; without such a session it makes
   // a record of its own.
