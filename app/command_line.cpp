@@ -1,9 +1,14 @@
 #include "app/command_line.h"
 
+#include "records/record_export.h"
+#include "records/recorder.h"
+#include "records/utc_time.h"
+
 const char* UsageText() {
   return "usage: qz380test [--port PATH | --port NAME=PATH]... [--simulate] [--service-view]\n"
          "       qz380test --update-firmware PORT FILE\n"
          "       qz380test --decode-nmea FILE\n"
+         "       qz380test --records-export FILE.csv|FILE.json [--since DATE] [--records ...]\n"
          "\n"
          "  --port PATH                list PATH at the top of the port list and select it\n"
          "                             (repeatable; the last one given ends up on top)\n"
@@ -17,11 +22,23 @@ const char* UsageText() {
          "                             exit code 0 when the update succeeded, 1 when not\n"
          "  --decode-nmea FILE         print, as JSON lines, the GPS status the tool reads from\n"
          "                             an NMEA capture (FILE - reads standard input)\n"
+         "  --records FILE | postgresql://USER@HOST[:PORT]/DB[?host=/socket/folder]\n"
+         "                             where unit records go (default: a SQLite file in the\n"
+         "                             user's data folder); a server's password comes from\n"
+         "                             PGPASSWORD or ~/.pgpass\n"
+         "  --station NAME             the station named in each record (default: the host name)\n"
+         "  --operator NAME            the operator named in each record\n"
+         "  --records-export FILE      write the records to FILE (.csv or .json) without a window\n"
+         "  --since DATE               export only records started at or after DATE\n"
+         "                             (2026-12-01 or 2026-12-01T10:00, local time unless it\n"
+         "                             ends in Z or an offset such as +08:00)\n"
          "  --help                     show this text\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
   CommandLine cl;
+  records::ParseRecordsTarget("", &cl.records, error);
+  std::optional<std::string> since;
   auto needs = [&](std::size_t i, std::size_t count, const std::string& option) {
     if (i + count < args.size()) return true;
     *error = option + " needs " + (count == 1 ? "a value" : std::to_string(count) + " values");
@@ -59,15 +76,43 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     } else if (a == "--decode-nmea") {
       if (!needs(i, 1, a)) return false;
       cl.decodeNmea = args[++i];
+    } else if (a == "--records") {
+      if (!needs(i, 1, a) || !records::ParseRecordsTarget(args[++i], &cl.records, error)) return false;
+    } else if (a == "--station" || a == "--operator") {
+      if (!needs(i, 1, a)) return false;
+      (a == "--station" ? cl.station : cl.operatorName) = args[++i];
+    } else if (a == "--records-export") {
+      if (!needs(i, 1, a)) return false;
+      cl.recordsExport = args[++i];
+      if (!records::ExportFormatOf(*cl.recordsExport)) {
+        *error = "--records-export needs a file ending in .csv or .json: " + *cl.recordsExport;
+        return false;
+      }
+    } else if (a == "--since") {
+      if (!needs(i, 1, a)) return false;
+      since = args[++i];
     } else {
       *error = "unknown option: " + a;
       return false;
     }
   }
-  if (cl.updateFirmware && cl.decodeNmea) {
-    *error = "--update-firmware and --decode-nmea cannot be combined";
+  if ((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) > 1) {
+    *error = "--update-firmware, --decode-nmea and --records-export cannot be combined";
     return false;
   }
+  if (since && !cl.recordsExport) {
+    *error = "--since goes with --records-export";
+    return false;
+  }
+  if (since) {
+    const std::optional<std::string> utc = records::UtcFromUserTime(*since);
+    if (!utc) {
+      *error = "--since needs a date such as 2026-12-01 or 2026-12-01T10:00: " + *since;
+      return false;
+    }
+    cl.sinceUtc = *utc;
+  }
+  if (cl.station.empty()) cl.station = records::HostStationName();
   *out = std::move(cl);
   return true;
 }

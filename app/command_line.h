@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "records/records_target.h"
+
 // Options of qz380test. Without any the program is the plain interactive tool.
 struct CommandLine {
   // --port PATH: listed at the top of the port list and selected, in the order
@@ -21,8 +23,18 @@ struct CommandLine {
   std::optional<std::pair<std::string, std::string>> updateFirmware;
   // --decode-nmea FILE ("-" for standard input): print the tool's view of a capture.
   std::optional<std::string> decodeNmea;
+  // --records FILE or postgresql://USER@HOST[:PORT]/DB: where unit records
+  // go; without it the default file.
+  records::RecordsTarget records;
+  // --station NAME (default the host name) and --operator NAME, in each record.
+  std::string station;
+  std::string operatorName;
+  // --records-export FILE.csv|FILE.json [--since DATE]: export without a
+  // window; the date as a record time.
+  std::optional<std::string> recordsExport;
+  std::string sinceUtc;
 
-  bool IsHeadless() const { return help || updateFirmware || decodeNmea; }
+  bool IsHeadless() const { return help || updateFirmware || decodeNmea || recordsExport; }
 };
 
 // Parses the arguments after the program name. False, with a message in

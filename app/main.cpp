@@ -6,6 +6,7 @@
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "app/tool_app.h"
+#include "records/headless_export.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ int RunHeadless(const CommandLine& cl) {
     return 0;
   }
   if (cl.updateFirmware) return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str());
+  if (cl.recordsExport) return records::RunRecordsExport({cl.records, *cl.recordsExport, cl.sinceUtc});
   return RunNmeaDecoder(cl.decodeNmea->c_str());
 }
 
