@@ -12,6 +12,9 @@ void Log(CMainDlg& dialog, const char* text, COLORREF colour) {
   dialog.AppendLog(text, static_cast<int>(std::strlen(text)), colour);
 }
 
+// The line after a failure that tells why.
+void LogCause(CMainDlg& dialog, const std::string& cause) { Log(dialog, (cause + "\r").c_str(), kRed); }
+
 }  // namespace
 
 void CMainDlg::OnStart() {
@@ -24,9 +27,11 @@ void CMainDlg::OnStart() {
     update();
     m_btnStart->setEnabled(false);
     const std::string name = PortNameFromSelection(SelectedPortText());
-    m_hComPort = OpenComPort(name.c_str(), 115200);
+    std::string whyNot;
+    m_hComPort = OpenComPort(name.c_str(), 115200, &whyNot);
     if (!m_hComPort) {
       Log(*this, "Open COM port fail!!\r", kRed);
+      LogCause(*this, whyNot);
     } else {
       g_bDeviceFound = false;
       auto check = platform::WorkerThread::Start([port = m_hComPort] { return CheckDeviceThread(port); });
@@ -85,9 +90,11 @@ void CMainDlg::EnableTestControls(bool enable) {
 }
 
 void CMainDlg::OpenScannerPort() {
-  m_hScannerPort = OpenComPort("COM1", 9600);
+  std::string whyNot;
+  m_hScannerPort = OpenComPort("COM1", 9600, &whyNot);
   if (!m_hScannerPort) {
     Log(*this, "Open COM1 port fail!!\r", kRed);
+    LogCause(*this, whyNot);
     return;
   }
   m_hScannerThread =

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "firmware/transfer_result.h"
-#include "platform/port_names.h"
+#include "serial/com_port.h"
 
 namespace {
 
@@ -42,10 +42,14 @@ CComTransferPort::~CComTransferPort() { Close(); }
 
 std::int32_t CComTransferPort::Open(const char* portName) {
   Close();
-  auto path = platform::DevicePathForPort(portName != nullptr ? portName : "");
-  if (!path) return ERR_PORT_NOT_FOUND;  // too long to be a port, as the main window treats it
+  whyNotOpened_.clear();
+  const std::string name = portName != nullptr ? portName : "";
+  auto path = PortDevicePath(name, &whyNotOpened_);
+  // No name is no device at all; a name too long to be a port does not exist,
+  // as the main window treats it.
+  if (!path) return name.empty() ? ERR_PORT : ERR_PORT_NOT_FOUND;
   platform::PortError error = platform::PortError::None;
-  handle = platform::SerialPort::Open(*path, &error);
+  handle = platform::SerialPort::Open(*path, &error, &whyNotOpened_);
   if (handle) return 0;
   switch (error) {
     case platform::PortError::NotFound:

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "firmware/transfer_port.h"
 #include "platform/serial_port.h"
 
@@ -19,6 +21,10 @@ class CComTransferPort : public CTransferPort {
   void Close() override;
   ~CComTransferPort() override;
 
+  // After a failed Open: why, in one line for the user.
+  const std::string& WhyNotOpened() const { return whyNotOpened_; }
+
  private:
   platform::PortHandle handle;
+  std::string whyNotOpened_;
 };

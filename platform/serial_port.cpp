@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/line_speed.h"
+#include "platform/port_diagnosis.h"
 
 namespace platform {
 namespace {
@@ -44,25 +45,28 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, PortError* error) {
+std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, PortError* error,
+                                             std::string* whyNot) {
   PortError ignored;
   if (error == nullptr) error = &ignored;
-  int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *error = ErrorForOpen(errno);
+  auto fail = [&](PortError kind, int err) {
+    *error = kind;
+    if (whyNot != nullptr) *whyNot = PortDiagnosis::System().WhyNotOpened(devicePath, err);
     return nullptr;
-  }
+  };
+  int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(ErrorForOpen(errno), errno);
   // flock refuses a second holder even for root, which TIOCEXCL does not.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    *error = PortError::AccessDenied;
+    const int err = errno;
     ::close(fd);
-    return nullptr;
+    return fail(PortError::AccessDenied, err);
   }
   int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
-    *error = PortError::Other;
+    const int err = errno;
     ::close(fd);
-    return nullptr;
+    return fail(PortError::Other, err);
   }
   *error = PortError::None;
   return std::shared_ptr<SerialPort>(new SerialPort(fd, wakeFd, devicePath));

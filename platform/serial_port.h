@@ -39,8 +39,10 @@ struct Timeouts {
 class SerialPort {
  public:
   // Opens read/write and exclusively (a second open of the same device, in this
-  // or another process, fails with AccessDenied). Null on failure.
-  static std::shared_ptr<SerialPort> Open(const std::string& devicePath, PortError* error);
+  // or another process, fails with AccessDenied). Null on failure; then
+  // *whyNot, when given, tells the user why (see PortDiagnosis).
+  static std::shared_ptr<SerialPort> Open(const std::string& devicePath, PortError* error,
+                                          std::string* whyNot = nullptr);
 
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;

@@ -70,10 +70,10 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     const char* legend;
     sim::AnswerMode mode;
     bool selectTracker;
-    const char* logged;
+    std::vector<std::string> logged;
   } cases[] = {
-      {"nothing selected", sim::AnswerMode::Prompt, false, "Open COM port fail!!|#ff0000"},
-      {"silent tracker", sim::AnswerMode::Silent, true, "Device does not found!!|#ff0000"},
+      {"nothing selected", sim::AnswerMode::Prompt, false, {"Open COM port fail!!|#ff0000", "no port selected|#ff0000"}},
+      {"silent tracker", sim::AnswerMode::Silent, true, {"Device does not found!!|#ff0000"}},
   };
   for (const Case& c : cases) {
     sim::TrackerOptions options;
@@ -81,8 +81,7 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     Open(options);
     if (!c.selectTracker) dialog_->m_comboPort->setCurrentIndex(-1);
     Click(IDC_BTN_START);
-    ASSERT_FALSE(ColouredLog().empty()) << c.legend;
-    EXPECT_EQ(ColouredLog().back(), c.logged) << c.legend;
+    EXPECT_EQ(ColouredLog(), c.logged) << c.legend;
     ExpectIdle(*dialog_);
     EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
   }
