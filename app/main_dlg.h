@@ -138,6 +138,9 @@ class CMainDlg : public QDialog, private IPortList {
   // The device session.
  public:
   void OnStart();
+  // The reader found the session's port gone: the session ends as Stop ends
+  // it, unless it has ended or moved to another port meanwhile.
+  void OnPortLost(const PortHandle& port);
  protected:
   void EnableTestControls(bool enable);
   void OpenScannerPort();

@@ -48,6 +48,7 @@ void CMainDlg::OnStart() {
         if (name != "COM1") OpenScannerPort();
       } else {
         Log(*this, "Device does not found!!\r", kRed);
+        if (m_hComPort->IsLost()) LogCause(*this, kPortLostText);
         m_hComPort->Close();
         m_hComPort = nullptr;
       }
@@ -99,6 +100,10 @@ void CMainDlg::OpenScannerPort() {
   }
   m_hScannerThread =
       platform::WorkerThread::Start([link = link_, port = m_hScannerPort] { return ScannerReaderThread(link, port); });
+}
+
+void CMainDlg::OnPortLost(const PortHandle& port) {
+  if (m_hComPort == port && m_hReaderThread) OnStart();
 }
 
 void CMainDlg::OnDestroy() {

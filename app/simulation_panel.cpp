@@ -35,6 +35,17 @@ SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner&
   form->addRow(QStringLiteral("Tracker:"), reportRow);
   connect(key, &QPushButton::clicked, this, [&tracker] { tracker.SendKeyReport(); });
   connect(shake, &QPushButton::clicked, this, [&tracker] { tracker.SendVibrationReport(); });
+
+  auto* cable = new QPushButton(QStringLiteral("Unplug"), this);
+  form->addRow(QStringLiteral("Cable:"), cable);
+  connect(cable, &QPushButton::clicked, this, [&tracker, cable] {
+    if (tracker.Plugged()) {
+      tracker.Unplug();
+    } else {
+      tracker.PlugIn();
+    }
+    cable->setText(tracker.Plugged() ? QStringLiteral("Unplug") : QStringLiteral("Plug in"));
+  });
 }
 
 void SimulationPanel::ShowBelow(const QWidget& mainDialog) {

@@ -8,7 +8,7 @@ class SimTracker;
 
 // With --simulate: a small window beside the main dialog that plays the
 // technician's hands on the simulated devices: scan a label, press the
-// tracker's key, shake it.
+// tracker's key, shake it, pull its cable and plug it in again.
 class SimulationPanel : public QWidget {
  public:
   SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,

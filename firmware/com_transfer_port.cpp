@@ -42,6 +42,7 @@ CComTransferPort::~CComTransferPort() { Close(); }
 
 std::int32_t CComTransferPort::Open(const char* portName) {
   Close();
+  lost_ = false;
   whyNotOpened_.clear();
   const std::string name = portName != nullptr ? portName : "";
   auto path = PortDevicePath(name, &whyNotOpened_);
@@ -104,8 +105,11 @@ std::int32_t CComTransferPort::Read(void* buffer, std::int32_t count, std::uint3
       [&](std::uint32_t ms) { port.WaitReadable(ms); });
 }
 
+bool CComTransferPort::IsLost() { return handle ? handle->IsLost() : lost_; }
+
 void CComTransferPort::Close() {
   if (!handle) return;
+  lost_ = handle->IsLost();
   handle->Close();
   handle.reset();
 }

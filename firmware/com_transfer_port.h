@@ -23,8 +23,11 @@ class CComTransferPort : public CTransferPort {
 
   // After a failed Open: why, in one line for the user.
   const std::string& WhyNotOpened() const { return whyNotOpened_; }
+  // True once the device has gone away while open, also after Close.
+  bool IsLost();
 
  private:
   platform::PortHandle handle;
   std::string whyNotOpened_;
+  bool lost_ = false;  // what the handle said when it was closed
 };

@@ -64,7 +64,9 @@ int TransferFile(const char* portName, const char* path, ITransferProgress* prog
   }
   const int result = SendFile(port.get(), path, progress);
   port->Close();
-  return result != 0 ? 1 : 0;
+  if (result == 0) return 0;
+  if (port->IsLost()) *cause = kPortLostText;
+  return 1;
 }
 
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath) {

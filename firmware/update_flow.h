@@ -42,7 +42,8 @@ void SendUpdateRequest(const char* portName);
 
 // Sends the image through its own transfer port at 115200: 0 on success, 1 on
 // any failure (port missing or busy, settings refused, no handshake, transfer
-// failed). When the port does not open, *cause, when given, tells why.
+// failed). A failure whose cause is known (why the port did not open, the port
+// lost) puts it in *cause, when given.
 int TransferFile(const char* portName, const char* path, ITransferProgress* progress = nullptr,
                  std::string* cause = nullptr);
 

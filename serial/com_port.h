@@ -8,6 +8,9 @@
 
 using platform::PortHandle;
 
+// What the user is told when an open port goes away.
+constexpr char kPortLostText[] = "Port lost";
+
 // Opens a COM port by the name the user sees ("COM3", an alias or a device
 // path), pulses a break and applies the tool's line settings: the given rate,
 // 8 data bits, no parity, one stop bit, no flow control, DTR and RTS held off;

@@ -200,4 +200,22 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
   }
 }
 
+TEST_F(UpdateFlowTest, CablePulledDuringTheTransferFailsWithPortLost) {
+  sim::TrackerOptions options;
+  options.throttle = true;  // 40 KiB take about four seconds
+  StartTracker(options);
+  FakeOwner owner("COM3:");
+  auto worker = Update(owner, folder_.Write("fw.bin", TestImage(40 * 1024)));
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (owner.Progress().size() < 2 && Clock::now() < deadline) platform::Sleep(10);
+  ASSERT_GE(owner.Progress().size(), 2u) << "blocks are going out";
+  tracker_->Unplug();
+  const auto pulled = Clock::now();
+  ASSERT_TRUE(worker->Wait(5000)) << "within the sender's own waits";
+  EXPECT_LT(ElapsedMs(pulled), 1000) << "a lost port fails the next read or write";
+  EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
+  EXPECT_EQ(owner.Logs(), (std::vector<FakeOwner::Status>{{"Port lost\r", kRed}}));
+  EXPECT_FALSE(tracker_->LoaderImage().complete);
+}
+
 }  // namespace

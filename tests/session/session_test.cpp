@@ -10,27 +10,11 @@
 
 namespace {
 
-// The controls a session switches, and which way.
-const int kSessionControls[] = {IDC_BTN_GSM_MODULE_VER, IDC_BTN_GSM_LED_ON, IDC_BTN_FIRMWARE_VER,
-                                IDC_BTN_STATUS_LED_ON,  IDC_BTN_STATUS_LED_OFF, IDC_BTN_GSM_ON,
-                                IDC_BTN_GSM_OFF,        IDC_BTN_GPS_ON,     IDC_BTN_GPS_OFF,
-                                IDC_BTN_COLD_START,     IDC_BTN_SETTING,    IDC_BTN_VIB_ON,
-                                IDC_BTN_VIB_OFF};
-
-void ExpectIdle(const CMainDlg& dialog) {
-  EXPECT_EQ(dialog.m_btnStart->text(), "Start");
-  EXPECT_TRUE(dialog.m_btnStart->isEnabled());
-  for (int id : kSessionControls) EXPECT_FALSE(FindControl(&dialog, id)->isEnabled()) << id;
-  EXPECT_TRUE(dialog.m_btnScan->isEnabled());
-  EXPECT_TRUE(dialog.m_btnUpdate->isEnabled());
-  EXPECT_FALSE(dialog.m_hComPort);
-}
-
 TEST_F(SessionTest, StartFindsTheTrackerAndStopEndsTheSession) {
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::Sirf;  // its banners fill boxes 1011 and 1012
   Open(options);
-  ExpectIdle(*dialog_);
+  ExpectIdle();
 
   StartSession();
   EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567");
@@ -56,7 +40,7 @@ TEST_F(SessionTest, StartFindsTheTrackerAndStopEndsTheSession) {
   ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 3000));
 
   Click(IDC_BTN_START);  // Stop
-  ExpectIdle(*dialog_);
+  ExpectIdle();
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION2), "");
   EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567") << "kept";
@@ -82,7 +66,7 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     if (!c.selectTracker) dialog_->m_comboPort->setCurrentIndex(-1);
     Click(IDC_BTN_START);
     EXPECT_EQ(ColouredLog(), c.logged) << c.legend;
-    ExpectIdle(*dialog_);
+    ExpectIdle();
     EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
   }
 }
