@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -33,9 +34,9 @@ struct ExtraPorts {
 // The main dialog (102) and owner of the session state.
 class CMainDlg : public QDialog, private IPortList {
  public:
-  // The registry is where port discovery looks for cables; null: the system's.
-  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry = nullptr,
-           QWidget* parent = nullptr);
+  // cables: the USB serial devices port discovery looks at, followed as they
+  // come and go; none when not given.
+  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables = {}, QWidget* parent = nullptr);
   ~CMainDlg() override;
 
   // Appends to the session log (1018) or the status box (1025); any thread.
@@ -131,7 +132,12 @@ class CMainDlg : public QDialog, private IPortList {
   void DoDataExchange();
   bool OnInitDialog();
   void MapMessages();
+  // Puts the PL2303 cables attached now at the top of the port list, the last
+  // one found on top and selected, and from then on follows them: once a
+  // second FollowCables, which does nothing while a session, an update or a
+  // scan runs, brings the cable entries in step with the cables attached.
   void FindProlificPorts();
+  void FollowCables();
   void OnScanPorts();
   void OnDestroy();
 
@@ -175,10 +181,18 @@ class CMainDlg : public QDialog, private IPortList {
   // The port list as port discovery fills it.
   void InsertItem(int index, const std::string& text) override;
   void SelectItem(int index) override;
+  void RemoveItem(int index) override;
+  void SetItemToolTip(int index, const std::string& text) override;
+  int ItemCount() const override;
+  std::string ItemText(int index) const override;
+  int SelectedItem() const override;
 
   const ExtraPorts extraPorts_;
   std::vector<platform::ThreadHandle> updateWorkers_;  // the ended ones are dropped at the next start
-  const platform::IRegistry* const registry_;
+  const UsbSerialSource cables_;
+  ProlificPorts cablePorts_;
+  QTimer cableWatch_;
+  bool scanning_ = false;  // the scan dialog is open
   const std::shared_ptr<MainDialogLink> link_;
   LineDispatcher m_dispatch;
   QString aboutMenuText_;                 // empty: no About item

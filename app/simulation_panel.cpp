@@ -52,3 +52,11 @@ void SimulationPanel::ShowBelow(const QWidget& mainDialog) {
   move(mainDialog.frameGeometry().bottomLeft() + QPoint(0, 40));
   show();
 }
+
+UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTracker& tracker) {
+  return [cables = std::move(cables), &tracker] {
+    std::vector<platform::UsbSerialDevice> devices = cables();
+    if (tracker.Plugged()) devices.push_back({"067b", "2303", "simulated", tracker.DevicePath(), ""});
+    return devices;
+  };
+}

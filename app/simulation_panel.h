@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "app/find_prolific_ports.h"
+
 namespace sim {
 class SimLabelScanner;
 class SimTracker;
@@ -17,3 +19,8 @@ class SimulationPanel : public QWidget {
   // Shows it under the main dialog once that is placed on the screen.
   void ShowBelow(const QWidget& mainDialog);
 };
+
+// The devices of CABLES and, while its cable is plugged in, the simulated
+// tracker as a PL2303 cable listed after them, so it comes and goes in the
+// port list as a cable would. The tracker must outlive the source.
+UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTracker& tracker);

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "app/main_dlg.h"
-#include "platform/registry_memory.h"
 #include "tests/gps/nmea_lines.h"
 #include "tests/support/qt_test_env.h"
 
@@ -81,7 +80,7 @@ std::string Describe(const QRect& r) {
 
 class StatusPanelTest : public ::testing::Test {
  protected:
-  StatusPanelTest() : dialog_(TestUiCalls(), {}, &noCables_) {
+  StatusPanelTest() : dialog_(TestUiCalls(), {}) {
     UseTimeZone("UTC");
     g_panelRect.Set({});  // as at program start
   }
@@ -117,7 +116,6 @@ class StatusPanelTest : public ::testing::Test {
     });
   }
 
-  platform::MemoryRegistry noCables_;
   CMainDlg dialog_;
 };
 

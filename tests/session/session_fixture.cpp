@@ -27,7 +27,7 @@ void SessionTest::Open(sim::TrackerOptions options, bool withScanner) {
   } else {
     platform::SetPortAlias("COM1", "/dev/no-such-com1");  // the machine's own COM1 stays out of it
   }
-  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}}, &noCables_);
+  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}});
   dialog_->show();
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/main_dlg.h"
-#include "platform/registry_memory.h"
 #include "res/resource_ids.h"
 #include "sim/label_scanner.h"
 #include "sim/sim_tracker.h"
@@ -41,7 +40,6 @@ class SessionTest : public ::testing::Test {
   // What the tracker was sent, all of it (also what it could not understand).
   std::string ToolWrites() const;
 
-  platform::MemoryRegistry noCables_;
   std::unique_ptr<sim::SimTracker> tracker_;
   std::unique_ptr<sim::SimLabelScanner> scanner_;
   std::unique_ptr<CMainDlg> dialog_;
