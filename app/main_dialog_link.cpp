@@ -103,6 +103,14 @@ void MainDialogLink::SetSerialNoText(const std::string& text) {
 
 std::string MainDialogLink::ImeiText() { return BoxText(IDC_EDIT_IMEI); }
 
+void MainDialogLink::EndLostSession(const platform::PortHandle& port) {
+  // Posted, not called: Stop waits for the reader, which waits in this call.
+  // The event goes with the dialog if that is destroyed first.
+  target_->Call([&] {
+    QMetaObject::invokeMethod(dialog_, [dialog = dialog_, port] { dialog->OnPortLost(port); }, Qt::QueuedConnection);
+  });
+}
+
 void MainDialogLink::SetImeiState(int state) { state_->imeiState = state; }
 
 void MainDialogLink::EnableColdStartButton() { EnableControl(IDC_BTN_COLD_START, true); }

@@ -8,14 +8,13 @@
 #include <QTextEdit>
 
 #include "app/about_dlg.h"
-#include "platform/registry_sysfs.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "res/service_view.h"
 #include "scan/scan_port_dlg.h"
 
-CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry, QWidget* parent)
+CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables, QWidget* parent)
     : QDialog(parent),
       ui_(ui),
       target_(ui.OpenTarget()),
@@ -26,7 +25,7 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform:
       m_receiverType(state_->receiverType),
       m_imeiState(state_->imeiState),
       extraPorts_(std::move(extraPorts)),
-      registry_(registry),
+      cables_(std::move(cables)),
       link_(std::make_shared<MainDialogLink>(target_, this, state_)),
       m_dispatch(*link_, state_->gps, state_->receiverType),
       chooseFirmware_(ChooseFirmwareImage),
@@ -130,20 +129,6 @@ bool CMainDlg::OnInitDialog() {
   return true;
 }
 
-void CMainDlg::FindProlificPorts() {
-  if (registry_ != nullptr) {
-    ::FindProlificPorts(*registry_, *this);
-  } else {
-    ::FindProlificPorts(platform::ProlificSysfsRegistry(), *this);
-  }
-}
-
-void CMainDlg::InsertItem(int index, const std::string& text) {
-  m_comboPort->insertItem(index, QString::fromStdString(text));
-}
-
-void CMainDlg::SelectItem(int index) { m_comboPort->setCurrentIndex(index); }
-
 void CMainDlg::OnSysCommand(unsigned id, long) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about(this);
@@ -213,7 +198,9 @@ void CMainDlg::ShowCaption() {
 
 void CMainDlg::OnScanPorts() {
   CScanPortDlg scan(ui_, m_comboPort, this);
+  scanning_ = true;
   scan.DoModal();
+  scanning_ = false;
   const int found = scan.m_foundIndex;
   if (found >= 0 && found < m_comboPort->count()) m_comboPort->setCurrentIndex(found);
 }

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -49,9 +50,9 @@ PanelRect ServicePanelRect();
 // State().
 class CMainDlg : public QDialog, private IPortList {
  public:
-  // The registry is where port discovery looks for cables; null: the system's.
-  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry = nullptr,
-           QWidget* parent = nullptr);
+  // cables: the USB serial devices port discovery looks at, followed as they
+  // come and go; none when not given.
+  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables = {}, QWidget* parent = nullptr);
   ~CMainDlg() override;
 
   // Appends to the session log (1018) or the status box (1025); any thread.
@@ -98,6 +99,10 @@ class CMainDlg : public QDialog, private IPortList {
   // session message until the next Start.
   void ShowSessionMessage(const QString& message);
   void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
+
+  // The reader found the session's port gone: the session ends as Stop ends
+  // it, unless it has ended or moved to another port meanwhile.
+  void OnPortLost(const PortHandle& port);
 
   // Painting of the status panel and the IMEI box.
   void OnPaint(QPainter& dc);
@@ -161,7 +166,12 @@ class CMainDlg : public QDialog, private IPortList {
   void AddServiceViewControls();
   bool OnInitDialog();
   void MapMessages();
+  // Puts the PL2303 cables attached now at the top of the port list, the last
+  // one found on top and selected, and from then on follows them: once a
+  // second FollowCables, which does nothing while a session, an update or a
+  // scan runs, brings the cable entries in step with the cables attached.
   void FindProlificPorts();
+  void FollowCables();
   void OnScanPorts();
   void OnDestroy();
 
@@ -203,6 +213,11 @@ class CMainDlg : public QDialog, private IPortList {
   // The port list as port discovery fills it.
   void InsertItem(int index, const std::string& text) override;
   void SelectItem(int index) override;
+  void RemoveItem(int index) override;
+  void SetItemToolTip(int index, const std::string& text) override;
+  int ItemCount() const override;
+  std::string ItemText(int index) const override;
+  int SelectedItem() const override;
 
   void ShowCaption();
   // The service view enables 1022 and 1023 during a session, so a label can be
@@ -211,7 +226,10 @@ class CMainDlg : public QDialog, private IPortList {
 
   const ExtraPorts extraPorts_;
   std::vector<platform::ThreadHandle> updateWorkers_;  // the ended ones are dropped at the next start
-  const platform::IRegistry* const registry_;
+  const UsbSerialSource cables_;
+  ProlificPorts cablePorts_;
+  QTimer cableWatch_;
+  bool scanning_ = false;  // the scan dialog is open
   const std::shared_ptr<MainDialogLink> link_;
   LineDispatcher m_dispatch;
   QString aboutMenuText_;  // empty: no About item

@@ -12,6 +12,15 @@ void Log(CMainDlg& dialog, const char* text, COLORREF colour) {
   dialog.AppendLog(text, static_cast<int>(std::strlen(text)), colour);
 }
 
+// A failure, then the line that tells why; the caption carries both.
+void LogFailure(CMainDlg& dialog, const char* failure, const std::string& cause) {
+  Log(dialog, failure, kRed);
+  if (cause.empty()) return;
+  Log(dialog, (cause + "\r").c_str(), kRed);
+  dialog.ShowSessionMessage(QString::fromLatin1(failure).trimmed() + QStringLiteral(" - ") +
+                            QString::fromStdString(cause));
+}
+
 }  // namespace
 
 void CMainDlg::OnStart() {
@@ -25,9 +34,10 @@ void CMainDlg::OnStart() {
     update();
     m_btnStart->setEnabled(false);
     const std::string name = PortNameFromSelection(SelectedPortText());
-    m_hComPort = OpenComPort(name.c_str(), 115200);
+    std::string whyNot;
+    m_hComPort = OpenComPort(name.c_str(), 115200, &whyNot);
     if (!m_hComPort) {
-      Log(*this, "Open COM port fail!!\r", kRed);
+      LogFailure(*this, "Open COM port fail!!\r", whyNot);
     } else {
       g_bDeviceFound = false;
       auto check = platform::WorkerThread::Start([port = m_hComPort] { return CheckDeviceThread(port); });
@@ -43,7 +53,7 @@ void CMainDlg::OnStart() {
         m_hComPort->Write("at+gsn\r");
         if (name != "COM1") OpenScannerPort();
       } else {
-        Log(*this, "Device does not found!!\r", kRed);
+        LogFailure(*this, "Device does not found!!\r", m_hComPort->IsLost() ? kPortLostText : "");
         m_hComPort->Close();
         m_hComPort = nullptr;
       }
@@ -87,13 +97,18 @@ void CMainDlg::EnableTestControls(bool enable) {
 }
 
 void CMainDlg::OpenScannerPort() {
-  m_hScannerPort = OpenComPort("COM1", 9600);
+  std::string whyNot;
+  m_hScannerPort = OpenComPort("COM1", 9600, &whyNot);
   if (!m_hScannerPort) {
-    Log(*this, "Open COM1 port fail!!\r", kRed);
+    LogFailure(*this, "Open COM1 port fail!!\r", whyNot);
     return;
   }
   m_hScannerThread =
       platform::WorkerThread::Start([link = link_, port = m_hScannerPort] { return ScannerReaderThread(link, port); });
+}
+
+void CMainDlg::OnPortLost(const PortHandle& port) {
+  if (m_hComPort == port && m_hReaderThread) OnStart();
 }
 
 void CMainDlg::OnDestroy() {

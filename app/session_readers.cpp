@@ -1,10 +1,12 @@
 #include "app/session_readers.h"
 
 #include <cstring>
+#include <string>
 
 #include "gps/line_dispatch.h"
 #include "platform/tick.h"
 #include "res/resource_ids.h"
+#include "serial/com_port.h"
 
 char g_RxBuffer[kRxBufferSize];
 
@@ -14,6 +16,10 @@ constexpr char kOutOfBuffer[] = "data size is out of buffer\r";
 constexpr std::size_t kScannerBufferSize = 128;
 
 void LogOutOfBuffer(MainDialogLink& dialog) { dialog.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
+
+void LogRed(MainDialogLink& dialog, const std::string& text) {
+  dialog.AppendLog(text.c_str(), static_cast<int>(text.size()), kRed);
+}
 
 }  // namespace
 
@@ -32,6 +38,11 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
     }
     std::uint32_t waiting = 0;
     if (!port->BytesWaiting(&waiting) || waiting == 0) {
+      if (port->IsLost()) {
+        LogRed(*dialog, std::string(kPortLostText) + "\r");
+        dialog->EndLostSession(port);
+        break;
+      }
       platform::Sleep(300);
       continue;
     }
@@ -83,6 +94,9 @@ std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platfo
         dialog->CheckImei(buffer);
         kept = 0;
       }
+    } else if (port->IsLost()) {
+      LogRed(*dialog, "COM1 port lost\r");  // the session goes on without label checks
+      break;
     }
     platform::Sleep(200);
   }

@@ -13,10 +13,12 @@ extern char g_RxBuffer[kRxBufferSize];
 // Reads the tracker's port every 300 ms (1000 ms while paused) while the
 // session runs and hands what came to the line dispatch. A buffer filled with
 // 4095 bytes that hold no line end is dropped (logged as "data size is out of
-// buffer"), so the session keeps reading. Returns 1.
+// buffer"), so the session keeps reading. A port that goes away is logged as
+// "Port lost" and ends the session. Returns 1.
 std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port);
 
 // Reads the label scanner's port every 200 ms while the session runs; each
 // text ending in a carriage return is a label for the IMEI comparison. More
-// than 127 bytes without one are dropped, likewise. Returns 1.
+// than 127 bytes without one are dropped, likewise. A port that goes away is
+// logged as "COM1 port lost" and reading ends; the session goes on. Returns 1.
 std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port);

@@ -64,6 +64,17 @@ SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner&
   form->addRow(QStringLiteral("Tracker:"), reportRow);
   connect(key, &QPushButton::clicked, this, [&tracker] { tracker.SendKeyReport(); });
   connect(shake, &QPushButton::clicked, this, [&tracker] { tracker.SendVibrationReport(); });
+
+  auto* cable = new QPushButton(QStringLiteral("Unplug"), this);
+  form->addRow(QStringLiteral("Cable:"), cable);
+  connect(cable, &QPushButton::clicked, this, [&tracker, cable] {
+    if (tracker.Plugged()) {
+      tracker.Unplug();
+    } else {
+      tracker.PlugIn();
+    }
+    cable->setText(tracker.Plugged() ? QStringLiteral("Unplug") : QStringLiteral("Plug in"));
+  });
 }
 
 // Beside the dialog instead when the screen has no room below it (the service
@@ -76,4 +87,12 @@ void SimulationPanel::ShowBelow(const QWidget& mainDialog) {
   if (at.y() + size.height() > screen.bottom()) at = main.topRight() + QPoint(20, 0);
   move(std::min(at.x(), screen.right() - size.width()), std::min(at.y(), screen.bottom() - size.height()));
   show();
+}
+
+UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTracker& tracker) {
+  return [cables = std::move(cables), &tracker] {
+    std::vector<platform::UsbSerialDevice> devices = cables();
+    if (tracker.Plugged()) devices.push_back({"067b", "2303", "simulated", tracker.DevicePath(), ""});
+    return devices;
+  };
 }

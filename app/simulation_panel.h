@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "app/find_prolific_ports.h"
+
 namespace sim {
 class SimLabelScanner;
 class SimTracker;
@@ -9,7 +11,7 @@ class SimTracker;
 // With --simulate: a small window beside the main dialog that plays the
 // technician's hands on the simulated devices: scan a label (on COM1, or typed
 // into the main window as a keyboard-style scanner does), press the tracker's
-// key, shake it.
+// key, shake it, pull its cable and plug it in again.
 class SimulationPanel : public QWidget {
  public:
   SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,
@@ -18,3 +20,8 @@ class SimulationPanel : public QWidget {
   // Shows it under the main dialog once that is placed on the screen.
   void ShowBelow(const QWidget& mainDialog);
 };
+
+// The devices of CABLES and, while its cable is plugged in, the simulated
+// tracker as a PL2303 cable listed after them, so it comes and goes in the
+// port list as a cable would. The tracker must outlive the source.
+UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTracker& tracker);

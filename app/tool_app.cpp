@@ -29,11 +29,12 @@ int CToolApp::InitInstance(const CommandLine& options) {
   for (const auto& [name, path] : options.aliases) platform::SetPortAlias(name, path);
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
-  if (options.simulate && !StartSimulation(&extra)) {
+  UsbSerialSource cables = [] { return platform::UsbSerialLister().List(); };
+  if (options.simulate && !StartSimulation(&cables)) {
     std::fprintf(stderr, "qz380test: cannot start the simulated devices (no pseudo-terminal)\n");
     return 1;
   }
-  CMainDlg dialog(ui_, extra);
+  CMainDlg dialog(ui_, extra, cables);
   if (options.serviceView) dialog.ShowView(MainView::Service);
   std::unique_ptr<SimulationPanel> panel;
   if (options.simulate) {
@@ -52,12 +53,12 @@ int CToolApp::InitInstance(const CommandLine& options) {
   return 0;
 }
 
-bool CToolApp::StartSimulation(ExtraPorts* ports) {
+bool CToolApp::StartSimulation(UsbSerialSource* cables) {
   simulatedTracker_ = std::make_unique<sim::SimTracker>();
   simulatedScanner_ = std::make_unique<sim::SimLabelScanner>();
   simulatedTracker_->PutMessages(sim::SampleSettingsMessages());
   if (!simulatedTracker_->Start() || !simulatedScanner_->Start()) return false;
-  ports->names.push_back(simulatedTracker_->DevicePath());
+  *cables = WithSimulatedTracker(*cables, *simulatedTracker_);
   platform::SetPortAlias("COM1", simulatedScanner_->DevicePath());
   return true;
 }

@@ -21,9 +21,9 @@ class CToolApp {
   int InitInstance(const CommandLine& options);
 
  private:
-  // --simulate: a tracker listed first and a label scanner as COM1. False when
-  // no pseudo-terminal could be made.
-  bool StartSimulation(ExtraPorts* ports);
+  // --simulate: a tracker listed among the cables, after those of *cables,
+  // and a label scanner as COM1. False when no pseudo-terminal could be made.
+  bool StartSimulation(UsbSerialSource* cables);
 
  private:
   QApplication app_;

@@ -23,7 +23,6 @@
 
 #include "app/main_dlg.h"
 #include "gps/gps_dialog.h"
-#include "platform/registry_memory.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "sim/nmea_scenario.h"
@@ -91,8 +90,7 @@ int main(int argc, char** argv) {
   sim::TrackerOptions options;
   sim::SimTracker tracker(options);
   if (!tracker.Start()) return 1;
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(calls, ExtraPorts{{tracker.DevicePath()}}, &noCables);
+  CMainDlg dialog(calls, ExtraPorts{{tracker.DevicePath()}});
   // Tall enough that the status panel, below the visible area, gets painted.
   dialog.setFixedSize(700, 400);
   PanelPaints paints;

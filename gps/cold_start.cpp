@@ -19,8 +19,9 @@ class Sequence {
   Sequence(IColdStartHost& host, platform::PortHandle port, const ColdStartTiming& timing)
       : host_(host), port_(std::move(port)), timing_(timing), startedOpen_(port_ && port_->IsOpen()) {}
 
-  // False once the session has closed the port the sequence started on.
-  bool GoesOn() const { return !startedOpen_ || port_->IsOpen(); }
+  // False once the session has closed the port the sequence started on, or
+  // the port has gone away.
+  bool GoesOn() const { return !startedOpen_ || (port_->IsOpen() && !port_->IsLost()); }
 
   void Send(const char* text) {
     if (port_) port_->Write(text);

@@ -36,7 +36,8 @@ struct ColdStartTiming {
 // up to four times from the tracker's speed of 115200), then sends the
 // receiver's cold-start commands and restarts the time-to-first-fix
 // measurement. The port keeps the last speed set. If the port is closed while
-// the sequence runs (the session stopped), it ends at its next step, writes
-// nothing more, and leaves the button to the session. Returns 1.
+// the sequence runs (the session stopped) or goes away (the cable pulled), it
+// ends at its next step, writes nothing more, and leaves the button to the
+// session. Returns 1.
 std::uint32_t GpsColdStartThread(std::shared_ptr<IColdStartHost> host, platform::PortHandle port,
                                  ColdStartTiming timing = {});

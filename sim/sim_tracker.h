@@ -46,7 +46,16 @@ class SimTracker : private TrackerLink {
   bool Start();
   void Stop();
 
+  // The tool's end of the line: a symbolic link, in a folder of its own, to
+  // the pseudo-terminal of the moment, so the name stays across re-plugging.
   std::string DevicePath() const { return devicePath_; }
+  // Pulls the cable: the pseudo-terminal goes, so the tool's port hangs up,
+  // and what the tracker sends meanwhile is lost. The tracker itself keeps
+  // running. PlugIn gives it a new pseudo-terminal behind the same name;
+  // false when none could be made.
+  void Unplug();
+  bool PlugIn();
+  bool Plugged() const;
   // The speed the tool has set on its end of the line.
   std::uint32_t ToolLineSpeed() const;
 
@@ -96,6 +105,8 @@ class SimTracker : private TrackerLink {
   TrackerState& MutableState() override { return state_; }
 
   void Run();
+  // Points the device path at the pseudo-terminal of the moment.
+  bool PointLink();
   // Hands input to the GSM module, or to the loader once a "1" where a command
   // would start (not within a message text) has started it.
   void DispatchInput(std::string_view input);
@@ -113,7 +124,9 @@ class SimTracker : private TrackerLink {
   std::string received_;
   std::vector<ToolWrite> toolWrites_;
   std::vector<Scheduled> scheduled_;
+  std::string linkFolder_;
   std::string devicePath_;
+  bool plugged_ = false;
   int wakeFd_ = -1;
   bool stopping_ = false;
   std::thread thread_;

@@ -10,7 +10,6 @@
 
 #include "app/about_dlg.h"
 #include "app/main_dlg.h"
-#include "platform/registry_memory.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "tests/support/qt_test_env.h"
@@ -85,37 +84,38 @@ TEST(MainDialog, TabOrderIsTemplateOrder) {
   }
 }
 
-TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
-  const std::string cables = "SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_067b&Pid_2303\\";
-  platform::MemoryRegistry registry;
-  registry.SetValue(cables + "5&1a", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM3)\0", 41));
-  registry.SetValue(cables + "5&2b", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM4)\0", 41));
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/5"}}, &registry);
-  auto* ports = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+QStringList Items(const QComboBox& list) {
   QStringList items;
-  for (int i = 0; i < ports->count(); ++i) items << ports->itemText(i);
-  EXPECT_EQ(items, (QStringList{"/dev/pts/5", "COM4:", "COM3:", "COM1:"})) << "a --port entry goes above the cables";
-  EXPECT_EQ(ports->currentIndex(), 0);
+  for (int i = 0; i < list.count(); ++i) items << list.itemText(i);
+  return items;
+}
+
+TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
+  const std::vector<platform::UsbSerialDevice> devices = {
+      {"067b", "2303", "", "ttyUSB0", "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0"},
+      {"0403", "6001", "A1", "ttyUSB1", ""},
+      {"067b", "23a3", "BWDUb10H", "ttyUSB3", "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_BWDUb10H-if00-port0"},
+  };
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/5"}}, [&] { return devices; });
+  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  EXPECT_EQ(Items(*list), (QStringList{"/dev/pts/5", "ttyUSB3:", "ttyUSB0:", "COM1:"})) << "a --port entry goes above the cables";
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(list->itemData(1, Qt::ToolTipRole).toString().toStdString(), devices[2].byIdName);
+  EXPECT_EQ(list->itemData(2, Qt::ToolTipRole).toString().toStdString(), devices[0].byIdName);
 }
 
 TEST(MainDialog, PortListWithoutCablesHoldsOnlyCom1AndSelectsNothing) {
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(TestUiCalls(), {}, &noCables);
-  auto* ports = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
-  ASSERT_EQ(ports->count(), 1);
-  EXPECT_EQ(ports->itemText(0), "COM1:");
-  EXPECT_EQ(ports->currentIndex(), -1);
+  CMainDlg dialog(TestUiCalls(), {}, [] { return std::vector<platform::UsbSerialDevice>{}; });
+  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  EXPECT_EQ(Items(*list), QStringList{"COM1:"});
+  EXPECT_EQ(list->currentIndex(), -1);
 }
 
 TEST(MainDialog, ExtraPortsGoOnTopAndTheLastIsSelected) {
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}}, &noCables);
-  auto* ports = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
-  ASSERT_EQ(ports->count(), 3);
-  EXPECT_EQ(ports->itemText(0), "/dev/pts/9");
-  EXPECT_EQ(ports->itemText(1), "/dev/pts/7");
-  EXPECT_EQ(ports->itemText(2), "COM1:");
-  EXPECT_EQ(ports->currentIndex(), 0);
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}});
+  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  EXPECT_EQ(Items(*list), (QStringList{"/dev/pts/9", "/dev/pts/7", "COM1:"}));
+  EXPECT_EQ(list->currentIndex(), 0);
 }
 
 TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {

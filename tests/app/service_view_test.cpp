@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "app/main_dlg.h"
-#include "platform/registry_memory.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "res/service_view.h"
@@ -50,8 +49,7 @@ void ExpectTheTemplatesLayout(const CMainDlg& dialog) {
 }
 
 TEST(ServiceView, ShowsEveryControlWithoutOverlapAndTheCompactViewComesBackAsTheTemplate) {
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(TestUiCalls(), {}, &noCables);
+  CMainDlg dialog(TestUiCalls(), {});
   dialog.show();
   ExpectTheTemplatesLayout(dialog);
 
@@ -114,9 +112,8 @@ void PickFromTheMenu(CMainDlg& dialog, const QString& item, bool* checkable, boo
 }
 
 TEST(ServiceView, ChosenFromTheWindowsMenuAndRememberedForTheNextStart) {
-  platform::MemoryRegistry noCables;
   {
-    CMainDlg dialog(TestUiCalls(), {}, &noCables);
+    CMainDlg dialog(TestUiCalls(), {});
     dialog.show();
     bool checkable = false, checked = true;
     PickFromTheMenu(dialog, "Service view", &checkable, &checked);
@@ -124,7 +121,7 @@ TEST(ServiceView, ChosenFromTheWindowsMenuAndRememberedForTheNextStart) {
     EXPECT_FALSE(checked);
     EXPECT_EQ(dialog.View(), MainView::Service);
   }
-  CMainDlg next(TestUiCalls(), {}, &noCables);
+  CMainDlg next(TestUiCalls(), {});
   next.show();
   EXPECT_EQ(next.View(), MainView::Service) << "remembered";
   EXPECT_EQ(next.size(), QSize(1012, 696));
@@ -136,8 +133,7 @@ TEST(ServiceView, ChosenFromTheWindowsMenuAndRememberedForTheNextStart) {
 }
 
 TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(TestUiCalls(), {}, &noCables);
+  CMainDlg dialog(TestUiCalls(), {});
   dialog.ShowView(MainView::Service);
   dialog.show();
   const auto log = [&](const char* text, COLORREF colour) { dialog.AppendLog(text, int(std::strlen(text)), colour); };

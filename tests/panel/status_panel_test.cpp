@@ -16,7 +16,6 @@
 #include <string>
 
 #include "app/main_dlg.h"
-#include "platform/registry_memory.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "tests/gps/nmea_lines.h"
@@ -84,7 +83,7 @@ std::string Describe(const QRect& r) {
 
 class StatusPanelTest : public ::testing::Test {
  protected:
-  StatusPanelTest() : dialog_(TestUiCalls(), {}, &noCables_) {
+  StatusPanelTest() : dialog_(TestUiCalls(), {}) {
     UseTimeZone("UTC");
     g_panelRect.Set({});  // as at program start
   }
@@ -123,7 +122,6 @@ class StatusPanelTest : public ::testing::Test {
     });
   }
 
-  platform::MemoryRegistry noCables_;
   CMainDlg dialog_;
 };
 

@@ -13,7 +13,6 @@
 
 #include "app/main_dlg.h"
 #include "platform/port_names.h"
-#include "platform/registry_memory.h"
 #include "platform/tick.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
@@ -30,7 +29,7 @@ class ScanTest : public ::testing::Test {
   void TearDown() override { platform::ClearPortAliases(); }
 
   void Ports(const QStringList& items, int selected = -1) {
-    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{}, &noCables_);
+    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{});
     PortList()->clear();
     PortList()->addItems(items);
     PortList()->setCurrentIndex(selected);
@@ -64,7 +63,6 @@ class ScanTest : public ::testing::Test {
     return WaitUntil([&] { return Status(scan) == "Complete Scan."; }, 10000);
   }
 
-  platform::MemoryRegistry noCables_;
   std::unique_ptr<CMainDlg> dialog_;
   std::vector<std::unique_ptr<sim::SimTracker>> trackers_;
 };

@@ -1,6 +1,7 @@
 #include "serial/com_port.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/port_names.h"
 #include "sim/sim_tracker.h"
@@ -31,15 +32,30 @@ TEST_F(ComPortTest, OpensByAliasedComNameWithTheToolsLineSettings) {
   EXPECT_EQ(port->GetTimeouts().readFirstByteMs, 100u);
 }
 
-TEST_F(ComPortTest, RefusesWhatDoesNotOpen) {
-  EXPECT_FALSE(OpenComPort("", 115200)) << "no item selected";
-  EXPECT_FALSE(OpenComPort(nullptr, 115200));
-  EXPECT_FALSE(OpenComPort("/dev/no-such-tracker", 115200));
-  EXPECT_FALSE(OpenComPort("/dev/null", 115200)) << "refuses the break";
-  EXPECT_FALSE(OpenComPort(("/dev/" + std::string(55, 'x')).c_str(), 115200)) << "name over 59 characters";
-  PortHandle held = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+TEST_F(ComPortTest, RefusesWhatDoesNotOpenAndSaysWhy) {
+  const std::string device = tracker_.DevicePath();
+  PortHandle held = OpenComPort(device.c_str(), 115200);
   ASSERT_TRUE(held);
-  EXPECT_FALSE(OpenComPort(tracker_.DevicePath().c_str(), 115200)) << "already held";
+  const struct {
+    const char* legend;
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"no item selected", "", "no port selected"},
+      {"no name at all", nullptr, "no port selected"},
+      {"a device that is not there", "/dev/no-such-tracker", "/dev/no-such-tracker: no such device (unplugged?)"},
+      {"no terminal: refuses the break", "/dev/null", "/dev/null: not a serial port (it refuses a break)"},
+      {"a name over 59 characters", "/dev/xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+       "port name longer than 59 characters"},
+      // Held in this very process, which the diagnosis then names.
+      {"already held", device.c_str(), device + ": in use by serial_tests (pid " + std::to_string(getpid()) + ")"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(OpenComPort(c.name, 115200, &why)) << c.legend;
+    EXPECT_EQ(why, c.why) << c.legend;
+  }
+  EXPECT_FALSE(OpenComPort("/dev/no-such-tracker", 115200)) << "the cause is optional";
 }
 
 TEST_F(ComPortTest, OpeningDiscardsWhatWasWaiting) {

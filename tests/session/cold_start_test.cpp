@@ -1,11 +1,16 @@
 #include <chrono>
 
+#include <atomic>
+
+#include "gps/cold_start.h"
 #include "gps/line_dispatch.h"
+#include "platform/thread.h"
+#include "platform/tick.h"
 #include "res/resource_ids.h"
+#include "serial/com_port.h"
+#include "sim/nmea_capture.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/qt_test_env.h"
-#include "platform/tick.h"
-#include "sim/nmea_capture.h"
 
 namespace {
 
@@ -154,6 +159,34 @@ TEST_F(ColdStartTest, StopDuringTheSequenceEndsItWithoutAnotherWrite) {
   EXPECT_TRUE(WrittenAt("qz+EPO").empty());
   EXPECT_FALSE(Enabled(IDC_BTN_COLD_START)) << "the button follows the session";
   EXPECT_FALSE(Log().contains("Change BaudRate"));
+}
+
+// The sequence on its own, as it runs while the paused reader does not end
+// the session when the cable is pulled.
+TEST(ColdStartSequence, EndsAtItsNextStepOnceThePortIsLost) {
+  struct Host : IColdStartHost {
+    void AppendLog(const char* text, int length, COLORREF) override { logs.emplace_back(text, length); }
+    std::int32_t ReceiverType() override { return RECEIVER_MTK; }
+    void RestartFirstFixTiming() override { ++restarts; }
+    void EnableColdStartButton() override { ++enables; }
+    std::vector<std::string> logs;
+    std::atomic<int> restarts{0}, enables{0};
+  };
+  sim::SimTracker tracker;
+  ASSERT_TRUE(tracker.Start());
+  platform::PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  auto host = std::make_shared<Host>();
+  ColdStartTiming timing;
+  timing.startPause = 300;
+  timing.sentenceWait = 300;  // a sequence that went on would take seconds more
+  auto sequence = platform::WorkerThread::Start([&] { return GpsColdStartThread(host, port, timing); });
+  platform::Sleep(100);
+  tracker.Unplug();
+  ASSERT_TRUE(sequence->Wait(1500)) << "it ends after the start pause";
+  EXPECT_TRUE(host->logs.empty()) << "no speed change";
+  EXPECT_EQ(host->restarts, 0);
+  EXPECT_EQ(host->enables, 0) << "the button is left to the session";
 }
 
 }  // namespace

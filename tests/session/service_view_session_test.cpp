@@ -53,11 +53,11 @@ TEST_F(SessionTest, ServiceViewTakesALabelTypedIntoTheSerialNumberBox) {
 TEST_F(SessionTest, ServiceViewCaptionCarriesNoSessionMessage) {
   Open({}, /*withScanner=*/false);
   StartSession();  // COM1 does not open
-  EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools - Open COM1 port fail!!");
+  EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools - Open COM1 port fail!! - /dev/no-such-com1: no such device (unplugged?)");
   dialog_->ShowView(MainView::Service);
   EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools") << "the log beside it says so";
   dialog_->ShowView(MainView::Compact);
-  EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools - Open COM1 port fail!!");
+  EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools - Open COM1 port fail!! - /dev/no-such-com1: no such device (unplugged?)");
 }
 
 // What a technician sees with the receiver on: the panel fills, the log scrolls.

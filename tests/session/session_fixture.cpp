@@ -27,7 +27,7 @@ void SessionTest::Open(sim::TrackerOptions options, bool withScanner) {
   } else {
     platform::SetPortAlias("COM1", "/dev/no-such-com1");  // the machine's own COM1 stays out of it
   }
-  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}}, &noCables_);
+  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}});
   dialog_->show();
 }
 
@@ -59,6 +59,15 @@ QString SessionTest::Text(int controlId) const {
 }
 
 bool SessionTest::Enabled(int controlId) const { return FindControl(dialog_.get(), controlId)->isEnabled(); }
+
+void SessionTest::ExpectIdle() const {
+  EXPECT_EQ(Text(IDC_BTN_START), "Start");
+  EXPECT_TRUE(Enabled(IDC_BTN_START));
+  for (int id : kSessionControls) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(IDC_BTN_SCAN));
+  EXPECT_TRUE(Enabled(IDC_BTN_UPDATE));
+  EXPECT_FALSE(dialog_->State()->running);
+}
 
 bool SessionTest::LogHas(const QString& text, int milliseconds) const {
   return WaitUntil([&] { return Log().contains(text); }, milliseconds);

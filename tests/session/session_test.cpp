@@ -15,28 +15,11 @@
 
 namespace {
 
-// The controls a session switches, and which way.
-const int kSessionControls[] = {IDC_BTN_GSM_MODULE_VER, IDC_BTN_GSM_LED_ON, IDC_BTN_FIRMWARE_VER,
-                                IDC_BTN_STATUS_LED_ON,  IDC_BTN_STATUS_LED_OFF, IDC_BTN_GSM_ON,
-                                IDC_BTN_GSM_OFF,        IDC_BTN_GPS_ON,     IDC_BTN_GPS_OFF,
-                                IDC_BTN_COLD_START,     IDC_BTN_SETTING,    IDC_BTN_VIB_ON,
-                                IDC_BTN_VIB_OFF};
-
-void ExpectIdle(const CMainDlg& dialog) {
-  auto* start = Control<QPushButton>(&dialog, IDC_BTN_START);
-  EXPECT_EQ(start->text(), "Start");
-  EXPECT_TRUE(start->isEnabled());
-  for (int id : kSessionControls) EXPECT_FALSE(FindControl(&dialog, id)->isEnabled()) << id;
-  EXPECT_TRUE(FindControl(&dialog, IDC_BTN_SCAN)->isEnabled());
-  EXPECT_TRUE(FindControl(&dialog, IDC_BTN_UPDATE)->isEnabled());
-  EXPECT_FALSE(dialog.State()->running);
-}
-
 TEST_F(SessionTest, StartFindsTheTrackerAndStopEndsTheSession) {
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::Sirf;  // its banners fill boxes 1011 and 1012
   Open(options);
-  ExpectIdle(*dialog_);
+  ExpectIdle();
 
   StartSession();
   EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567");
@@ -62,7 +45,7 @@ TEST_F(SessionTest, StartFindsTheTrackerAndStopEndsTheSession) {
   ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 3000));
 
   Click(IDC_BTN_START);  // Stop
-  ExpectIdle(*dialog_);
+  ExpectIdle();
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION2), "");
   EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567") << "kept";
@@ -76,12 +59,12 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     const char* legend;
     sim::AnswerMode mode;
     bool selectTracker;
-    const char* logged;
+    std::vector<std::string> logged;
     const char* caption;
   } cases[] = {
-      {"nothing selected", sim::AnswerMode::Prompt, false, "Open COM port fail!!|#ff0000",
-       "QZ_381ConfigTools - Open COM port fail!!"},
-      {"silent tracker", sim::AnswerMode::Silent, true, "Device does not found!!|#ff0000",
+      {"nothing selected", sim::AnswerMode::Prompt, false, {"Open COM port fail!!|#ff0000", "no port selected|#ff0000"},
+       "QZ_381ConfigTools - Open COM port fail!! - no port selected"},
+      {"silent tracker", sim::AnswerMode::Silent, true, {"Device does not found!!|#ff0000"},
        "QZ_381ConfigTools - Device does not found!!"},
   };
   for (const Case& c : cases) {
@@ -90,10 +73,9 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     Open(options);
     if (!c.selectTracker) PortList()->setCurrentIndex(-1);
     Click(IDC_BTN_START);
-    ASSERT_FALSE(ColouredLog().empty()) << c.legend;
-    EXPECT_EQ(ColouredLog().back(), c.logged) << c.legend;
+    EXPECT_EQ(ColouredLog(), c.logged) << c.legend;
     EXPECT_EQ(dialog_->windowTitle().toStdString(), c.caption) << c.legend;
-    ExpectIdle(*dialog_);
+    ExpectIdle();
     EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
   }
 }
@@ -106,7 +88,7 @@ TEST_F(SessionTest, LatestSessionMessageShowsInTheCaptionUntilTheNextStart) {
   const int tracker = PortList()->currentIndex();
   PortList()->setCurrentIndex(-1);
   Click(IDC_BTN_START);
-  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM port fail!!");
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM port fail!! - no port selected");
 
   PortList()->setCurrentIndex(tracker);
   StartSession();
@@ -228,7 +210,7 @@ TEST_F(SessionTest, MissingCom1LeavesTheSessionRunningWithoutScanner) {
   StartSession();
   EXPECT_TRUE(Log().startsWith("Device found!!\nOpen COM1 port fail!!\n")) << Log().toStdString();
   EXPECT_EQ(ColouredLog()[1], "Open COM1 port fail!!|#ff0000");
-  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM1 port fail!!");
+  EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM1 port fail!! - /dev/no-such-com1: no such device (unplugged?)");
   EXPECT_EQ(Text(IDC_BTN_START), "Stop");
 }
 

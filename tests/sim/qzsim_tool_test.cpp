@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "serial/com_port.h"
 #include "tests/support/port_reading.h"
@@ -48,19 +49,25 @@ TEST(QzsimTool, AnswersAtiAndGsnThroughItsPseudoTerminal) {
   std::string path;
   pid_t pid = StartQzsim({"--link", link}, &path);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  // Expectations only from here on: qzsim is stopped whatever they find.
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::canonical(path, error).string().rfind("/dev/pts/", 0), 0u)
+      << path << " leads to a pseudo-terminal";
 
   PortHandle port = OpenComPort(link.c_str(), 115200);
-  ASSERT_TRUE(port) << "the link leads to the device";
-  port->Write("ati\r");
-  EXPECT_NE(ReadUntil(*port, "OK\r\n", 2000).find("SIEMENS"), std::string::npos);
-  port->Write("at+gsn\r");
-  std::string imei = ReadUntil(*port, "OK\r\n", 2000);
-  EXPECT_NE(imei.find("at+gsn\r\r\n"), std::string::npos) << imei;
-  port->Close();
+  EXPECT_TRUE(port) << "the link leads to the device";
+  if (port) {
+    port->Write("ati\r");
+    EXPECT_NE(ReadUntil(*port, "OK\r\n", 2000).find("SIEMENS"), std::string::npos);
+    port->Write("at+gsn\r");
+    std::string imei = ReadUntil(*port, "OK\r\n", 2000);
+    EXPECT_NE(imei.find("at+gsn\r\r\n"), std::string::npos) << imei;
+    port->Close();
+  }
 
   EXPECT_EQ(StopQzsim(pid), 0);
   EXPECT_NE(access(link.c_str(), F_OK), 0) << "link removed on exit";
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "and the tracker's own";
 }
 
 TEST(QzsimTool, MessageStoreOptions) {

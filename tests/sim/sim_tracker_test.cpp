@@ -89,4 +89,22 @@ TEST_F(SimTrackerTest, ThrottledLineRunsAtTheByteRateOfItsSpeed) {
   EXPECT_LT(ElapsedMs(start), 2000);
 }
 
+TEST_F(SimTrackerTest, UnpluggedItsPortIsLostAndPluggedInItAnswersUnderTheSameName) {
+  Open();
+  const std::string name = tracker_->DevicePath();
+  tracker_->Unplug();
+  EXPECT_FALSE(tracker_->Plugged());
+  EXPECT_TRUE(port_->IsLost());
+  EXPECT_FALSE(OpenComPort(name.c_str(), 115200)) << "nothing behind the name";
+  tracker_->SendKeyReport();  // into a pulled cable: lost
+
+  ASSERT_TRUE(tracker_->PlugIn());
+  EXPECT_EQ(tracker_->DevicePath(), name);
+  port_ = OpenComPort(name.c_str(), 115200);
+  ASSERT_TRUE(port_);
+  EXPECT_NE(Ask("ati\r", "OK\r\n").find("SIEMENS"), std::string::npos);
+  tracker_->SendVibrationReport();
+  EXPECT_EQ(ReadUntil(*port_, "\r\n", 2000), "Vibration\r\n") << "the report sent unplugged did not come";
+}
+
 }  // namespace

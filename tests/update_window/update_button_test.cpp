@@ -13,7 +13,6 @@
 
 #include "app/main_dlg.h"
 #include "platform/port_names.h"
-#include "platform/registry_memory.h"
 #include "platform/tick.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
@@ -47,7 +46,7 @@ class UpdateButtonTest : public ::testing::Test {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->Start());
     platform::SetPortAlias("COM3", tracker_->DevicePath());
-    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{"COM3:"}}, &noCables_);
+    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{"COM3:"}});
     dialog_->show();
   }
   void TearDown() override {
@@ -70,7 +69,6 @@ class UpdateButtonTest : public ::testing::Test {
     return FindControl(dialog_.get(), IDC_BTN_START)->isEnabled() && FindControl(dialog_.get(), IDC_BTN_SCAN)->isEnabled();
   }
 
-  platform::MemoryRegistry noCables_;
   std::unique_ptr<sim::SimTracker> tracker_;
   std::unique_ptr<CMainDlg> dialog_;
   // The file dialog lists the images' folder: a private one, so it sees nothing of other tests.
