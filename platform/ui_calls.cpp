@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/event.h"
 
@@ -109,21 +110,27 @@ void UiCalls::ServePending() {
   }
 }
 
-bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
+std::uint32_t UiCalls::WaitServing(Event* const* events, std::size_t count, std::uint32_t milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  Event* events[] = {&thread.Ended(), &core_->callQueued};
+  std::vector<Event*> all(events, events + count);
+  all.push_back(&core_->callQueued);
   for (;;) {
     ServePending();
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     std::uint32_t wait = left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
-    std::uint32_t r = WaitForAnyEvent(events, 2, wait);
-    if (r == kEventSignalled) return true;
+    std::uint32_t r = WaitForAnyEvent(all.data(), all.size(), wait);
+    if (r != kWaitTimeout && r - kEventSignalled < count) return r;
     // Past the deadline a call still arriving is served, but does not extend the wait.
     if (r == kWaitTimeout || wait == 0) {
       ServePending();
-      return thread.HasEnded();
+      return WaitForAnyEvent(events, count, 0);
     }
   }
+}
+
+bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
+  Event* ended = &thread.Ended();
+  return WaitServing(&ended, 1, milliseconds) == kEventSignalled;
 }
 
 }  // namespace platform
