@@ -13,6 +13,7 @@
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "scan/scan_port_dlg.h"
+#include "settings/config_dlg.h"
 
 CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry, QWidget* parent)
     : QDialog(parent),
@@ -89,6 +90,7 @@ void CMainDlg::MapMessages() {
   connect(m_editSerialNo, &QPlainTextEdit::textChanged, this, &CMainDlg::OnUpdateSerialNo);
   m_editSerialNo->installEventFilter(this);  // its focus-in: OnSetFocusSerialNo
   connect(Control<QPushButton>(this, IDC_BTN_BUTTON1), &QPushButton::clicked, this, &CMainDlg::OnButton1);
+  connect(m_btnSetting, &QPushButton::clicked, this, &CMainDlg::OnSetting);
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -178,4 +180,13 @@ void CMainDlg::OnScanPorts() {
   scan.DoModal();
   const int found = scan.m_foundIndex;
   if (found >= 0 && found < m_comboPort->count()) m_comboPort->setCurrentIndex(found);
+}
+
+// The configuration dialog borrows the session's port; the session's reader
+// leaves it alone meanwhile.
+void CMainDlg::OnSetting() {
+  CConfigDlg config(ui_);
+  m_bReaderPaused = true;
+  config.RunModal(m_hComPort);
+  m_bReaderPaused = false;
 }

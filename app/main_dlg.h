@@ -133,6 +133,7 @@ class CMainDlg : public QDialog, private IPortList {
   void MapMessages();
   void FindProlificPorts();
   void OnScanPorts();
+  void OnSetting();
   void OnDestroy();
 
   // The device session.

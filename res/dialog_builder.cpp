@@ -12,7 +12,9 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -51,10 +53,27 @@ void KeepSorted(QComboBox* combo) {
   QObject::connect(rows, &QAbstractItemModel::rowsInserted, combo, [rows] { rows->sort(0); });
 }
 
+// Gives a blank menu-bar title the room of a short one, so that its entry
+// can be seen and clicked.
+class BlankTitleStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuBarItem && item != nullptr && item->text.isEmpty()) {
+      return QProxyStyle::sizeFromContents(type, option, item->fontMetrics.size(0, QStringLiteral("File")), widget);
+    }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+};
+
 // The dialog's menu bar, in the window rather than a desktop's global menu.
 QMenuBar* CreateMenuBar(QDialog* dialog, const MenuTemplate& menu) {
   auto* bar = new QMenuBar(dialog);
   bar->setNativeMenuBar(false);
+  auto* style = new BlankTitleStyle;
+  style->setParent(bar);
+  bar->setStyle(style);
   bar->setObjectName(QStringLiteral("menu%1").arg(menu.id));
   for (const PopupTemplate& popup : menu.popups) {
     QMenu* items = bar->addMenu(QString::fromUtf8(popup.title));
