@@ -5,6 +5,7 @@
 #include "app/main_dlg.h"
 #include "app/simulation_panel.h"
 #include "sim/label_scanner.h"
+#include "sim/sample_settings.h"
 #include <QTimer>
 #include "platform/port_names.h"
 #include "sim/sim_tracker.h"
@@ -53,6 +54,7 @@ int CToolApp::InitInstance(const CommandLine& options) {
 bool CToolApp::StartSimulation(ExtraPorts* ports) {
   simulatedTracker_ = std::make_unique<sim::SimTracker>();
   simulatedScanner_ = std::make_unique<sim::SimLabelScanner>();
+  simulatedTracker_->PutMessages(sim::SampleSettingsMessages());
   if (!simulatedTracker_->Start() || !simulatedScanner_->Start()) return false;
   ports->names.push_back(simulatedTracker_->DevicePath());
   platform::SetPortAlias("COM1", simulatedScanner_->DevicePath());

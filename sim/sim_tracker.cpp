@@ -18,7 +18,7 @@ constexpr auto kIdleTick = std::chrono::milliseconds(10);
 
 SimTracker::SimTracker(TrackerOptions options)
     : options_(std::move(options)),
-      gsm_(options_.answerMode, options_.identity),
+      gsm_(options_.answerMode, options_.identity, options_.store),
       gps_(options_.gps),
       loader_(options_.loader) {}
 
@@ -90,6 +90,21 @@ TrackerState SimTracker::State() const {
   return state_;
 }
 
+std::vector<StoredMessage> SimTracker::StoredMessages() const {
+  std::lock_guard guard(lock_);
+  return gsm_.Store().Messages();
+}
+
+bool SimTracker::PutMessages(const std::vector<StoredMessage>& messages) {
+  std::lock_guard guard(lock_);
+  return gsm_.Store().Put(messages);
+}
+
+void SimTracker::SetStoreFault(StoreFault fault) {
+  std::lock_guard guard(lock_);
+  gsm_.SetStoreFault(fault);
+}
+
 LoadedImage SimTracker::LoaderImage() const {
   std::lock_guard guard(lock_);
   return loader_.Image();
@@ -115,7 +130,7 @@ void SimTracker::DispatchInput(std::string_view input) {
     if (input[i] != '1') continue;
     gsm_.OnInput(input.substr(start, i - start), *this);
     start = i;
-    if (gsm_.CommandLineEmpty() && !state_.passThrough) {
+    if (gsm_.AwaitsCommand() && !state_.passThrough) {
       loader_.Start(Clock::now());
       loader_.OnInput(input.substr(i + 1), Clock::now(), *this);
       return;

@@ -63,17 +63,55 @@ TEST(QzsimTool, AnswersAtiAndGsnThroughItsPseudoTerminal) {
   EXPECT_NE(access(link.c_str(), F_OK), 0) << "link removed on exit";
 }
 
-TEST(QzsimTool, RefusesBadOptions) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDERR_FILENO);
-    execl(QzsimPath().c_str(), "qzsim", "--mode", "loud", nullptr);
-    _exit(127);
+TEST(QzsimTool, MessageStoreOptions) {
+  const std::string marker = "GSMATResp!\r\n";
+  const struct {
+    const char* legend;
+    std::vector<std::string> args;
+    std::string sent;
+    std::string answer;
+  } cases[] = {
+      {"the sample settings", {"--sample-settings"}, "at+cmgf=1\rat+cmgr=4\r",
+       marker + "at+cmgf=1\r\r\nOK\r\n" + marker +
+           "at+cmgr=4\r\r\n+CMGR: \"STO UNSENT\",\"+4\",\r\n203.0.113.10,\r\r\n\r\nOK\r\n"},
+      {"no marker", {"--store-fault", "no-marker"}, "at+cmgf=1\r", "at+cmgf=1\r\r\nOK\r\n"},
+      {"a CMS error with its code", {"--store-fault", "cms-error", "--cms-error", "321"}, "at+cmgf=1\r",
+       marker + "at+cmgf=1\r\r\n+CMS ERROR: 321\r\n"},
+      {"a late OK with its delay", {"--store-fault", "late-ok", "--late-ok", "100"}, "at+cmgf=1\r",
+       marker + "at+cmgf=1\r" + marker + "\r\nOK\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    pid_t pid = StartQzsim(c.args, &path);
+    ASSERT_GT(pid, 0);
+    PortHandle port = OpenComPort(path.c_str(), 115200);
+    ASSERT_TRUE(port) << c.legend;
+    port->Write(c.sent);
+    EXPECT_EQ(ReadUntil(*port, c.answer, 2000), c.answer) << c.legend;
+    port->Close();
+    EXPECT_EQ(StopQzsim(pid), 0) << c.legend;
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(QzsimTool, RefusesBadOptions) {
+  const std::vector<std::string> cases[] = {
+      {"--mode", "loud"},
+      {"--store-fault", "loud"},
+      {"--cms-error", "3x"},
+      {"--late-ok", "-1"},
+  };
+  for (const auto& args : cases) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, STDERR_FILENO);
+      execl(QzsimPath().c_str(), "qzsim", args[0].c_str(), args[1].c_str(), nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << args[0] << " " << args[1];
+  }
 }
 
 }  // namespace
