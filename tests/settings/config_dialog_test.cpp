@@ -261,6 +261,34 @@ TEST_F(ConfigDialogTest, SetAndLoadRunOnceAndHoldTheDialogOpen) {
   }));
 }
 
+// Enter, Esc and the close box end the dialog through the close sequence:
+// its listener stops, and what the tracker sends then stays for the session.
+TEST_F(ConfigDialogTest, KeysAndCloseBoxEndTheDialogAndItsListener) {
+  struct Case {
+    const char* legend;
+    std::function<void(QDialog*)> close;
+    int result;
+  } cases[] = {
+      {"Enter", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, IDOK},
+      {"Esc", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, IDCANCEL},
+      {"the close box", [](QDialog* d) { d->close(); }, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    Tracker();
+    CConfigDlg dialog(TestUiCalls(), Quick());
+    WhenModalOpens([&](QWidget* modal) {
+      Control<QLineEdit>(modal, IDC_EDIT_USER_NAME)->setFocus();
+      c.close(static_cast<QDialog*>(modal));
+      if (modal->isVisible()) static_cast<QDialog*>(modal)->done(-1);
+    });
+    EXPECT_EQ(dialog.RunModal(port_), c.result);
+    tracker_->SendFromTracker("after the dialog\r\n");
+    EXPECT_NE(ReadUntil(*port_, "after the dialog", 1000).find("after the dialog"), std::string::npos)
+        << "nobody else read it";
+  }
+}
+
 TEST_F(ConfigDialogTest, SetReportsWhatTheModuleKept) {
   struct Case {
     const char* legend;
