@@ -16,23 +16,10 @@
 #include "sim/sample_settings.h"
 #include "sim/sim_tracker.h"
 #include "tests/settings/config_window.h"
+#include "tests/settings/quick_timing.h"
 #include "tests/support/port_reading.h"
 
 namespace {
-
-// Waits short enough for quick tests, long enough for prompt answers on a loaded machine.
-SettingsTiming Quick() {
-  SettingsTiming t;
-  t.identityWait = 300;
-  t.openingPause = 0;
-  t.answerWait = 3000;
-  t.afterDelete = 20;
-  t.beforeText = 20;
-  t.beforeEnd = 20;
-  t.afterWrite = 20;
-  t.afterRead = 20;
-  return t;
-}
 
 class ConfigDialogTest : public ::testing::Test {
  protected:
@@ -46,7 +33,7 @@ class ConfigDialogTest : public ::testing::Test {
   }
   // Opens the dialog on the port, runs `during` while it is shown, then
   // leaves it with Exit; false when it did not close.
-  bool Run(const std::function<void(QDialog*)>& during, SettingsTiming timing = Quick()) {
+  bool Run(const std::function<void(QDialog*)>& during, SettingsTiming timing = QuickTiming()) {
     bool closed = false;
     CConfigDlg dialog(TestUiCalls(), timing);
     WhenModalOpens([&](QWidget* modal) {
@@ -276,7 +263,7 @@ TEST_F(ConfigDialogTest, KeysAndCloseBoxEndTheDialogAndItsListener) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     Tracker();
-    CConfigDlg dialog(TestUiCalls(), Quick());
+    CConfigDlg dialog(TestUiCalls(), QuickTiming());
     WhenModalOpens([&](QWidget* modal) {
       Control<QLineEdit>(modal, IDC_EDIT_USER_NAME)->setFocus();
       c.close(static_cast<QDialog*>(modal));

@@ -13,22 +13,9 @@
 #include "sim/sample_settings.h"
 #include "sim/sim_tracker.h"
 #include "tests/settings/fake_config.h"
+#include "tests/settings/quick_timing.h"
 
 namespace {
-
-// Short pauses; waits that a prompt tracker's answers still meet on a loaded machine.
-SettingsTiming Quick() {
-  SettingsTiming t;
-  t.identityWait = 1000;
-  t.openingPause = 0;
-  t.answerWait = 2000;
-  t.afterDelete = 20;
-  t.beforeText = 20;
-  t.beforeEnd = 20;
-  t.afterWrite = 20;
-  t.afterRead = 20;
-  return t;
-}
 
 std::uint32_t PlainWait(platform::Event* const* events, std::size_t count, std::uint32_t milliseconds) {
   return platform::WaitForAnyEvent(events, count, milliseconds);
@@ -44,7 +31,7 @@ class ExchangeTest : public ::testing::Test {
   }
 
   // A tracker holding the sample settings, and the dialog opened on it.
-  void Open(sim::TrackerOptions options = {}, SettingsTiming timing = Quick(), bool gpsOn = false) {
+  void Open(sim::TrackerOptions options = {}, SettingsTiming timing = QuickTiming(), bool gpsOn = false) {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->PutMessages(sim::SampleSettingsMessages()));
     ASSERT_TRUE(tracker_->Start());
@@ -106,7 +93,7 @@ TEST_F(ExchangeTest, OpeningShowsTheTrackersIdentityAndChoosesTextMode) {
     sim::TrackerOptions options;
     options.store.fault = c.fault;
     options.gps.period = std::chrono::milliseconds(100);
-    Open(options, Quick(), c.gpsOn);
+    Open(options, QuickTiming(), c.gpsOn);
     EXPECT_EQ(link_->Text(IDC_EDIT_FIRMWARE), c.firmware);
     EXPECT_EQ(link_->Text(IDC_EDIT_DEVICE_IMEI), c.imei);
     EXPECT_EQ(link_->Text(IDC_EDIT_STATE), c.state);
@@ -182,7 +169,9 @@ TEST_F(ExchangeTest, AlteringModuleEndsTheSetAfterElevenMismatchesWithTheLaterMe
 
 // Message 2's write and read-back go unanswered; the rest are confirmed.
 TEST_F(ExchangeTest, SetEndsOnOkOnlyWhenEveryMessageWasConfirmed) {
-  Open();
+  SettingsTiming timing = QuickTiming();
+  timing.beforeText = timing.beforeEnd = 300;  // room for the switches below on a loaded machine
+  Open({}, timing);
   Load();
   auto set = platform::WorkerThread::Start([&] { return SaveSettingsThread(exchange_); });
   ASSERT_TRUE(tracker_->WaitForReceived("at+cmgw=+2\r", 20000));
@@ -199,22 +188,22 @@ TEST_F(ExchangeTest, SetEndsOnOkOnlyWhenEveryMessageWasConfirmed) {
 TEST_F(ExchangeTest, ALateOkDoesNotSkipTheNextCheck) {
   sim::TrackerOptions options;
   options.store.fault = sim::StoreFault::LateOk;
-  options.store.lateOkDelay = std::chrono::milliseconds(600);
-  SettingsTiming timing = Quick();
+  options.store.lateOkDelay = std::chrono::milliseconds(1500);
+  SettingsTiming timing = QuickTiming();
   timing.answerWait = 300;
   Open(options, timing);
   link_->WithControls([](IConfigControls& f) { f.SetText(IDC_EDIT_SERVER_ADDRESS, "10.0.0.1"); });
   exchange_->Send("at+cmgd=2\r");
   EXPECT_EQ(exchange_->WaitForAnswer(timing.answerWait), platform::kWaitTimeout);
   exchange_->EndAnswer();
-  platform::Sleep(600 + 3 * timing.listenPoll);  // its OK has come and been read
+  platform::Sleep(1500 + 3 * timing.listenPoll);  // its OK has come and been read
   tracker_->SetStoreFault(sim::StoreFault::None);
   exchange_->Send("at+cmgr=4\r", 4);  // holds "203.0.113.10,\r"
   EXPECT_EQ(exchange_->WaitForAnswer(2000), platform::kEventSignalled + kMismatchEvent);
 }
 
 TEST_F(ExchangeTest, SetWithoutAPortEndsInTimeOuts) {
-  SettingsTiming timing = Quick();
+  SettingsTiming timing = QuickTiming();
   timing.answerWait = 20;
   exchange_ = std::make_shared<SettingsExchange>(link_, timing);
   listener_ = OpeningSequence(exchange_, PlainWait);
