@@ -11,7 +11,8 @@ class IConfigLink {
   // it has run; false, without running it, once the dialog has closed. A whole
   // message is composed or applied in one such call.
   virtual bool WithControls(const std::function<void(IConfigControls&)>& fn) = 0;
-  // Tells the dialog that a Set or a Load has ended; does not wait for it.
+  // Tells the dialog that a Set or a Load has ended; returns without waiting
+  // for the dialog to act on it.
   virtual void PostSaveDone() = 0;
 
  protected:
