@@ -202,6 +202,19 @@ TEST_F(ExchangeTest, ALateOkDoesNotSkipTheNextCheck) {
   EXPECT_EQ(exchange_->WaitForAnswer(2000), platform::kEventSignalled + kMismatchEvent);
 }
 
+// 4095 bytes without a result line are dropped, so the listener goes on
+// reading and a later answer is still taken.
+TEST_F(ExchangeTest, AFullBufferWithoutAnAnswerIsDroppedAndReadingGoesOn) {
+  sim::TrackerOptions options;
+  options.store.fault = sim::StoreFault::LateOk;
+  options.store.lateOkDelay = std::chrono::milliseconds(1500);
+  Open(options);
+  exchange_->Send("at+cmgd=1\r");  // its marked echo now, its OK later
+  ASSERT_TRUE(tracker_->WaitForReceived("at+cmgd=1\r", 2000));
+  tracker_->SendFromTracker(std::string(5000, 'x') + "\r\n");
+  EXPECT_EQ(exchange_->WaitForAnswer(5000), platform::kEventSignalled + kOkEvent);
+}
+
 TEST_F(ExchangeTest, SetWithoutAPortEndsInTimeOuts) {
   SettingsTiming timing = QuickTiming();
   timing.answerWait = 20;
