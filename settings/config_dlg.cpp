@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::uint32_t kListenerEndWaitMs = 60000;
+constexpr std::uint32_t kThreadEndWaitMs = 60000;
 constexpr std::uint32_t kPaintSliceMs = 50;
 constexpr int kAllGroups = 0xF;
 
@@ -65,7 +65,7 @@ CConfigDlg::~CConfigDlg() {
   ui_.CloseTarget(target_);
   m_bListening = false;
   for (const platform::ThreadHandle& thread : {m_hListenThread, worker_}) {
-    if (thread) thread->Wait(kListenerEndWaitMs);
+    if (thread) thread->Wait(kThreadEndWaitMs);
   }
 }
 
@@ -110,7 +110,6 @@ bool CConfigDlg::OnInitDialog() {
     combo->setCurrentIndex(-1);  // adding the first row selects it
   }
   for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
-  m_hListenThread = nullptr;
   m_hListenThread = OpeningSequence(exchange_, [this](platform::Event* const* events, std::size_t count,
                                                       std::uint32_t ms) { return WaitPainting(events, count, ms); });
   m_bSaving = 0;
@@ -140,9 +139,7 @@ void CConfigDlg::OnSet() {
   }
   m_bSaving = 1;
   StartWorker(SaveSettingsThread);
-  for (int group = 1; group <= kMessageCount; ++group) EnableFieldGroup(group, false);
-  EnableMenuBar(false);
-  EnableCommands(false);
+  EnableFieldsAndCommands(false);
 }
 
 void CConfigDlg::OnLoad() {
@@ -151,9 +148,7 @@ void CConfigDlg::OnLoad() {
   ApplyLoadDefaults();
   loading_ = true;
   StartWorker(LoadSettingsThread);
-  for (int group = 1; group <= kMessageCount; ++group) EnableFieldGroup(group, false);
-  EnableMenuBar(false);
-  EnableCommands(false);
+  EnableFieldsAndCommands(false);
   for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
 }
 
@@ -166,13 +161,13 @@ void CConfigDlg::StartWorker(std::uint32_t (*routine)(std::shared_ptr<SettingsEx
 void CConfigDlg::OnSaveDone() {
   m_bSaving = 0;
   loading_ = false;
-  for (int group = 1; group <= kMessageCount; ++group) EnableFieldGroup(group, true);
-  EnableCommands(true);
-  EnableMenuBar(true);
+  EnableFieldsAndCommands(true);
 }
 
-void CConfigDlg::EnableCommands(bool enable) {
+void CConfigDlg::EnableFieldsAndCommands(bool enable) {
+  for (int group = 1; group <= kMessageCount; ++group) EnableFieldGroup(group, enable);
   for (int id : {IDC_BTN_SET, IDC_BTN_LOAD, IDC_BTN_EXIT, IDC_COMBO_ECHO}) EnableControl(id, enable);
+  EnableMenuBar(enable);
 }
 
 void CConfigDlg::OnExit() {
@@ -187,12 +182,12 @@ bool CConfigDlg::CloseSequence() {
   if (m_bSaving || loading_) return false;
   if (m_hListenThread) {
     m_bListening = false;
-    ui_.WaitServing(*m_hListenThread, kListenerEndWaitMs);
+    ui_.WaitServing(*m_hListenThread, kThreadEndWaitMs);
     m_hListenThread = nullptr;
   }
   // A worker has told the dialog it is done; only its last steps remain.
   if (worker_) {
-    ui_.WaitServing(*worker_, kListenerEndWaitMs);
+    ui_.WaitServing(*worker_, kThreadEndWaitMs);
     worker_ = nullptr;
   }
   ui_.CloseTarget(target_);

@@ -65,8 +65,9 @@ class CConfigDlg : public QDialog, public IConfigControls {
   // opens but takes no input.
   std::uint32_t WaitPainting(platform::Event* const* events, std::size_t count, std::uint32_t milliseconds);
   void StartWorker(std::uint32_t (*routine)(std::shared_ptr<SettingsExchange>));
-  // Set, Load and Exit with the echo list, which belongs to no field group.
-  void EnableCommands(bool enable);
+  // The four field groups, Set, Load and Exit with the echo list (which
+  // belongs to no group), and the menu bar: off while a Set or a Load runs.
+  void EnableFieldsAndCommands(bool enable);
 
   platform::UiCalls& ui_;
   const platform::UiCalls::TargetHandle target_;
