@@ -13,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "res/service_view.h"
 #include "scan/scan_port_dlg.h"
+#include "settings/config_dlg.h"
 
 CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables, QWidget* parent)
     : QDialog(parent),
@@ -99,6 +100,7 @@ void CMainDlg::MapMessages() {
   connect(Control<QPushButton>(this, IDC_BTN_BUTTON1), &QPushButton::clicked, this, &CMainDlg::OnButton1);
   connect(Control<QPushButton>(this, IDC_BTN_SAVE_LOG), &QPushButton::clicked, this, &CMainDlg::OnSaveLog);
   connect(Control<QPushButton>(this, IDC_BTN_CLEAR_LOG), &QPushButton::clicked, this, &CMainDlg::OnClearLog);
+  connect(m_btnSetting, &QPushButton::clicked, this, &CMainDlg::OnSetting);
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -203,4 +205,13 @@ void CMainDlg::OnScanPorts() {
   scanning_ = false;
   const int found = scan.m_foundIndex;
   if (found >= 0 && found < m_comboPort->count()) m_comboPort->setCurrentIndex(found);
+}
+
+// The configuration dialog borrows the session's port; the session's reader
+// leaves it alone meanwhile.
+void CMainDlg::OnSetting() {
+  CConfigDlg config(ui_);
+  m_bReaderPaused = true;
+  config.RunModal(m_hComPort);
+  m_bReaderPaused = false;
 }

@@ -173,6 +173,7 @@ class CMainDlg : public QDialog, private IPortList {
   void FindProlificPorts();
   void FollowCables();
   void OnScanPorts();
+  void OnSetting();
   void OnDestroy();
 
   // The device session.

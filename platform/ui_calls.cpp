@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/event.h"
 
@@ -110,7 +111,7 @@ void UiCalls::ServePending() {
   }
 }
 
-bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
+std::uint32_t UiCalls::WaitServing(Event* const* events, std::size_t count, std::uint32_t milliseconds) {
   using Clock = std::chrono::steady_clock;
   const auto msUntil = [](Clock::time_point when) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
@@ -119,9 +120,10 @@ bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   const WaitHooks hooks = waitHooks_;  // a hook may replace them
   auto nextHook = Clock::now() + std::chrono::milliseconds(kWaitHookPeriodMs);
-  Event* events[] = {&thread.Ended(), &core_->callQueued};
+  std::vector<Event*> all(events, events + count);
+  all.push_back(&core_->callQueued);
   if (hooks.begins) hooks.begins();
-  bool ended = false;
+  std::uint32_t result = kWaitTimeout;
   for (;;) {
     ServePending();
     // Also while calls keep arriving, so the hook gets its turn.
@@ -131,20 +133,25 @@ bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
     }
     const std::uint32_t left = msUntil(deadline);
     const std::uint32_t slice = hooks.meanwhile ? std::min(left, msUntil(nextHook)) : left;
-    const std::uint32_t r = WaitForAnyEvent(events, 2, slice);
-    if (r == kEventSignalled) {
-      ended = true;
+    const std::uint32_t r = WaitForAnyEvent(all.data(), all.size(), slice);
+    if (r != kWaitTimeout && r - kEventSignalled < count) {
+      result = r;
       break;
     }
     // Past the deadline a call still arriving is served, but does not extend the wait.
     if (left == 0 || (r == kWaitTimeout && slice == left)) {
       ServePending();
-      ended = thread.HasEnded();
+      result = WaitForAnyEvent(events, count, 0);
       break;
     }
   }
   if (hooks.ends) hooks.ends();
-  return ended;
+  return result;
+}
+
+bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
+  Event* ended = &thread.Ended();
+  return WaitServing(&ended, 1, milliseconds) == kEventSignalled;
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "platform/event.h"
 #include "platform/thread.h"
 
 namespace platform {
@@ -51,9 +53,12 @@ class UiCalls {
 
   // On the user-interface thread: carries out every call waiting now.
   void ServePending();
-  // On the user-interface thread: waits for the thread to end, at most the time
-  // given, carrying out calls meanwhile and running the wait hooks. True when
-  // it ended.
+  // On the user-interface thread: waits until one of the events is set, at most
+  // the time given, carrying out calls meanwhile and running the wait hooks.
+  // The result is WaitForAnyEvent's (kEventSignalled + the lowest index set, or
+  // kWaitTimeout); with no events it waits the whole time.
+  std::uint32_t WaitServing(Event* const* events, std::size_t count, std::uint32_t milliseconds);
+  // The same for the end of a thread. True when it ended.
   bool WaitServing(WorkerThread& thread, std::uint32_t milliseconds);
 
   // What the application does while the user-interface thread is in a served

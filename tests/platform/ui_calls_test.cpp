@@ -128,6 +128,30 @@ TEST(UiCalls, WaitHooksFrameTheWaitAndRunMeanwhileEvenUnderAFloodOfCalls) {
   EXPECT_TRUE(seen.empty()) << "removed";
 }
 
+TEST(UiCalls, WaitServingForEventsServesMeanwhileAndGivesTheLowestSetOne) {
+  UiCalls ui([] {});
+  auto target = ui.OpenTarget();
+  platform::Event first, second;
+  platform::Event* events[] = {&first, &second};
+  bool served = false;
+  auto worker = WorkerThread::Start([&] {
+    ui.Call(target, [&] { served = true; });  // the wait must carry this out, or the worker never sets
+    second.Set();
+    return 0u;
+  });
+  EXPECT_EQ(ui.WaitServing(events, 2, 5000), platform::kEventSignalled + 1);
+  EXPECT_TRUE(served);
+  second.Set();
+  first.Set();
+  EXPECT_EQ(ui.WaitServing(events, 2, 0), platform::kEventSignalled + 0);
+  EXPECT_EQ(ui.WaitServing(events, 2, 0), platform::kEventSignalled + 1) << "the second stayed set";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ui.WaitServing(events, 2, 100), platform::kWaitTimeout);
+  EXPECT_EQ(ui.WaitServing(nullptr, 0, 100), platform::kWaitTimeout) << "no events: a pause that serves";
+  EXPECT_GE(ElapsedMs(start), 190);
+  EXPECT_TRUE(worker->Wait(5000));
+}
+
 }  // namespace
 
 namespace {
