@@ -1,12 +1,12 @@
 #include "app/session_readers.h"
 
-#include <cstring>
+#include <string_view>
 
 #include "gps/line_dispatch.h"
 #include "platform/tick.h"
 #include "res/resource_ids.h"
 
-char g_RxBuffer[kRxBufferSize];
+ReceiveBuffer g_RxBuffer;
 
 namespace {
 
@@ -24,9 +24,12 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
   g_vibrationCount = 0;
   dialog->SetBoxText(IDC_EDIT_VIB_COUNT, "0");
   LineDispatcher dispatch(*dialog, state.gps, state.receiverType);
-  std::size_t kept = 0;
+  const ReceivedTextSink sink = DispatchTo(dispatch);
+  g_RxBuffer.Clear();
+  char read[ReceiveBuffer::kSize];
   while (state.running) {
     if (state.readerPaused) {
+      g_RxBuffer.Clear();
       platform::Sleep(1000);
       continue;
     }
@@ -35,24 +38,12 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
       platform::Sleep(300);
       continue;
     }
-    std::size_t n = waiting;
-    bool logged = false;
-    if (kept + n >= kRxBufferSize) {
-      LogOutOfBuffer(*dialog);
-      logged = true;
-      n = kRxBufferSize - 1 - kept;
-    }
-    const long got = n > 0 ? port->Read(g_RxBuffer + kept, n) : 0;
-    const std::size_t total = kept + static_cast<std::size_t>(got > 0 ? got : 0);
-    g_RxBuffer[total] = '\0';
-    const std::size_t rest = dispatch.DispatchReceived(g_RxBuffer, static_cast<unsigned>(total));
-    std::memmove(g_RxBuffer, g_RxBuffer + total - rest, rest);
-    kept = rest;
-    if (kept == kRxBufferSize - 1) {
-      // A full buffer without a line end could never be read past: drop it.
-      if (!logged) LogOutOfBuffer(*dialog);
-      kept = 0;
-    }
+    // No more than fits behind the kept tail.
+    const bool cut = waiting > g_RxBuffer.Room();
+    const std::size_t n = cut ? g_RxBuffer.Room() : waiting;
+    const long got = port->Read(read, n);
+    const bool dropped = got > 0 && !g_RxBuffer.Feed(std::string_view(read, static_cast<std::size_t>(got)), sink);
+    if (cut || dropped) LogOutOfBuffer(*dialog);
     platform::Sleep(300);
   }
   return 1;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/port_names.h"
+#include "platform/tick.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "serial/com_port.h"
@@ -197,6 +198,20 @@ TEST_F(SessionTest, ScannerFloodIsDroppedAndTheNextLabelIsCompared) {
   ASSERT_TRUE(WaitUntil([&] { return Log().mid(log.size()).contains("CORRECT !!!"); }, 5000)) << Log().toStdString();
   EXPECT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 1; }, 2000)) << "set right after the log line";
   EXPECT_LE(Log().count("data size is out of buffer"), 2) << "once per full buffer, not at every poll";
+}
+
+TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
+  Open({}, false);
+  StartSession();
+  tracker_->SendFromTracker("Vibration, an unfinished line");
+  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000)) << "the reader holds the tail";
+  dialog_->State()->readerPaused = true;  // as the configuration dialog does while it is open
+  platform::Sleep(1500);
+  dialog_->State()->readerPaused = false;
+  tracker_->SendFromTracker("after the pause\r\n");
+  ASSERT_TRUE(LogHas("after the pause")) << Log().toStdString();
+  EXPECT_EQ(ColouredLog().back(), "after the pause|#007d00");
+  EXPECT_EQ(Text(IDC_EDIT_VIB_COUNT), "1") << "the old tail is not searched again";
 }
 
 TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {
