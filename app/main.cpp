@@ -6,6 +6,7 @@
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "app/tool_app.h"
+#include "platform/port_names.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qz380test: %s\n\n%s", error.c_str(), UsageText());
     return 2;
   }
+  // NAME=PATH holds for every mode, the headless update's port included.
+  for (const auto& [name, path] : cl.aliases) platform::SetPortAlias(name, path);
   if (cl.IsHeadless()) return RunHeadless(cl);
 
   CToolApp app(argc, argv);

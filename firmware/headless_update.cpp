@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include "firmware/send_file.h"
 #include "firmware/update_flow.h"
 
 int RunHeadlessUpdate(const char* portName, const char* imagePath) {
-  SendUpdateRequest(portName);
-  const int result = TransferFile(portName, imagePath);
+  int result = 1;
+  if (ImageCanBeSent(imagePath)) {
+    SendUpdateRequest(portName);
+    result = TransferFile(portName, imagePath);
+  }
   // The result texts without the status box's carriage return, as a line of their own.
   const std::string_view text = result == 0 ? kUpdateSucceedText : kUpdateFailedText;
   std::printf("%.*s\n", static_cast<int>(text.size() - 1), text.data());

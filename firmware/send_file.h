@@ -11,3 +11,9 @@ constexpr std::uint32_t kHandshakeTimeoutMs = 30000;
 // read of the file. Returns 0 on success, 1 on any failure; nothing is sent
 // when the file cannot be opened.
 int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress = nullptr);
+
+// True when the file at the path can be sent: it opens for reading, is a
+// regular file of less than 2^31 bytes, and its path and size fit the header
+// block. Asked before the tracker is asked for its loader, which from then on
+// waits for an image and answers nothing else.
+bool ImageCanBeSent(const char* path);

@@ -1,6 +1,9 @@
 // The program as a production script runs it: qz380test --update-firmware.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/tick.h"
 #include "sim/sim_tracker.h"
 #include "tests/firmware/program_runner.h"
 #include "tests/firmware/test_image.h"
@@ -47,16 +50,63 @@ TEST(HeadlessUpdate, UpdatesTheSimulatedTrackerInEveryMode) {
   }
 }
 
-TEST(HeadlessUpdate, FailureIsTheFailureLineAndExitCodeOne) {
+TEST(HeadlessUpdate, PortAliasNamesThePort) {
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
   ScratchFolder folder;
+  const std::string image = TestImage(3000);
+  folder.Write("fw.bin", image);
   std::string out;
-  EXPECT_EQ(RunHeadlessUpdate(folder.Path(), tracker.DevicePath(), "missing.bin", &out), 1);
-  EXPECT_EQ(out, kFailedLine);
-  EXPECT_TRUE(tracker.WaitForReceived("1", 1000)) << "the request goes out before the image is looked at";
+  EXPECT_EQ(RunInFolder(folder.Path(),
+                        {Qz380testPath(), "--port", "TRACKER=" + tracker.DevicePath(), "--update-firmware", "TRACKER",
+                         "fw.bin"},
+                        &out),
+            0)
+      << out;
+  ASSERT_TRUE(tracker.WaitForLoadedImage(2000));
+  EXPECT_TRUE(tracker.LoaderImage().data == image);
+}
 
-  EXPECT_EQ(RunHeadlessUpdate(folder.Path(), "/dev/qz-no-such-port", "missing.bin", &out), 1);
+// The loader, once asked for, waits for an image and answers nothing else:
+// an image that cannot be sent must not make the tracker start it.
+TEST(HeadlessUpdate, ImageThatCannotBeSentFailsWithoutTouchingTheTracker) {
+  ScratchFolder folder;
+  const std::string deep(200, 'd');
+  ASSERT_EQ(mkdir((folder.Path() + "/" + deep).c_str(), 0700), 0);
+  const std::string longPath = deep + "/" + std::string(56, 'n') + ".bin";  // 261 bytes
+  folder.Write(longPath, TestImage(100));
+  const std::string wideName = std::string(120, 'w') + ".bin";  // with its NUL and "100": 128 bytes
+  folder.Write(wideName, TestImage(100));
+  ASSERT_EQ(mkdir((folder.Path() + "/folder.bin").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((folder.Path() + "/pipe.bin").c_str(), 0600), 0);
+  ASSERT_EQ(truncate(folder.Write("huge.bin", "").c_str(), 1LL << 31), 0);
+  const struct {
+    const char* legend;
+    std::string file;
+  } cases[] = {
+      {"missing", "missing.bin"},
+      {"a folder", "folder.bin"},
+      {"a named pipe, which a plain open would wait on for ever", "pipe.bin"},
+      {"a path of 260 bytes or more", longPath},
+      {"a name that does not fit the header block with its size", wideName},
+      {"2^31 bytes", "huge.bin"},
+  };
+  sim::SimTracker tracker;
+  ASSERT_TRUE(tracker.Start());
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunHeadlessUpdate(folder.Path(), tracker.DevicePath(), c.file, &out), 1) << c.legend;
+    EXPECT_EQ(out, kFailedLine) << c.legend;
+    platform::Sleep(100);
+    EXPECT_TRUE(tracker.ToolWrites().empty()) << c.legend << ": no update request";
+  }
+}
+
+TEST(HeadlessUpdate, PortThatDoesNotOpenIsTheFailureLineAndExitCodeOne) {
+  ScratchFolder folder;
+  folder.Write("fw.bin", TestImage(100));
+  std::string out;
+  EXPECT_EQ(RunHeadlessUpdate(folder.Path(), "/dev/qz-no-such-port", "fw.bin", &out), 1);
   EXPECT_EQ(out, kFailedLine);
 }
 

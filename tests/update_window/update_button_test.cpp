@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QPushButton>
@@ -74,10 +75,12 @@ class UpdateButtonTest : public ::testing::Test {
         }
       }
     });
-    dialog_->m_btnUpdate->click();
+    Control<QPushButton>(dialog_.get(), IDC_BTN_UPDATE)->click();
   }
-  QString Status() const { return dialog_->m_richStatus->toPlainText(); }
-  bool StartAndScanEnabled() const { return dialog_->m_btnStart->isEnabled() && dialog_->m_btnScan->isEnabled(); }
+  QString Status() const { return Control<RichEditControl>(dialog_.get(), IDC_RICH_STATUS)->toPlainText(); }
+  bool StartAndScanEnabled() const {
+    return FindControl(dialog_.get(), IDC_BTN_START)->isEnabled() && FindControl(dialog_.get(), IDC_BTN_SCAN)->isEnabled();
+  }
 
   platform::MemoryRegistry noCables_;
   std::unique_ptr<sim::SimTracker> tracker_;
@@ -113,6 +116,29 @@ TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
   EXPECT_EQ(tracker_->ToolWrites().front().bytes.substr(0, 1), "1") << "the loader was asked for first";
   EXPECT_STREQ(dialog_->firmwarePath, image.c_str());
+}
+
+// The loader, once asked for, waits for an image and answers nothing else:
+// an image that cannot be sent must not make the tracker start it.
+TEST_F(UpdateButtonTest, ImageThatCannotBeSentFailsWithoutTouchingTheTracker) {
+  Open();
+  QDir folder(images_.path());
+  const QString deep = QString(120, 'd') + "/" + QString(120, 'e');
+  ASSERT_TRUE(folder.mkpath(deep));
+  const struct {
+    const char* legend;
+    std::string image;
+  } cases[] = {
+      {"a path of 260 bytes or more", WriteImage(images_, deep.toStdString() + "/qz-long-path", 1000)},
+      {"a path too long for the header block", WriteImage(images_, std::string(110, 'w'), 1000)},
+  };
+  for (const auto& c : cases) {
+    PressUpdate(c.image);
+    ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 5000)) << c.legend;
+    EXPECT_TRUE(Status().endsWith("Update Failed, Please Check COM Port or Device\n")) << c.legend;
+    platform::Sleep(100);
+    EXPECT_TRUE(tracker_->ToolWrites().empty()) << c.legend << ": no update request";
+  }
 }
 
 TEST_F(UpdateButtonTest, AllFilesListsImagesWithoutAnExtension) {
