@@ -7,13 +7,18 @@
 
 namespace {
 
+// Output still queued when the speed changes goes out first, at the old
+// speed; a stalled line gives up after this long.
+constexpr std::uint32_t kDrainLimitMs = 2000;
+
 bool PulseBreak(platform::SerialPort& port) { return port.SetBreak(true) && port.SetBreak(false); }
 
-// Clears any pending error state, then empties both directions.
-void ClearAndPurge(platform::SerialPort& port) {
+// Clears any pending error state, then empties the receive side and, when
+// asked, the transmit side.
+void ClearAndPurge(platform::SerialPort& port, bool transmit = true) {
   std::uint32_t waiting = 0;
   port.BytesWaiting(&waiting);
-  port.Purge(false, true);
+  if (transmit) port.Purge(false, true);
   port.Purge(true, false);
   port.BytesWaiting(&waiting);
 }
@@ -53,12 +58,18 @@ PortHandle OpenComPort(const char* name, std::uint32_t rate) {
 }
 
 bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate) {
-  if (!port || !PulseBreak(*port)) return false;
+  if (!port) return false;
+  // A write only queues its bytes: without the drain, the break and the purge
+  // would cut off a command written just before. Once drained, the transmit
+  // side is empty, so only a line that stalled is purged there; on a
+  // pseudo-terminal that purge would also drop what the peer has not read yet.
+  const bool drained = port->Drain(kDrainLimitMs);
+  if (!PulseBreak(*port)) return false;
   platform::LineSettings settings;
   port->GetLineSettings(&settings);
   settings.baudRate = rate;
   port->SetLineSettings(settings);
-  ClearAndPurge(*port);
+  ClearAndPurge(*port, !drained);
   char text[64];
   int length = std::snprintf(text, sizeof text, "Change BaudRate ---> %d\r\n", static_cast<int>(rate));
   owner.AppendLog(text, length, kRed);

@@ -19,5 +19,7 @@ PortHandle OpenComPort(const char* name, std::uint32_t rate);
 std::string PortNameFromSelection(std::string text);
 
 // Changes the speed of an open port and logs "Change BaudRate ---> N" in red.
-// False, with nothing changed and nothing logged, when the port refuses the break.
+// What was written before goes out first, at the old speed (waiting at most
+// 2 s for a stalled line); unread input is discarded. False, with nothing
+// changed and nothing logged, when the port refuses the break.
 bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate);
