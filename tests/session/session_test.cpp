@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLineEdit>
 #include <algorithm>
 
 #include "platform/port_names.h"
@@ -108,11 +109,24 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
   EXPECT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 2; }, 2000));
 }
 
-TEST_F(SessionTest, BareCarriageReturnWithNoImeiReadIsCorrect) {
+TEST_F(SessionTest, AnEmptySideNeverMatches) {
+  struct Case {
+    const char* legend;
+    const char* imei;  // box 1020
+    const char* label;
+  } cases[] = {
+      {"a bare carriage return with no IMEI read", "", "\r"},
+      {"a label with no IMEI read", "", "354043051234567\r"},
+      {"an empty label against an IMEI", "354043051234567", "\r\n"},
+  };
   Open();
-  dialog_->CheckImei("\r");
-  EXPECT_TRUE(Log().contains("CORRECT !!!"));
-  EXPECT_EQ(dialog_->m_imeiState, 1);
+  for (const Case& c : cases) {
+    Control<QLineEdit>(dialog_.get(), IDC_EDIT_IMEI)->setText(c.imei);
+    Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG)->clear();
+    dialog_->CheckImei(c.label);
+    EXPECT_EQ(ColouredLog(), std::vector<std::string>{"ERROR !!!|#ff0000"}) << c.legend;
+    EXPECT_EQ(dialog_->State()->imeiState, 2) << c.legend;
+  }
 }
 
 // The label written back into the box must not start a new comparison, even
