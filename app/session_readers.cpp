@@ -1,5 +1,7 @@
 #include "app/session_readers.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "gps/line_dispatch.h"
@@ -14,6 +16,18 @@ constexpr char kOutOfBuffer[] = "data size is out of buffer\r";
 constexpr std::size_t kScannerBufferSize = 128;
 
 void LogOutOfBuffer(MainDialogLink& dialog) { dialog.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
+
+// Removes the bytes up to and including the first carriage return from the
+// front of the buffer; returns how many are left. Without one, none are left
+// and *discarding stays set.
+std::size_t DropThroughCarriageReturn(char* buffer, std::size_t count, bool* discarding) {
+  const char* end = static_cast<const char*>(std::memchr(buffer, '\r', count));
+  if (end == nullptr) return 0;
+  *discarding = false;
+  const std::size_t dropped = static_cast<std::size_t>(end - buffer) + 1;
+  std::memmove(buffer, buffer + dropped, count - dropped);
+  return count - dropped;
+}
 
 }  // namespace
 
@@ -53,26 +67,31 @@ std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platfo
   SessionState& state = dialog->State();
   char buffer[kScannerBufferSize];
   std::size_t kept = 0;
+  bool discarding = false;  // the rest of a dropped flood, up to its carriage return
   while (state.running) {
     std::uint32_t waiting = 0;
     if (port->BytesWaiting(&waiting) && waiting != 0) {
-      std::size_t n = waiting;
-      if (kept + n >= kScannerBufferSize) {
-        // No label is this long: drop what was gathered and start afresh, or
-        // the buffer would never drain.
+      if (!discarding && kept + waiting >= kScannerBufferSize) {
+        // No label is this long: drop what was gathered, and the rest of the
+        // flood with it, or that rest would be glued to the next label.
         LogOutOfBuffer(*dialog);
         kept = 0;
-        n = std::min(n, kScannerBufferSize - 1);
+        discarding = true;
       }
+      const std::size_t n = std::min<std::size_t>(waiting, kScannerBufferSize - 1 - kept);
       const long got = port->Read(buffer + kept, n);
-      static const char kGetImei[] = "Get IMEI : ";
-      dialog->AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
-      kept += static_cast<std::size_t>(got > 0 ? got : 0);
-      buffer[kept] = '\0';
-      dialog->AppendLog(buffer, static_cast<int>(kept), kGreen);
-      if (kept > 0 && buffer[kept - 1] == '\r') {
-        dialog->CheckImei(buffer);
-        kept = 0;
+      std::size_t fresh = got > 0 ? static_cast<std::size_t>(got) : 0;
+      if (discarding) fresh = DropThroughCarriageReturn(buffer, fresh, &discarding);
+      if (fresh > 0) {
+        static const char kGetImei[] = "Get IMEI : ";
+        dialog->AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
+        kept += fresh;
+        buffer[kept] = '\0';
+        dialog->AppendLog(buffer, static_cast<int>(kept), kGreen);
+        if (buffer[kept - 1] == '\r') {
+          dialog->CheckImei(buffer);
+          kept = 0;
+        }
       }
     }
     platform::Sleep(200);

@@ -20,5 +20,6 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
 
 // Reads the label scanner's port every 200 ms while the session runs; each
 // text ending in a carriage return is a label for the IMEI comparison. More
-// than 127 bytes without one are dropped, likewise. Returns 1.
+// than 127 bytes without one are dropped, likewise, with the rest of such a
+// flood up to its carriage return. Returns 1.
 std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port);

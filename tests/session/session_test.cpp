@@ -200,18 +200,29 @@ TEST_F(SessionTest, FloodWithoutLineEndsIsDroppedAndTheSessionRecovers) {
   EXPECT_LE(Log().count("data size is out of buffer"), 3) << "once per full buffer, not at every poll";
 }
 
-TEST_F(SessionTest, ScannerFloodIsDroppedAndTheNextLabelIsCompared) {
+TEST_F(SessionTest, ScannerFloodIsDroppedWholeAndTheNextLabelIsCompared) {
+  const std::string imei = "354043051234567";
+  struct Case {
+    const char* legend;
+    std::string flood;  // sent with a carriage return at its end
+    std::vector<std::size_t> pieces;
+  } cases[] = {
+      {"a flood ending in its own carriage return, in pieces", std::string(300, '7'), {100, 100}},
+      {"a flood without one, a label right behind it: the label's end ends the flood", std::string(140, '7') + imei,
+       {}},
+  };
   Open();
   StartSession();
-  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_IMEI).isEmpty(); }, 5000));
-  scanner_->Scan(std::string(300, '7'), {100, 100});  // 300 bytes in three pieces, more than the reader holds
-  ASSERT_TRUE(LogHas("data size is out of buffer"));
-  ASSERT_TRUE(LogHas("ERROR !!!")) << "the rest of the flood ends in a CR and is compared";
-  const QString log = Log();
-  scanner_->Scan("354043051234567");
-  ASSERT_TRUE(WaitUntil([&] { return Log().mid(log.size()).contains("CORRECT !!!"); }, 5000)) << Log().toStdString();
-  EXPECT_TRUE(WaitUntil([&] { return dialog_->m_imeiState == 1; }, 2000)) << "set right after the log line";
-  EXPECT_LE(Log().count("data size is out of buffer"), 2) << "once per full buffer, not at every poll";
+  for (const Case& c : cases) {
+    Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG)->clear();
+    scanner_->Scan(c.flood, c.pieces, std::chrono::milliseconds(100));
+    ASSERT_TRUE(LogHas("data size is out of buffer")) << c.legend;
+    platform::Sleep(700);  // the whole flood is in and dropped
+    scanner_->Scan(imei);
+    ASSERT_TRUE(LogHas("CORRECT !!!")) << c.legend << ": " << Log().toStdString();
+    EXPECT_FALSE(Log().contains("ERROR")) << c.legend << ": nothing of the flood was compared";
+    EXPECT_EQ(Log().count("data size is out of buffer"), 1) << c.legend << ": once per flood, not at every poll";
+  }
 }
 
 TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
