@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "gps/line_dispatch.h"
-#include "platform/tick.h"
 #include "res/resource_ids.h"
 
 ReceiveBuffer g_RxBuffer;
@@ -44,12 +43,12 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
   while (state.running) {
     if (state.readerPaused) {
       g_RxBuffer.Clear();
-      platform::Sleep(1000);
+      state.ended.Wait(1000);
       continue;
     }
     std::uint32_t waiting = 0;
     if (!port->BytesWaiting(&waiting) || waiting == 0) {
-      platform::Sleep(300);
+      state.ended.Wait(300);
       continue;
     }
     // No more than fits behind the kept tail.
@@ -58,7 +57,7 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
     const long got = port->Read(read, n);
     const bool dropped = got > 0 && !g_RxBuffer.Feed(std::string_view(read, static_cast<std::size_t>(got)), sink);
     if (cut || dropped) LogOutOfBuffer(*dialog);
-    platform::Sleep(300);
+    state.ended.Wait(300);
   }
   return 1;
 }
@@ -94,7 +93,7 @@ std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platfo
         }
       }
     }
-    platform::Sleep(200);
+    state.ended.Wait(200);
   }
   return 1;
 }

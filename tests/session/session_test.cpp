@@ -1,6 +1,11 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
 
 #include "platform/port_names.h"
 #include "platform/tick.h"
@@ -8,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "serial/com_port.h"
 #include "tests/session/session_fixture.h"
+#include "tests/support/port_reading.h"
 #include "tests/support/qt_test_env.h"
 
 namespace {
@@ -237,6 +243,41 @@ TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
   ASSERT_TRUE(LogHas("after the pause")) << Log().toStdString();
   EXPECT_EQ(ColouredLog().back(), "after the pause|#007d00");
   EXPECT_EQ(Text(IDC_EDIT_VIB_COUNT), "1") << "the old tail is not searched again";
+}
+
+// Esc ends the modal run; the program ends once the dialog is destroyed, which
+// waits for the session's workers. Each holds the dialog's link while it runs.
+TEST_F(SessionTest, EscEndsTheDialogAndEveryWorkerWithinHalfASecond) {
+  const auto coldStartOnAQuietReceiver = [this] {
+    StartSession();
+    dialog_->State()->receiverType = RECEIVER_MTK;  // known, so the sequence starts at once; the receiver stays off
+    Click(IDC_BTN_COLD_START);
+  };
+  struct Case {
+    const char* legend;
+    std::function<void()> setUp;
+  } cases[] = {
+      {"idle", [] {}},
+      {"a session with its two readers", [this] { StartSession(); }},
+      {"a cold start in its first pause", [&] { coldStartOnAQuietReceiver(); }},
+      {"a cold start waiting for a sentence",
+       [&] {
+         coldStartOnAQuietReceiver();
+         ASSERT_TRUE(LogHas("Change BaudRate ---> 19200", 6000));
+       }},
+  };
+  for (const Case& c : cases) {
+    Open();
+    c.setUp();
+    const std::weak_ptr<MainDialogLink> link = dialog_->Link();
+    const auto start = std::chrono::steady_clock::now();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog_.get(), &esc);
+    EXPECT_FALSE(dialog_->isVisible()) << c.legend;
+    dialog_.reset();
+    EXPECT_TRUE(WaitUntil([&] { return link.expired(); }, 500)) << c.legend << ": a worker still runs";
+    EXPECT_LT(ElapsedMs(start), 500) << c.legend;
+  }
 }
 
 TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {
