@@ -50,6 +50,52 @@ TEST(HeadlessUpdate, UpdatesTheSimulatedTrackerInEveryMode) {
   }
 }
 
+// On a noisy line every damaged packet or reply is caught: the transfer ends
+// with the image whole (damaged blocks sent again) or in the failure line,
+// never in success with a damaged image.
+TEST(HeadlessUpdate, NoisyLineEndsWholeOrInTheFailureLine) {
+  ScratchFolder folder;
+  const std::string image = TestImage(6000);
+  folder.Write("fw.bin", image);
+  const struct {
+    const char* legend;
+    sim::LoaderOpening opening;
+    double share;
+    std::uint32_t seeds;
+  } cases[] = {
+      {"CRC-16: a fifth of packets and replies damaged, in several runs", sim::LoaderOpening::Crc, 0.2, 6},
+      {"the 8-bit sum, likewise", sim::LoaderOpening::Checksum, 0.2, 3},
+      {"streamed: a damaged block cancels the batch", sim::LoaderOpening::Streaming, 0.2, 3},
+      {"every packet and reply damaged: the sender gives up after ten tries", sim::LoaderOpening::Crc, 1.0, 1},
+  };
+  int wholeAfterResends = 0, failed = 0;
+  for (const auto& c : cases) {
+    for (std::uint32_t seed = 1; seed <= c.seeds; ++seed) {
+      sim::TrackerOptions options;
+      options.loader.opening = c.opening;
+      options.loader.fault = sim::LoaderFault::NoisyLine;
+      options.loader.noiseShare = c.share;
+      options.loader.noiseSeed = seed;
+      sim::SimTracker tracker(options);
+      ASSERT_TRUE(tracker.Start());
+      std::string out;
+      const int exitCode = RunHeadlessUpdate(folder.Path(), tracker.DevicePath(), "fw.bin", &out);
+      const sim::LoadedImage loaded = tracker.LoaderImage();
+      if (exitCode == 0) {
+        EXPECT_TRUE(out.ends_with("\nSent OK\nUpdate Succeed\n")) << c.legend << ", seed " << seed;
+        EXPECT_TRUE(loaded.complete && loaded.data == image) << c.legend << ", seed " << seed << ": byte for byte";
+        if (loaded.rejectedBlocks > 0) ++wholeAfterResends;
+      } else {
+        EXPECT_EQ(exitCode, 1) << c.legend << ", seed " << seed;
+        EXPECT_TRUE(out.ends_with(kFailedLine)) << c.legend << ", seed " << seed;
+        ++failed;
+      }
+    }
+  }
+  EXPECT_GT(wholeAfterResends, 0) << "some runs end whole after blocks were sent again";
+  EXPECT_GT(failed, 0) << "and some in the failure line";
+}
+
 TEST(HeadlessUpdate, PortAliasNamesThePort) {
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
