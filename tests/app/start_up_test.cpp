@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace {
 
 // Runs qz380test without options in the given environment additions; its exit
@@ -28,13 +30,7 @@ int StartProgram(const std::vector<std::pair<const char*, const char*>>& environ
     _exit(127);
   }
   close(err[1]);
-  errors->clear();
-  char buffer[4096];
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) errors->append(buffer, static_cast<std::size_t>(n));
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
+  return CollectChild(pid, err[0], errors);
 }
 
 TEST(StartUp, NoDisplayToReachIsAFailedStartNotAnAbort) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 // Runs a program in a folder and returns its exit code (-1 when it did not
 // exit normally); its standard output goes to *output.
 inline int RunInFolder(const std::string& folder, const std::vector<std::string>& argv, std::string* output) {
@@ -25,12 +27,7 @@ inline int RunInFolder(const std::string& folder, const std::vector<std::string>
     _exit(127);
   }
   close(out[1]);
-  output->clear();
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output->append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = CollectChild(pid, out[0], output);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
