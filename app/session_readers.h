@@ -11,12 +11,11 @@
 extern ReceiveBuffer g_RxBuffer;
 
 // Reads the tracker's port every 300 ms (1000 ms while paused) while the
-// session runs (a pause ends early when the session ends) and hands what came
-// to the line dispatch. A buffer filled with
-// 4095 bytes that hold no line end is dropped (logged as "data size is out of
-// buffer"), so the session keeps reading. A pause drops the kept tail: the
-// configuration dialog reads the port meanwhile, so what comes after it does
-// not continue the tail. Returns 1.
+// session runs, ending a wait early when the session ends, and hands what came
+// to the line dispatch. A buffer filled with 4095 bytes that hold no line end
+// is dropped (logged as "data size is out of buffer"), so the session keeps
+// reading. A pause drops the kept tail: the configuration dialog reads the
+// port meanwhile, so what comes after it does not continue the tail. Returns 1.
 std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port);
 
 // Reads the label scanner's port every 200 ms while the session runs; each
