@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/main_dlg.h"
+#include "firmware/send_file.h"
 #include "firmware/update_flow.h"
 #include "platform/tick.h"
 
@@ -60,8 +61,10 @@ void CMainDlg::OnUpdateFirmware() {
   // A path that does not fit is not cut: the worker gets it whole and fails the update.
   if (path.size() < sizeof firmwarePath) std::memcpy(firmwarePath, path.c_str(), path.size() + 1);
 
+  // The loader, once asked for, waits for an image: an image that cannot be
+  // sent leaves the tracker alone, and the worker reports the failure.
   const std::string port = PortNameFromSelection(SelectedPortText());
-  SendUpdateRequest(port.c_str());
+  if (ImageCanBeSent(path.c_str())) SendUpdateRequest(port.c_str());
   std::erase_if(updateWorkers_, [](const platform::ThreadHandle& worker) { return worker->HasEnded(); });
   updateWorkers_.push_back(
       platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); }));

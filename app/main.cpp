@@ -1,4 +1,7 @@
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -6,9 +9,23 @@
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "app/tool_app.h"
+#include "platform/port_names.h"
 #include "records/headless_export.h"
 
 namespace {
+
+// Qt aborts, leaving a core dump, when it cannot reach the window system: no
+// display, or an X server that refuses connections while it resets after its
+// last client has left. While the application object is made, such a fatal
+// message ends the program as any other failed start does: the message on
+// standard error and exit code 1.
+QtMessageHandler g_qtMessages = nullptr;
+
+void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) return g_qtMessages(type, context, message);
+  std::fprintf(stderr, "qz380test: %s\n", message.toLocal8Bit().constData());
+  std::_Exit(1);
+}
 
 int RunHeadless(const CommandLine& cl) {
   if (cl.help) {
@@ -30,8 +47,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qz380test: %s\n\n%s", error.c_str(), UsageText());
     return 2;
   }
+  // NAME=PATH holds for every mode, the headless update's port included.
+  for (const auto& [name, path] : cl.aliases) platform::SetPortAlias(name, path);
   if (cl.IsHeadless()) return RunHeadless(cl);
 
+  g_qtMessages = qInstallMessageHandler(EndFailedStart);
   CToolApp app(argc, argv);
+  qInstallMessageHandler(g_qtMessages);
   return app.InitInstance(cl);
 }

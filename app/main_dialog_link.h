@@ -48,6 +48,7 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
   std::int32_t ReceiverType() override { return state_->receiverType; }
   void RestartFirstFixTiming() override { state_->gps.RestartFirstFixTiming(); }
   void EnableColdStartButton() override;
+  platform::Event& SessionEnded() override { return state_->ended; }
 
   std::string SelectedPortText() override;
   void SetStartAndScanEnabled(bool enabled) override;

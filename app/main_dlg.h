@@ -152,6 +152,7 @@ class CMainDlg : public QDialog, private IPortList {
   PortHandle m_hScannerPort;
   platform::ThreadHandle m_hReaderThread;
   platform::ThreadHandle m_hScannerThread;
+  platform::ThreadHandle m_hColdStartThread;  // the latest cold start, waited for at Stop
   QIcon m_hIcon;
   QPixmap m_bmpSky;
   QBrush m_brWhite;

@@ -46,6 +46,7 @@ void CMainDlg::OnStart() {
         Log(*this, "Device found!!\r", kBlack);
         EnableTestControls(true);
         m_btnStart->setText(QStringLiteral("Stop"));
+        state_->ended.Reset();
         m_bRunning = true;
         m_bReaderPaused = false;
         m_hReaderThread =
@@ -65,6 +66,7 @@ void CMainDlg::OnStart() {
   m_editGpsVersion2->clear();
   m_editGpsVersion->clear();
   m_bRunning = false;
+  state_->ended.Set();  // the workers' pauses end now
   if (m_hReaderThread) {
     ui_.WaitServing(*m_hReaderThread, 60000);
     m_hReaderThread = nullptr;
@@ -78,6 +80,12 @@ void CMainDlg::OnStart() {
     }
     m_hScannerPort->Close();
     m_hScannerPort = nullptr;
+  }
+  // A cold start still running ends with the session and is waited for, so
+  // no worker of the session outlives it.
+  if (m_hColdStartThread) {
+    ui_.WaitServing(*m_hColdStartThread, 60000);
+    m_hColdStartThread = nullptr;
   }
   EnableTestControls(false);
   m_btnStart->setText(QStringLiteral("Start"));

@@ -55,7 +55,8 @@ void CMainDlg::OnColdStart() {
   }
   m_richLog->setFocus();
   m_btnColdStart->setEnabled(false);
-  platform::WorkerThread::Start([link = link_, port = m_hComPort] { return GpsColdStartThread(link, port); });
+  m_hColdStartThread =
+      platform::WorkerThread::Start([link = link_, port = m_hComPort] { return GpsColdStartThread(link, port); });
 }
 
 void CMainDlg::OnButton1() {

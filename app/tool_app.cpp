@@ -26,7 +26,6 @@ CToolApp::CToolApp(int& argc, char** argv)
 CToolApp::~CToolApp() = default;
 
 int CToolApp::InitInstance(const CommandLine& options) {
-  for (const auto& [name, path] : options.aliases) platform::SetPortAlias(name, path);
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
   UsbSerialSource cables = [] { return platform::UsbSerialLister().List(); };

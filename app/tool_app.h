@@ -17,7 +17,7 @@ class CToolApp {
   CToolApp(int& argc, char** argv);
   ~CToolApp();
 
-  // Runs the program with its options; returns the exit code.
+  // Runs the program with its options (their port aliases already made); returns the exit code.
   int InitInstance(const CommandLine& options);
 
  private:

@@ -35,9 +35,11 @@ void Append(IUpdateOwner& owner, std::string_view text, COLORREF colour) {
   owner.AppendStatus(text.data(), static_cast<int>(text.size()), colour);
 }
 
-// True when the path fits the window's buffer as a C string.
-bool FitsPathBuffer(const std::string& path) {
-  return path.size() < kFirmwarePathSize && path.find('\0') == std::string::npos;
+// Why the path does not fit the window's buffer as a C string; empty when it does.
+std::string PathBufferMisfit(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return "the image's path holds a zero byte";
+  if (path.size() >= kFirmwarePathSize) return "the image's path is longer than 259 bytes";
+  return {};
 }
 
 }  // namespace
@@ -73,9 +75,10 @@ std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath
   const std::string portName = PortNameFromSelection(owner.SelectedPortText());
   Append(owner, kUpdatingText, kBlue);
   OwnerProgress progress(owner);
-  std::string cause;
-  const int result =
-      FitsPathBuffer(firmwarePath) ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause) : 1;
+  // An image that cannot be sent was never announced to the tracker (OnUpdateFirmware): say why.
+  std::string cause = PathBufferMisfit(firmwarePath);
+  const bool sendable = cause.empty() && ImageCanBeSent(firmwarePath.c_str(), &cause);
+  const int result = sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause) : 1;
   if (result == 0) {
     Append(owner, kUpdateSucceedText, kBlue);
   } else {

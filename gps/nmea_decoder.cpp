@@ -7,13 +7,10 @@
 #include <cstring>
 
 #include "gps/line_dispatch.h"
+#include "gps/receive_buffer.h"
 #include "gps/status_json.h"
 
 namespace {
-
-// The session reader's buffer: at most 4095 bytes of data and a NUL.
-constexpr unsigned kBufferSize = 4096;
-constexpr unsigned kMaxData = kBufferSize - 1;
 
 // The decoder has no window: box texts, log lines and repaints go nowhere.
 class NoDialog : public IGpsDialog {
@@ -22,58 +19,6 @@ class NoDialog : public IGpsDialog {
   void SetBoxText(int, const char*) override {}
   void InvalidateWholeWindow() override {}
   void InvalidatePanel(const PanelRect&) override {}
-};
-
-// Turns a line feed with no carriage return before it into CR LF, also
-// across the pieces of a stream.
-class LineEndRepair {
- public:
-  std::string Repair(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (char c : raw) {
-      if (c == '\n' && last_ != '\r') out += '\r';
-      out += c;
-      last_ = c;
-    }
-    return out;
-  }
-  // What completes a last line that has no line end; empty when it has one.
-  std::string_view MissingEnd() const {
-    if (!started() || last_ == '\n') return "";
-    return last_ == '\r' ? "\n" : "\r\n";
-  }
-
- private:
-  bool started() const { return last_ != kNothingYet; }
-  static constexpr int kNothingYet = 256;
-  int last_ = kNothingYet;
-};
-
-// Hands bytes to the dispatch the way the session reader does: reads of at
-// most 4095 bytes behind the kept tail of an unfinished line.
-class ReaderFeed {
- public:
-  explicit ReaderFeed(LineDispatcher& dispatcher) : dispatcher_(dispatcher) {}
-
-  void Feed(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const unsigned n = static_cast<unsigned>(std::min<std::size_t>(kMaxData - kept_, bytes.size()));
-      std::memcpy(buffer_ + kept_, bytes.data(), n);
-      bytes.remove_prefix(n);
-      const unsigned total = kept_ + n;
-      buffer_[total] = '\0';
-      const unsigned rest = dispatcher_.DispatchReceived(buffer_, total);
-      std::memmove(buffer_, buffer_ + total - rest, rest);
-      // A full buffer without a line end can never become a line: drop it and read on.
-      kept_ = rest < kMaxData ? rest : 0;
-    }
-  }
-
- private:
-  LineDispatcher& dispatcher_;
-  char buffer_[kBufferSize];
-  unsigned kept_ = 0;
 };
 
 // The capture's own clock, so that the time to first fix is that of the
@@ -123,15 +68,14 @@ bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
     std::fwrite(line.data(), 1, line.size(), out);
   });
 
-  ReaderFeed feed(dispatcher);
-  LineEndRepair repair;
-  char raw[kBufferSize];
+  // Read as the session reader reads, with the capture's line ends made the tracker's.
+  ReceiveBuffer buffer(ReceiveBuffer::LineEnds::Repaired);
+  const ReceivedTextSink sink = DispatchTo(dispatcher);
+  char raw[ReceiveBuffer::kSize];
   std::size_t n;
-  while (!std::ferror(out) && (n = std::fread(raw, 1, sizeof raw, in)) > 0) {
-    feed.Feed(repair.Repair(std::string_view(raw, n)));
-  }
+  while (!std::ferror(out) && (n = std::fread(raw, 1, sizeof raw, in)) > 0) buffer.Feed(std::string_view(raw, n), sink);
   if (std::ferror(in)) return false;
-  feed.Feed(repair.MissingEnd());
+  buffer.EndOfStream(sink);
   return std::fflush(out) == 0 && !std::ferror(out);
 }
 

@@ -8,15 +8,20 @@ namespace platform {
 namespace {
 
 // One lock and condition for all events keeps wait-for-any simple and exact;
-// events are rare, so contention does not matter.
-std::mutex& EventLock() {
-  static std::mutex lock;
-  return lock;
+// events are rare, so contention does not matter. They are made once and never
+// destroyed: a worker may still wait on an event, or set one, while the
+// program's static objects are destroyed at exit, and destroying a condition
+// variable blocks until its waiters have left.
+struct EventStorage {
+  std::mutex lock;
+  std::condition_variable changed;
+};
+EventStorage& Storage() {
+  static EventStorage* const storage = new EventStorage;
+  return *storage;
 }
-std::condition_variable& EventChanged() {
-  static std::condition_variable changed;
-  return changed;
-}
+std::mutex& EventLock() { return Storage().lock; }
+std::condition_variable& EventChanged() { return Storage().changed; }
 
 }  // namespace
 

@@ -7,12 +7,17 @@
 
 namespace {
 
+// Output still queued when the speed changes goes out first, at the old
+// speed; a stalled line gives up after this long.
+constexpr std::uint32_t kDrainLimitMs = 2000;
+
 bool PulseBreak(platform::SerialPort& port) { return port.SetBreak(true) && port.SetBreak(false); }
 
-// Empties both directions. A terminal keeps no error state that would stop
-// reads and writes until cleared, so there is nothing to clear first.
-void Purge(platform::SerialPort& port) {
-  port.Purge(false, true);
+// Empties the receive side and, when asked, the transmit side. A terminal
+// keeps no error state that would stop reads and writes until cleared, so
+// there is nothing to clear first.
+void Purge(platform::SerialPort& port, bool transmit = true) {
+  if (transmit) port.Purge(false, true);
   port.Purge(true, false);
 }
 
@@ -64,12 +69,18 @@ PortHandle OpenComPort(const char* name, std::uint32_t rate, std::string* whyNot
 }
 
 bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate) {
-  if (!port || !PulseBreak(*port)) return false;
+  if (!port) return false;
+  // A write only queues its bytes: without the drain, the break and the purge
+  // would cut off a command written just before. Once drained, the transmit
+  // side is empty, so only a line that stalled is purged there; on a
+  // pseudo-terminal that purge would also drop what the peer has not read yet.
+  const bool drained = port->Drain(kDrainLimitMs);
+  if (!PulseBreak(*port)) return false;
   platform::LineSettings settings;
   port->GetLineSettings(&settings);
   settings.baudRate = rate;
   port->SetLineSettings(settings);
-  Purge(*port);
+  Purge(*port, !drained);
   char text[64];
   int length = std::snprintf(text, sizeof text, "Change BaudRate ---> %d\r\n", static_cast<int>(rate));
   owner.AppendLog(text, length, kRed);

@@ -29,5 +29,7 @@ std::optional<std::string> PortDevicePath(const std::string& name, std::string* 
 std::string PortNameFromSelection(std::string text);
 
 // Changes the speed of an open port and logs "Change BaudRate ---> N" in red.
-// False, with nothing changed and nothing logged, when the port refuses the break.
+// What was written before goes out first, at the old speed (waiting at most
+// 2 s for a stalled line); unread input is discarded. False, with nothing
+// changed and nothing logged, when the port refuses the break.
 bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate);

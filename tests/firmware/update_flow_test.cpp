@@ -182,9 +182,12 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
   } cases[] = {
       {"no port selected", "", image, {{"no port selected\r", kRed}}},
       {"a port that does not exist", "COM99:", image, {{"/dev/ttyS98: no such device (unplugged?)\r", kRed}}},
-      {"an image that does not exist", "COM3:", folder_.Path() + "/none.bin", {}},
-      {"a path longer than the window's buffer", "COM3:", folder_.Path() + "/" + std::string(300, 'p'), {}},
-      {"a path with a zero byte is not cut to a shorter one", "COM3:", image + std::string(1, '\0') + ".old", {}},
+      {"an image that does not exist", "COM3:", folder_.Path() + "/none.bin",
+       {{folder_.Path() + "/none.bin: No such file or directory\r", kRed}}},
+      {"a path longer than the window's buffer", "COM3:", folder_.Path() + "/" + std::string(300, 'p'),
+       {{"the image's path is longer than 259 bytes\r", kRed}}},
+      {"a path with a zero byte is not cut to a shorter one", "COM3:", image + std::string(1, '\0') + ".old",
+       {{"the image's path holds a zero byte\r", kRed}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);

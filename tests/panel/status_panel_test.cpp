@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/main_dlg.h"
+#include "gps/receive_buffer.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "tests/gps/nmea_lines.h"
@@ -404,25 +406,11 @@ TEST_F(StatusPanelTest, MinimisedDialogPaintsOnlyItsIcon) {
   EXPECT_TRUE(g_panelRect.Get().IsAllZero()) << "the panel is placed at the first paint that shows it";
 }
 
-// Hands a capture to the dialog as the session reader would: reads of at most
-// 4095 bytes behind the kept unfinished line, with lone line feeds made CR LF.
+// Hands a capture to the dialog as the session reader would, with lone line
+// feeds made CR LF.
 void FeedCapture(CMainDlg& dialog, const QByteArray& capture) {
-  std::string stream;
-  char last = '\0';
-  for (char c : capture) {
-    if (c == '\n' && last != '\r') stream += '\r';
-    stream += c;
-    last = c;
-  }
-  constexpr std::size_t kMaxRead = 4095;
-  std::string pending;
-  for (std::size_t at = 0; at < stream.size();) {
-    const std::size_t n = std::min(kMaxRead - pending.size(), stream.size() - at);
-    pending += stream.substr(at, n);
-    at += n;
-    const unsigned rest = dialog.DispatchReceived(pending.c_str(), static_cast<unsigned>(pending.size()));
-    pending.erase(0, pending.size() - rest);
-  }
+  ReceiveBuffer buffer(ReceiveBuffer::LineEnds::Repaired);
+  buffer.Feed(std::string_view(capture.constData(), static_cast<std::size_t>(capture.size())), DispatchTo(dialog));
 }
 
 TEST_F(StatusPanelTest, RealCapturePaintsItsLastStatus) {

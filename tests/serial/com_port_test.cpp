@@ -89,6 +89,27 @@ TEST_F(ComPortTest, ChangeBaudRateSetsTheSpeedAndLogsInRed) {
   EXPECT_EQ(log.Entries()[0].colour, Rgb(255, 0, 0));
 }
 
+TEST_F(ComPortTest, ChangeBaudRateRightAfterAWriteLosesNothingOfIt) {
+  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  RecordingLog log;
+  constexpr int kChanges = 20;
+  for (int i = 0; i < kChanges; ++i) {
+    port->Write("qz+EPO\r");
+    ASSERT_TRUE(ChangeBaudRate(log, port, i % 2 == 0 ? 19200 : 115200));
+  }
+  auto count = [&] {
+    std::string all;
+    for (const auto& w : tracker_.ToolWrites()) all += w.bytes;
+    int found = 0;
+    for (std::size_t at = all.find("qz+EPO\r"); at != std::string::npos; at = all.find("qz+EPO\r", at + 1)) ++found;
+    return found;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (count() < kChanges && std::chrono::steady_clock::now() < deadline) platform::Sleep(10);
+  EXPECT_EQ(count(), kChanges) << "each command reached the line before its speed change";
+}
+
 TEST_F(ComPortTest, ChangeBaudRateOnAPortRefusingTheBreakChangesNothing) {
   PortHandle notATerminal = platform::SerialPort::Open("/dev/null", nullptr);
   ASSERT_TRUE(notATerminal);

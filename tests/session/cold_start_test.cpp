@@ -70,12 +70,9 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
   StartAndPressColdStart(options, RECEIVER_MTK);
   ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
 
-  // The speed change right after the third "qz+EPO" purges what the tracker
-  // has not read yet, so that one may be lost on the line, as on a real port.
   EXPECT_TRUE(WrittenAt("qz+gpsoff\r").empty()) << "a known receiver: the sequence starts at once";
   const std::vector<double> epo = WrittenAt("qz+EPO\r");
-  ASSERT_GE(epo.size(), 2u);
-  ASSERT_LE(epo.size(), 3u);
+  ASSERT_EQ(epo.size(), 3u) << "the speed change right after the third loses none of it";
   EXPECT_GE(epo[0], 2.9);
   EXPECT_LT(epo[0], 4.0);
   ExpectGaps(epo, 0.15, 0.6, "qz+EPO");
@@ -130,10 +127,8 @@ TEST_F(ColdStartTest, NothingArrivingRetriesFourTimesAndSendsNoReceiverCommand) 
   EXPECT_EQ(Log().count("Change BaudRate"), 4) << "no receiver speed for an unknown receiver";
   EXPECT_TRUE(WrittenAt("$PMTK").empty());
   EXPECT_TRUE(WrittenAt("$PSRF").empty());
-  const std::size_t epo = WrittenAt("qz+EPO\r").size();
-  EXPECT_GE(epo, 10u) << "three on the first attempt and on each retry, the last of each maybe purged";
+  EXPECT_EQ(WrittenAt("qz+EPO\r").size(), 15u) << "three on the first attempt and on each retry";
   EXPECT_GT(WrittenAt("qz+EPO\r").front(), on[0]);
-  EXPECT_LE(epo, 15u);
 }
 
 TEST_F(ColdStartTest, KindLearntDuringTheRetriesDecidesTheRest) {
@@ -169,6 +164,8 @@ TEST(ColdStartSequence, EndsAtItsNextStepOnceThePortIsLost) {
     std::int32_t ReceiverType() override { return RECEIVER_MTK; }
     void RestartFirstFixTiming() override { ++restarts; }
     void EnableColdStartButton() override { ++enables; }
+    platform::Event& SessionEnded() override { return ended; }  // never: only the port goes
+    platform::Event ended{platform::Event::Kind::ManualReset};
     std::vector<std::string> logs;
     std::atomic<int> restarts{0}, enables{0};
   };

@@ -1,11 +1,17 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 #include "platform/port_names.h"
+#include "platform/tick.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "serial/com_port.h"
@@ -167,11 +173,24 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
   EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
 }
 
-TEST_F(SessionTest, BareCarriageReturnWithNoImeiReadIsCorrect) {
+TEST_F(SessionTest, AnEmptySideNeverMatches) {
+  struct Case {
+    const char* legend;
+    const char* imei;  // box 1020
+    const char* label;
+  } cases[] = {
+      {"a bare carriage return with no IMEI read", "", "\r"},
+      {"a label with no IMEI read", "", "354043051234567\r"},
+      {"an empty label against an IMEI", "354043051234567", "\r\n"},
+  };
   Open();
-  dialog_->CheckImei("\r");
-  EXPECT_TRUE(Log().contains("CORRECT !!!"));
-  EXPECT_EQ(State().imeiState, 1);
+  for (const Case& c : cases) {
+    Control<QLineEdit>(dialog_.get(), IDC_EDIT_IMEI)->setText(c.imei);
+    Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG)->clear();
+    dialog_->CheckImei(c.label);
+    EXPECT_EQ(ColouredLog(), std::vector<std::string>{"ERROR !!!|#ff0000"}) << c.legend;
+    EXPECT_EQ(State().imeiState, 2) << c.legend;
+  }
 }
 
 // The label written back into the box must not start a new comparison, even
@@ -245,18 +264,78 @@ TEST_F(SessionTest, FloodWithoutLineEndsIsDroppedAndTheSessionRecovers) {
   EXPECT_LE(Log().count("data size is out of buffer"), 3) << "once per full buffer, not at every poll";
 }
 
-TEST_F(SessionTest, ScannerFloodIsDroppedAndTheNextLabelIsCompared) {
+TEST_F(SessionTest, ScannerFloodIsDroppedWholeAndTheNextLabelIsCompared) {
+  const std::string imei = "354043051234567";
+  struct Case {
+    const char* legend;
+    std::string flood;  // sent with a carriage return at its end
+    std::vector<std::size_t> pieces;
+  } cases[] = {
+      {"a flood ending in its own carriage return, in pieces", std::string(300, '7'), {100, 100}},
+      {"a flood without one, a label right behind it: the label's end ends the flood", std::string(140, '7') + imei,
+       {}},
+  };
   Open();
   StartSession();
-  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_IMEI).isEmpty(); }, 5000));
-  scanner_->Scan(std::string(300, '7'), {100, 100});  // 300 bytes in three pieces, more than the reader holds
-  ASSERT_TRUE(LogHas("data size is out of buffer"));
-  ASSERT_TRUE(LogHas("ERROR !!!")) << "the rest of the flood ends in a CR and is compared";
-  const QString log = Log();
-  scanner_->Scan("354043051234567");
-  ASSERT_TRUE(WaitUntil([&] { return Log().mid(log.size()).contains("CORRECT !!!"); }, 5000)) << Log().toStdString();
-  EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000)) << "set right after the log line";
-  EXPECT_LE(Log().count("data size is out of buffer"), 2) << "once per full buffer, not at every poll";
+  for (const Case& c : cases) {
+    Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG)->clear();
+    scanner_->Scan(c.flood, c.pieces, std::chrono::milliseconds(100));
+    ASSERT_TRUE(LogHas("data size is out of buffer")) << c.legend;
+    platform::Sleep(700);  // the whole flood is in and dropped
+    scanner_->Scan(imei);
+    ASSERT_TRUE(LogHas("CORRECT !!!")) << c.legend << ": " << Log().toStdString();
+    EXPECT_FALSE(Log().contains("ERROR")) << c.legend << ": nothing of the flood was compared";
+    EXPECT_EQ(Log().count("data size is out of buffer"), 1) << c.legend << ": once per flood, not at every poll";
+  }
+}
+
+TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
+  Open({}, false);
+  StartSession();
+  tracker_->SendFromTracker("Vibration, an unfinished line");
+  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000)) << "the reader holds the tail";
+  dialog_->State()->readerPaused = true;  // as the configuration dialog does while it is open
+  platform::Sleep(1500);
+  dialog_->State()->readerPaused = false;
+  tracker_->SendFromTracker("after the pause\r\n");
+  ASSERT_TRUE(LogHas("after the pause")) << Log().toStdString();
+  EXPECT_EQ(ColouredLog().back(), "after the pause|#007d00");
+  EXPECT_EQ(Text(IDC_EDIT_VIB_COUNT), "1") << "the old tail is not searched again";
+}
+
+// Esc ends the modal run; the program ends once the dialog is destroyed, which
+// waits for the session's workers. Each holds the dialog's link while it runs.
+TEST_F(SessionTest, EscEndsTheDialogAndEveryWorkerWithinHalfASecond) {
+  const auto coldStartOnAQuietReceiver = [this] {
+    StartSession();
+    dialog_->State()->receiverType = RECEIVER_MTK;  // known, so the sequence starts at once; the receiver stays off
+    Click(IDC_BTN_COLD_START);
+  };
+  struct Case {
+    const char* legend;
+    std::function<void()> setUp;
+  } cases[] = {
+      {"idle", [] {}},
+      {"a session with its two readers", [this] { StartSession(); }},
+      {"a cold start in its first pause", [&] { coldStartOnAQuietReceiver(); }},
+      {"a cold start waiting for a sentence",
+       [&] {
+         coldStartOnAQuietReceiver();
+         ASSERT_TRUE(LogHas("Change BaudRate ---> 19200", 6000));
+       }},
+  };
+  for (const Case& c : cases) {
+    Open();
+    c.setUp();
+    const std::weak_ptr<MainDialogLink> link = dialog_->Link();
+    const auto start = std::chrono::steady_clock::now();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog_.get(), &esc);
+    EXPECT_FALSE(dialog_->isVisible()) << c.legend;
+    dialog_.reset();
+    EXPECT_TRUE(WaitUntil([&] { return link.expired(); }, 500)) << c.legend << ": a worker still runs";
+    EXPECT_LT(ElapsedMs(start), 500) << c.legend;
+  }
 }
 
 TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {

@@ -1,6 +1,9 @@
 #pragma once
 #include <sys/types.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,3 +39,15 @@ int RunChild(const std::vector<std::string>& argv, const ChildOptions& options, 
 
 // The whole text of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// Reads what a child process writes to the pipe until the child closes it,
+// then waits for the child to end; returns its wait status.
+inline int CollectChild(pid_t pid, int pipeReadEnd, std::string* output) {
+  output->clear();
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeReadEnd, buffer, sizeof buffer)) > 0;) output->append(buffer, static_cast<std::size_t>(n));
+  close(pipeReadEnd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}

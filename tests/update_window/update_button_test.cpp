@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QPushButton>
@@ -99,6 +100,29 @@ TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
   EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
   EXPECT_EQ(tracker_->ToolWrites().front().bytes.substr(0, 1), "1") << "the loader was asked for first";
+}
+
+// The loader, once asked for, waits for an image and answers nothing else:
+// an image that cannot be sent must not make the tracker start it.
+TEST_F(UpdateButtonTest, ImageThatCannotBeSentFailsWithoutTouchingTheTracker) {
+  Open();
+  QDir folder(images_.path());
+  const QString deep = QString(120, 'd') + "/" + QString(120, 'e');
+  ASSERT_TRUE(folder.mkpath(deep));
+  const struct {
+    const char* legend;
+    std::string image;
+  } cases[] = {
+      {"a path of 260 bytes or more", WriteImage(images_, deep.toStdString() + "/qz-long-path", 1000)},
+      {"a path too long for the header block", WriteImage(images_, std::string(110, 'w'), 1000)},
+  };
+  for (const auto& c : cases) {
+    PressUpdate(c.image);
+    ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 5000)) << c.legend;
+    EXPECT_TRUE(Status().endsWith("Update Failed, Please Check COM Port or Device\n")) << c.legend;
+    platform::Sleep(100);
+    EXPECT_TRUE(tracker_->ToolWrites().empty()) << c.legend << ": no update request";
+  }
 }
 
 // The one test that drives Qt's own file dialog, as a user would.
