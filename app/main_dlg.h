@@ -222,6 +222,7 @@ class CMainDlg : public QDialog, private IPortList {
   int SelectedItem() const override;
 
   void ShowCaption();
+  void KeepOnScreen();
   // The service view enables 1022 and 1023 during a session, so a label can be
   // typed and the MediaTek receiver queried; the compact view never does.
   void EnableServiceViewEntries(bool session);

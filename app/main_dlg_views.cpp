@@ -1,7 +1,9 @@
 // The compact and the service view of the main dialog, and the user's choice
 // between them.
 #include <QGroupBox>
+#include <QScreen>
 #include <QSettings>
+#include <algorithm>
 #include <string_view>
 
 #include "app/main_dlg.h"
@@ -69,6 +71,7 @@ void CMainDlg::ShowView(MainView view) {
     compactPanel_ = g_panelRect.Get();
     g_panelRect.Set(ServicePanelRect());
     setFixedSize(PixelRect(units, 0, 0, serviceView.cx, serviceView.cy).size());
+    KeepOnScreen();
   } else {
     StackInOrder(controls);
     g_panelRect.Set(compactPanel_);  // all zero until the compact view's first paint places it
@@ -78,6 +81,17 @@ void CMainDlg::ShowView(MainView view) {
   EnableServiceViewEntries(m_bRunning);
   ShowCaption();
   update();
+}
+
+// The larger view grows to the right and down from where the compact one
+// stood: moved back as far as needed to show it whole.
+void CMainDlg::KeepOnScreen() {
+  if (!isVisible() || screen() == nullptr) return;
+  const QRect area = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top()) move(x, y);
 }
 
 void CMainDlg::EnableServiceViewEntries(bool session) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "sim/label_scanner.h"
@@ -82,11 +83,32 @@ SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner&
 void SimulationPanel::ShowBelow(const QWidget& mainDialog) {
   const QRect main = mainDialog.frameGeometry();
   const QRect screen = mainDialog.screen()->availableGeometry();
-  const QSize size = sizeHint();
-  QPoint at = main.bottomLeft() + QPoint(0, 40);
-  if (at.y() + size.height() > screen.bottom()) at = main.topRight() + QPoint(20, 0);
-  move(std::min(at.x(), screen.right() - size.width()), std::min(at.y(), screen.bottom() - size.height()));
+  const QSize size = frameGeometry().size().expandedTo(sizeHint());
+  // Below, else beside on the right or the left, else above: the first place
+  // where it covers nothing of the main dialog; failing all, below, kept on the screen.
+  const QPoint places[] = {main.bottomLeft() + QPoint(0, 40), main.topRight() + QPoint(20, 0),
+                           main.topLeft() - QPoint(size.width() + 20, 0),
+                           main.topLeft() - QPoint(0, size.height() + 40)};
+  QPoint at = places[0];
+  for (const QPoint& place : places) {
+    if (screen.contains(QRect(place, size))) {
+      at = place;
+      break;
+    }
+  }
+  move(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())),
+       std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
   show();
+  mainDialog.window()->installEventFilter(this);  // once: a filter is installed only once per object
+}
+
+// The service view is larger than the compact one: follow it, or it would cover the panel.
+bool SimulationPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && isVisible() && watched->isWidgetType()) {
+    const auto* dialog = static_cast<QWidget*>(watched);
+    QTimer::singleShot(0, this, [this, dialog] { ShowBelow(*dialog); });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTracker& tracker) {

@@ -17,8 +17,12 @@ class SimulationPanel : public QWidget {
   SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,
                   QWidget* mainDialog);
 
-  // Shows it under the main dialog once that is placed on the screen.
+  // Shows it under the main dialog once that is placed on the screen, and
+  // places it again whenever the main dialog changes its size.
   void ShowBelow(const QWidget& mainDialog);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The devices of CABLES and, while its cable is plugged in, the simulated
