@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -174,6 +175,21 @@ TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
   Control<QPushButton>(&dialog, IDC_BTN_CLEAR_LOG)->click();
   EXPECT_EQ(Control<RichEditControl>(&dialog, IDC_RICH_LOG)->toPlainText(), "");
   EXPECT_EQ(saved->text(), "");
+}
+
+// A compact window low on the screen would leave most of the larger view below its edge.
+TEST(ServiceView, OpensWholeOnTheScreenFromACompactWindowLowOnIt) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.show();
+  const QRect area = dialog.screen()->availableGeometry();
+  dialog.move(area.right() - dialog.width(), area.bottom() - dialog.height());
+  dialog.ShowView(MainView::Service);
+  const QRect frame = dialog.frameGeometry();
+  EXPECT_TRUE(area.contains(frame.topLeft()));
+  // Each way it fits the screen, it is whole on it (offscreen's screen is narrower than the view).
+  if (frame.height() <= area.height()) EXPECT_LE(frame.bottom(), area.bottom());
+  if (frame.width() <= area.width()) EXPECT_LE(frame.right(), area.right());
+  EXPECT_TRUE(frame.height() <= area.height() || frame.width() <= area.width()) << "the test needs room one way";
 }
 
 }  // namespace
