@@ -1,0 +1,50 @@
+# Sourced by the scripts that build for Windows with mingw-w64: where their
+# cache lives, which Debian packages they need, and how those are installed.
+
+qz_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+qz_toolchain=$qz_top/cmake/mingw-w64-x86_64.cmake
+# What is built once per machine (Qt, GoogleTest) lives here, outside the clone.
+qz_cache=${QZ_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/qz380test}/mingw-w64
+# Parallel jobs of a build: at most 8, so a shared machine keeps cores free.
+qz_jobs=${QZ_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+
+# The cross compiler, wine to run what it builds, and the host's build tools.
+qz_mingw_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64)
+
+qz_die() { echo "$(basename "$0"): $*" >&2; exit 1; }
+
+# qz_install_missing PACKAGE...: installs those of the Debian packages named
+# that are not installed (with sudo when not root).
+qz_install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || qz_die "these Debian packages are missing and neither root nor sudo is available: ${missing[*]}"
+    as_root=(sudo)
+  fi
+  # Standard output is left to what the scripts print (install prefixes).
+  echo "Installing: ${missing[*]}" >&2
+  "${as_root[@]}" apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# qz_lock FILE SECONDS: holds an exclusive lock on FILE for the rest of the
+# script, waiting at most SECONDS for another holder to finish.
+qz_lock() {
+  mkdir -p "$(dirname "$1")"
+  exec {qz_lock_fd}>"$1"
+  flock -w "$2" "$qz_lock_fd" || qz_die "$1 is still locked after $2 s (another build of it running?)"
+}
+
+# qz_recipe OPTION...: what a library built for mingw-w64 depends on, for its
+# prefix's stamp: the build's options, the compiler's version and the
+# toolchain's compiler and linker settings.
+qz_recipe() {
+  printf '%s\n' "$@"
+  dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix
+  grep -E '^set\(CMAKE_[A-Z_]*(COMPILER|FLAGS_INIT)' "$qz_toolchain"
+}
