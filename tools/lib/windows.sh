@@ -1,5 +1,7 @@
-# Sourced by the scripts that build for Windows with mingw-w64: where their
-# cache lives, which Debian packages they need, and how those are installed.
+# Sourced by the scripts that build for Windows with mingw-w64 and run what
+# they build under wine: where their cache lives, which Debian packages they
+# need and how those are installed, and the X server and wine sessions that
+# the programs run in.
 
 qz_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 qz_toolchain=$qz_top/cmake/mingw-w64-x86_64.cmake
@@ -47,4 +49,45 @@ qz_recipe() {
   printf '%s\n' "$@"
   dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix
   grep -E '^set\(CMAKE_[A-Z_]*(COMPILER|FLAGS_INIT)' "$qz_toolchain"
+}
+
+# qz_start_xvfb FOLDER: starts an X server of its own on a free display for
+# the rest of the script and sets DISPLAY; its log goes to FOLDER/xvfb.log.
+qz_start_xvfb() {
+  rm -f "$1/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
+  qz_xvfb_pid=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$1/xvfb.display" ] && break
+    sleep 0.1
+  done
+  [ -s "$1/xvfb.display" ] || qz_die "Xvfb did not start within 10 s (log: $1/xvfb.log)"
+  export DISPLAY=:$(cat "$1/xvfb.display")
+}
+
+# qz_start_wine PREFIX: keeps a wine server and wine's own services running in
+# the prefix for the rest of the script, so each program starts in a tenth of
+# a second rather than three. Started here, the services hold no program's
+# output open: a test's output pipe closes when the test ends, not when the
+# wine server does. Start the X server first when windows are to be shown.
+qz_start_wine() {
+  export WINEPREFIX=$1 WINEDEBUG=-all
+  timeout 60 wineserver -w || qz_die "a wine server of $1 is still running after 60 s"
+  wineserver -p
+  qz_wine_prefix=$1
+  timeout 120 wine cmd.exe /c exit </dev/null >"$1.log" 2>&1 ||
+    qz_die "wine could not start in $1 (log: $1.log)"
+}
+
+# Ends what qz_start_xvfb and qz_start_wine started; the scripts call it on
+# exit.
+qz_stop_sessions() {
+  if [ -n "${qz_wine_prefix:-}" ]; then
+    WINEPREFIX=$qz_wine_prefix timeout 60 wineserver -k || true
+  fi
+  if [ -n "${qz_xvfb_pid:-}" ]; then
+    kill "$qz_xvfb_pid" 2>/dev/null || true
+    wait "$qz_xvfb_pid" 2>/dev/null || true
+  fi
 }
