@@ -30,8 +30,9 @@ qz_install_missing() {
   fi
   # Standard output is left to what the scripts print (install prefixes).
   echo "Installing: ${missing[*]}" >&2
-  "${as_root[@]}" apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  timeout 900 "${as_root[@]}" apt-get update -qq >&2 || qz_die "apt-get update failed or took over 15 minutes"
+  DEBIAN_FRONTEND=noninteractive timeout 1800 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
+    qz_die "could not install ${missing[*]}"
 }
 
 # qz_lock FILE SECONDS: holds an exclusive lock on FILE for the rest of the
