@@ -42,5 +42,5 @@ struct CommandLine {
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
 // The text of --help: the usage forms, then every option of the table in
-// app/option_help.h with its text wrapped to 79 columns.
+// app/usage.h with its text wrapped to 79 columns.
 const char* UsageText();

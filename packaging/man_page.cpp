@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/option_help.h"
+#include "app/usage.h"
 
 namespace {
 

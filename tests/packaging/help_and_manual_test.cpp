@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
-#include "app/option_help.h"
+#include "app/usage.h"
 #include "packaging/man_page.h"
 #include "tests/support/child_process.h"
 

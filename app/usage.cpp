@@ -1,4 +1,4 @@
-#include "app/option_help.h"
+#include "app/usage.h"
 
 #include "app/command_line.h"
 
