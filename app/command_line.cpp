@@ -4,37 +4,6 @@
 #include "records/recorder.h"
 #include "records/utc_time.h"
 
-const char* UsageText() {
-  return "usage: qz380test [--port PATH | --port NAME=PATH]... [--simulate] [--service-view]\n"
-         "       qz380test --update-firmware PORT FILE\n"
-         "       qz380test --decode-nmea FILE\n"
-         "       qz380test --records-export FILE.csv|FILE.json [--since DATE] [--records ...]\n"
-         "\n"
-         "  --port PATH                list PATH at the top of the port list and select it\n"
-         "                             (repeatable; the last one given ends up on top)\n"
-         "  --port NAME=PATH           make the port NAME open PATH (for example COM1=/dev/ttyUSB1)\n"
-         "  --simulate                 add a simulated tracker, listed first and selected, and\n"
-         "                             make COM1 a simulated IMEI label scanner\n"
-         "  --service-view             start in the service view (the context menu switches it\n"
-         "                             and remembers the choice)\n"
-         "  --update-firmware PORT FILE\n"
-         "                             send FILE to the tracker on PORT without a window;\n"
-         "                             exit code 0 when the update succeeded, 1 when not\n"
-         "  --decode-nmea FILE         print, as JSON lines, the GPS status the tool reads from\n"
-         "                             an NMEA capture (FILE - reads standard input)\n"
-         "  --records FILE | postgresql://USER@HOST[:PORT]/DB[?host=/socket/folder]\n"
-         "                             where unit records go (default: a SQLite file in the\n"
-         "                             user's data folder); a server's password comes from\n"
-         "                             PGPASSWORD or ~/.pgpass\n"
-         "  --station NAME             the station named in each record (default: the host name)\n"
-         "  --operator NAME            the operator named in each record\n"
-         "  --records-export FILE      write the records to FILE (.csv or .json) without a window\n"
-         "  --since DATE               export only records started at or after DATE\n"
-         "                             (2026-12-01 or 2026-12-01T10:00, local time unless it\n"
-         "                             ends in Z or an offset such as +08:00)\n"
-         "  --help                     show this text\n";
-}
-
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
   CommandLine cl;
   records::ParseRecordsTarget("", &cl.records, error);

@@ -41,4 +41,6 @@ struct CommandLine {
 // *error, for an unknown option, a missing value or a clash of modes.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
+// The text of --help: the usage forms, then every option of the table in
+// app/usage.h with its text wrapped to 79 columns.
 const char* UsageText();

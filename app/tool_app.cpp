@@ -20,7 +20,9 @@ CToolApp::CToolApp(int& argc, char** argv)
     : app_(argc, argv), ui_([this] { QMetaObject::invokeMethod(&app_, [this] { ui_.ServePending(); }, Qt::QueuedConnection); }) {
   // No display name: the desktop would append it to every window's caption.
   QApplication::setApplicationName(QStringLiteral("QZ380Test"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+  QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
+  // Ties the windows to the menu entry qz380test.desktop (the Wayland app ID).
+  QGuiApplication::setDesktopFileName(QStringLiteral("qz380test"));
 }
 
 CToolApp::~CToolApp() = default;
