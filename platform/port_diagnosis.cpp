@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/udev_rule.h"
+
 namespace platform {
 namespace {
 
@@ -98,6 +100,9 @@ std::string Property(const std::vector<std::string>& properties, const std::stri
   return "";
 }
 
+// The USB vendor of the PL2303 cables the package's rule is for.
+constexpr char kCableVendor[] = "067b";
+
 bool IsHex(const std::string& text) {
   return !text.empty() && text.size() <= 4 &&
          std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
@@ -126,10 +131,17 @@ std::string PortDiagnosis::WhyNotOpened(const std::string& devicePath, int syste
       if (!info) return device + "permission denied";
       const std::string group = GroupName(info->st_gid);
       // Membership is the fix only where the group may read and write.
-      if (info->st_gid != 0 && (info->st_mode & 060) == 060)
-        return device + "permission denied; add the user to group " + group + " and log in again";
-      return device + "permission denied (owner " + UserName(info->st_uid) + ", group " + group + ", mode " +
-             Octal(info->st_mode) + ")";
+      std::string why = info->st_gid != 0 && (info->st_mode & 060) == 060
+                            ? "permission denied; add the user to group " + group + " and log in again"
+                            : "permission denied (owner " + UserName(info->st_uid) + ", group " + group + ", mode " +
+                                  Octal(info->st_mode) + ")";
+      if (IsCable(devicePath)) {
+        why += CableRuleInstalled(folders_.rulesRoot)
+                   ? std::string("; plug the cable in again so that ") + kCableRulePath + " lets the user at the seat open it"
+                   : std::string("; or install the qz380test package, whose ") + kCableRulePath +
+                         " lets the user at the seat open the cable";
+      }
+      return device + why;
     }
     case EBUSY:
     case EWOULDBLOCK:
@@ -172,6 +184,13 @@ std::string PortDiagnosis::ModemManagerNote(const std::string& devicePath) {
     return "";
   if (modemManagerNoted_.exchange(true)) return "";
   const std::string vendor = Property(*properties, "ID_VENDOR_ID");
+  if (vendor == kCableVendor) {
+    return CableRuleInstalled(folders_.rulesRoot)
+               ? std::string("; ModemManager is probing it: plug the cable in again so that ") + kCableRulePath +
+                     " keeps it away"
+               : std::string("; ModemManager is probing it: the qz380test package's ") + kCableRulePath +
+                     " keeps it away; install the package and plug the cable in again";
+  }
   const std::string product = Property(*properties, "ID_MODEL_ID");
   std::error_code error;
   std::string match = "KERNEL==\"" + fs::canonical(devicePath, error).filename().string() + "\"";
@@ -179,6 +198,13 @@ std::string PortDiagnosis::ModemManagerNote(const std::string& devicePath) {
     match = "ATTRS{idVendor}==\"" + vendor + "\", ATTRS{idProduct}==\"" + product + "\"";
   return "; ModemManager is probing it: to keep it away, put the udev rule 'SUBSYSTEM==\"tty\", " + match +
          ", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' into a file in /etc/udev/rules.d/ and plug the device in again";
+}
+
+bool PortDiagnosis::IsCable(const std::string& devicePath) const {
+  std::optional<struct stat> info = Status(devicePath);
+  if (!info || !S_ISCHR(info->st_mode)) return false;
+  std::optional<std::vector<std::string>> properties = DeviceProperties(folders_.deviceDatabase, info->st_rdev);
+  return properties && Property(*properties, "ID_VENDOR_ID") == kCableVendor;
 }
 
 }  // namespace platform

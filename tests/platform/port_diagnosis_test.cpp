@@ -77,7 +77,7 @@ class ModemManagerNote : public PtyDevice {
     std::string pattern = (fs::temp_directory_path() / "qz-diagnosis-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
-    folders_ = {(root_ / "proc").string(), (root_ / "udev").string()};
+    folders_ = {(root_ / "proc").string(), (root_ / "udev").string(), root_.string()};
     fs::create_directories(root_ / "udev");
     struct stat info {};
     ASSERT_EQ(stat(path_.c_str(), &info), 0);
@@ -88,6 +88,13 @@ class ModemManagerNote : public PtyDevice {
   void TearDown() override {
     fs::remove_all(root_);
     PtyDevice::TearDown();
+  }
+  void InstallCableRule(bool installed) {
+    const fs::path folder = root_ / "usr/lib/udev/rules.d";
+    fs::remove_all(folder);
+    if (!installed) return;
+    fs::create_directories(folder);
+    std::ofstream(folder / "60-qz380test.rules") << "SUBSYSTEM==\"tty\", TAG+=\"uaccess\"\n";
   }
   void RunningProcess(const std::string& pid, const std::string& name) {
     fs::create_directories(root_ / "proc" / pid);
@@ -102,26 +109,35 @@ class ModemManagerNote : public PtyDevice {
 
 TEST_F(ModemManagerNote, GivenOnceWhileItRunsAndMayProbeTheDevice) {
   const std::string busy = path_ + ": in use by another program";
-  const std::string note = busy +
+  const std::string rule = busy +
       "; ModemManager is probing it: to keep it away, put the udev rule 'SUBSYSTEM==\"tty\", "
-      "ATTRS{idVendor}==\"067b\", ATTRS{idProduct}==\"2303\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' into a file in "
+      "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' into a file in "
       "/etc/udev/rules.d/ and plug the device in again";
+  const std::string install = busy +
+      "; ModemManager is probing it: the qz380test package's /usr/lib/udev/rules.d/60-qz380test.rules keeps it away; "
+      "install the package and plug the cable in again";
+  const std::string replug =
+      busy + "; ModemManager is probing it: plug the cable in again so that /usr/lib/udev/rules.d/60-qz380test.rules keeps it away";
   const struct {
     const char* legend;
     const char* process;       // the name of the one process running
     const char* record;        // the device's record in the database; null: none
+    bool ruleInstalled;        // the package's cable rule
     std::string said;
   } cases[] = {
-      {"probed", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MODEL_ID=2303\n", note},
-      {"told to leave the device alone", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MM_DEVICE_IGNORE=1\n", busy},
-      {"a device the device manager does not know", "ModemManager", nullptr, busy},
-      {"not running", "NetworkManager", "E:ID_VENDOR_ID=067b\n", busy},
+      {"another maker's adapter, probed", "ModemManager", "E:ID_VENDOR_ID=0403\nE:ID_MODEL_ID=6001\n", false, rule},
+      {"a cable without the package's rule", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MODEL_ID=2303\n", false, install},
+      {"a cable plugged in before the rule came", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MODEL_ID=23a3\n", true, replug},
+      {"told to leave the device alone", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MM_DEVICE_IGNORE=1\n", false, busy},
+      {"a device the device manager does not know", "ModemManager", nullptr, false, busy},
+      {"not running", "NetworkManager", "E:ID_VENDOR_ID=067b\n", false, busy},
   };
   for (const auto& c : cases) {
     fs::remove_all(root_ / "proc");
     RunningProcess("812", c.process);
     fs::remove(record_);
     if (c.record != nullptr) std::ofstream(record_) << c.record;
+    InstallCableRule(c.ruleInstalled);
     platform::PortDiagnosis diagnosis(folders_);
     EXPECT_EQ(diagnosis.WhyNotOpened(path_, EWOULDBLOCK), c.said) << c.legend;
     EXPECT_EQ(diagnosis.WhyNotOpened(path_, EWOULDBLOCK), busy) << c.legend << ": said once";
@@ -133,6 +149,23 @@ TEST_F(ModemManagerNote, GivenOnceWhileItRunsAndMayProbeTheDevice) {
   EXPECT_NE(byName.find("'SUBSYSTEM==\"tty\", KERNEL==\"" + fs::path(path_).filename().string() + "\", ENV{"),
             std::string::npos)
       << "without the USB identity the rule names the device: " << byName;
+}
+
+// A cable the user may not open: the package's rule is the fix for the user at the seat.
+TEST_F(ModemManagerNote, ACableThatMayNotBeOpenedNamesThePackagesRule) {
+  std::ofstream(record_) << "E:ID_VENDOR_ID=067b\nE:ID_MODEL_ID=2303\n";
+  const std::string rule = "/usr/lib/udev/rules.d/60-qz380test.rules";
+  InstallCableRule(false);
+  EXPECT_NE(platform::PortDiagnosis(folders_).WhyNotOpened(path_, EACCES).find(
+                "; or install the qz380test package, whose " + rule + " lets the user at the seat open the cable"),
+            std::string::npos);
+  InstallCableRule(true);
+  EXPECT_NE(platform::PortDiagnosis(folders_).WhyNotOpened(path_, EACCES).find(
+                "; plug the cable in again so that " + rule + " lets the user at the seat open it"),
+            std::string::npos);
+  fs::remove(record_);
+  EXPECT_EQ(platform::PortDiagnosis(folders_).WhyNotOpened(path_, EACCES).find("qz380test"), std::string::npos)
+      << "not a cable the rule is for";
 }
 
 }  // namespace
