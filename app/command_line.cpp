@@ -6,7 +6,9 @@
 
 const char* UsageText() {
   return "usage: qz380test [--port PATH | --port NAME=PATH]... [--simulate] [--service-view]\n"
+         "                 [--profile FILE]\n"
          "       qz380test --update-firmware PORT FILE\n"
+         "       qz380test --set-settings PORT FILE\n"
          "       qz380test --decode-nmea FILE\n"
          "       qz380test --records-export FILE.csv|FILE.json [--since DATE] [--records ...]\n"
          "\n"
@@ -20,6 +22,11 @@ const char* UsageText() {
          "  --update-firmware PORT FILE\n"
          "                             send FILE to the tracker on PORT without a window;\n"
          "                             exit code 0 when the update succeeded, 1 when not\n"
+         "  --set-settings PORT FILE   store the settings profile FILE in the tracker on PORT\n"
+         "                             without a window; exit code 0 when all four messages\n"
+         "                             were confirmed, 1 when not, 2 for a profile refused\n"
+         "  --profile FILE             open every configuration dialog with the settings\n"
+         "                             profile FILE, ready for Set\n"
          "  --decode-nmea FILE         print, as JSON lines, the GPS status the tool reads from\n"
          "                             an NMEA capture (FILE - reads standard input)\n"
          "  --records FILE | postgresql://USER@HOST[:PORT]/DB[?host=/socket/folder]\n"
@@ -73,6 +80,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       if (!needs(i, 2, a)) return false;
       cl.updateFirmware.emplace(args[i + 1], args[i + 2]);
       i += 2;
+    } else if (a == "--set-settings") {
+      if (!needs(i, 2, a)) return false;
+      cl.setSettings.emplace(args[i + 1], args[i + 2]);
+      i += 2;
+    } else if (a == "--profile") {
+      if (!needs(i, 1, a)) return false;
+      cl.profile = args[++i];
     } else if (a == "--decode-nmea") {
       if (!needs(i, 1, a)) return false;
       cl.decodeNmea = args[++i];
@@ -96,8 +110,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       return false;
     }
   }
-  if ((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) > 1) {
-    *error = "--update-firmware, --decode-nmea and --records-export cannot be combined";
+  if ((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) + (cl.setSettings ? 1 : 0) > 1) {
+    *error = "--update-firmware, --set-settings, --decode-nmea and --records-export cannot be combined";
+    return false;
+  }
+  if (cl.profile && cl.IsHeadless()) {
+    *error = "--profile goes with the window (--set-settings takes the profile itself)";
     return false;
   }
   if (since && !cl.recordsExport) {
