@@ -9,37 +9,11 @@
 #include <sstream>
 
 #include "res/resource_ids.h"
-#include "res/settings_template.h"
 #include "settings/message_format.h"
 #include "tests/settings/fake_config.h"
+#include "tests/settings/sample_profile.h"
 
 namespace {
-
-// The template with the line that begins with `key` replaced (or, with an
-// empty replacement, removed along with its line end).
-std::string WithLine(std::string text, const std::string& key, const std::string& replacement) {
-  const std::size_t at = text.rfind("\n" + key) + 1;
-  const std::size_t end = text.find("\r\n", at) + 2;
-  return text.replace(at, end - at, replacement.empty() ? "" : replacement + "\r\n");
-}
-
-// A profile with a value in every field, spaces and quotes kept as typed.
-std::string SampleText() {
-  std::string text(SettingsFileTemplate());
-  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-           {"User name=", " Bench \"QZ\" 1 "},
-           {"Report mode=", "16"},
-           {"Set time zone=", "+5.45"},
-           {"Report Method=", "3"},
-           {"SOS number1=", "+15550100001"},
-           {"GPRS apn=", "internet.example"},
-           {"GPRS user password=", "pw-Secret-81"},
-           {"GPRS server address=", "203.0.113.10"},
-       }) {
-    text = WithLine(text, key, key + value);
-  }
-  return text;
-}
 
 std::optional<SettingsProfile> Parse(const std::string& text, std::string* error) {
   return ParseProfile(text, "p.ini", error);
@@ -79,36 +53,36 @@ TEST(SettingsProfile, IsWrittenInTheTemplatesFormByteForByte) {
   EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_PARK_TIME), "60");
   EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_SLEEP_RETURN_TIMES), "0") << "\"Sleep retrun times\" as the template spells it";
 
-  const auto sample = Parse(SampleText(), &error);
+  const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
   EXPECT_EQ(sample->values.at(IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ") << "values exactly as typed";
   EXPECT_EQ(sample->values.at(IDC_EDIT_GPRS_DNS1), "");
-  EXPECT_EQ(ProfileText(*sample), SampleText());
+  EXPECT_EQ(ProfileText(*sample), SampleProfileText());
 
-  const auto device = Parse(WithLine(SampleText(), "DEVICE=", "DEVICE=QZ381"), &error);
+  const auto device = Parse(WithLine(SampleProfileText(), "DEVICE=", "DEVICE=QZ381"), &error);
   ASSERT_TRUE(device) << error;
   EXPECT_EQ(*device, *sample) << "the device key is no setting";
-  EXPECT_EQ(ProfileText(*device), SampleText()) << "and is written empty";
+  EXPECT_EQ(ProfileText(*device), SampleProfileText()) << "and is written empty";
 }
 
 TEST(SettingsProfile, ReadsOtherLineEndsAndOrders) {
   std::string error;
-  const auto sample = Parse(SampleText(), &error);
+  const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
-  std::string lf = SampleText();
+  std::string lf = SampleProfileText();
   for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
   const std::string fourth = "[MESSAGE 4]\r\nGPRS server address=203.0.113.10\r\n";
-  std::string reordered = SampleText();
+  std::string reordered = SampleProfileText();
   reordered.erase(reordered.find(fourth));
   const struct {
     const char* legend;
     std::string text;
   } cases[] = {
       {"LF line ends, as an editor may save them", lf},
-      {"empty lines between the sections", WithLine(SampleText(), "[MESSAGE 2]", "\r\n\r\n[MESSAGE 2]")},
+      {"empty lines between the sections", WithLine(SampleProfileText(), "[MESSAGE 2]", "\r\n\r\n[MESSAGE 2]")},
       {"the sections and keys in another order", fourth + WithLine(reordered, "GPRS apn=", "") +
                                                      "GPRS apn=internet.example\r\n"},
-      {"no line end after the last line", SampleText().substr(0, SampleText().size() - 2)},
+      {"no line end after the last line", SampleProfileText().substr(0, SampleProfileText().size() - 2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
@@ -119,7 +93,7 @@ TEST(SettingsProfile, ReadsOtherLineEndsAndOrders) {
 }
 
 TEST(SettingsProfile, RefusesAnythingButTheTemplatesKeysAndValuesASetTakes) {
-  const std::string sample = SampleText();
+  const std::string sample = SampleProfileText();
   std::string noFourth = sample;
   noFourth.erase(noFourth.find("[MESSAGE 4]"));
   const struct {
@@ -167,7 +141,7 @@ TEST(SettingsProfile, RefusesAnythingButTheTemplatesKeysAndValuesASetTakes) {
 TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
   TempDir folder;
   std::string error;
-  const auto sample = Parse(SampleText(), &error);
+  const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
   const std::string path = folder / "line-3.ini";
   std::ofstream(path) << "an older profile";
@@ -179,7 +153,7 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(ReadAll(path), SampleText());
+  EXPECT_EQ(ReadAll(path), SampleProfileText());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
 
   EXPECT_FALSE(WriteProfile(folder / "missing/p.ini", *sample, &error));
@@ -188,7 +162,7 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
 
 TEST(SettingsProfile, ApplyingSetsEveryFieldAndTheListsFollow) {
   std::string error;
-  const auto sample = Parse(SampleText(), &error);
+  const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
   FakeControls fields;
   ApplyLoadDefaults(fields);  // a value in many fields that the profile leaves empty or changes
