@@ -3,9 +3,7 @@
 // as passed and exports it.
 #include <gtest/gtest.h>
 
-#include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QMenu>
 #include <fstream>
 
 #include "app/records_dlg.h"
@@ -15,28 +13,12 @@
 #include "tests/firmware/test_image.h"
 #include "tests/session/recorded_session.h"
 #include "tests/support/child_process.h"
+#include "tests/support/context_menu.h"
 #include "tests/support/qt_test_env.h"
 
 namespace {
 
 constexpr char kImei[] = "354043051234567";
-
-// Right-clicks the main window; the items of its menu in *items, and picks `item`.
-void PickFromTheWindowMenu(CMainDlg& dialog, const QString& item, QStringList* items) {
-  WhenModalOpens(
-      [&dialog, item, items](QWidget* popup) {
-        auto* menu = qobject_cast<QMenu*>(popup);
-        ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions()) *items << action->text();
-        menu->close();
-        for (QAction* action : menu->actions()) {
-          if (action->text() == item) action->trigger();
-        }
-      },
-      true);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 80), dialog.mapToGlobal(QPoint(300, 80)));
-  QApplication::sendEvent(&dialog, &event);
-}
 
 TEST_F(RecordedSessionTest, UnitThatPassedIsShownAndExported) {
   setenv("TZ", "UTC", 1);
@@ -89,7 +71,7 @@ TEST_F(RecordedSessionTest, UnitThatPassedIsShownAndExported) {
     shown = true;
     window->reject();
   });
-  PickFromTheWindowMenu(*dialog_, "Records...", &items);
+  PickFromContextMenu(dialog_.get(), QPoint(300, 80), "Records...", &items);
   EXPECT_TRUE(WaitUntil([&] { return shown; }, 30000));
   EXPECT_EQ(items, (QStringList{"Service view", "Records...", QString::fromUtf8("關於 QZ380Test(&A)...")}));
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QTest>
 #include <fstream>
 
@@ -14,6 +12,7 @@
 #include "tests/settings/config_dialog_fixture.h"
 #include "tests/settings/sample_profile.h"
 #include "tests/support/child_process.h"
+#include "tests/support/context_menu.h"
 
 namespace {
 
@@ -30,28 +29,10 @@ struct ProfileSeams {
   }
 };
 
-// Right-clicks the dialog and picks the item with that text; the items in *items.
+// Right-clicks the dialog where it has no control and picks the item.
 void PickFromTheMenu(QDialog* dialog, const QString& item, QStringList* items = nullptr,
                      const QString& screenshot = {}) {
-  WhenModalOpens(
-      [=](QWidget* popup) {
-        auto* menu = qobject_cast<QMenu*>(popup);
-        ASSERT_NE(menu, nullptr);
-        if (!screenshot.isEmpty()) {
-          EXPECT_TRUE(SaveScreenshot(menu, screenshot));
-        }
-        for (QAction* action : menu->actions()) {
-          if (items != nullptr) *items << action->text();
-        }
-        menu->close();
-        for (QAction* action : menu->actions()) {
-          if (action->text() == item) action->trigger();
-        }
-      },
-      true);
-  const QPoint at(40, 560);  // on no control
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, dialog->mapToGlobal(at));
-  QApplication::sendEvent(dialog, &event);
+  PickFromContextMenu(dialog, QPoint(40, 560), item, items, screenshot);
 }
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
