@@ -73,4 +73,38 @@ TEST(DeviceCheck, ChattyTrackerCannotHoldTheCheckPastItsBound) {
   EXPECT_LT(r.elapsedMs, 15000) << "bounded drains end the check well inside the caller's 60 s wait";
 }
 
+// Start's check, with the answer it heard for the unit's record.
+TEST(DeviceCheck, StartsCheckKeepsTheModulesAnswer) {
+  for (sim::AnswerMode mode : {sim::AnswerMode::Prompt, sim::AnswerMode::Silent}) {
+    sim::TrackerOptions options;
+    options.answerMode = mode;
+    sim::SimTracker tracker(options);
+    ASSERT_TRUE(tracker.Start());
+    PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+    ASSERT_TRUE(port);
+    g_bSkipDeviceCheck = true;  // Start's check always talks to the tracker
+    std::string answer;
+    const bool found =
+        CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, &answer);
+    EXPECT_EQ(found, mode == sim::AnswerMode::Prompt);
+    EXPECT_EQ(ModuleIdentityOf(answer), found ? "SIEMENS\r\nMC55i\r\nREVISION 03.02" : "");
+    port->Close();
+  }
+}
+
+TEST(DeviceCheck, ModuleIdentityIsTheAnswerBetweenEchoAndOk) {
+  const struct {
+    const char* legend;
+    const char* answer;
+    const char* identity;
+  } cases[] = {
+      {"marked, with the echo", "GSMATResp!\r\nati\r\r\nSIEMENS\r\nMC55i\r\nREVISION 03.02\r\n\r\nOK\r\n",
+       "SIEMENS\r\nMC55i\r\nREVISION 03.02"},
+      {"neither marker nor echo", "\r\nSIEMENS\r\nTC35\r\n\r\nOK\r\n", "SIEMENS\r\nTC35"},
+      {"what follows OK is another's", "ati\r\r\nSIEMENS\r\nOK\r\nKey INT\r\n", "SIEMENS"},
+      {"nothing heard", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModuleIdentityOf(c.answer), c.identity) << c.legend;
+}
+
 }  // namespace
