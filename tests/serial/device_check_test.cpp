@@ -16,7 +16,8 @@ struct CheckResult {
 };
 
 // Runs one check the way its callers do: flags set, own thread, bounded wait.
-CheckResult RunCheck(sim::AnswerMode mode, bool skip) {
+// With `answer`, it is Start's check, which keeps the answer heard.
+CheckResult RunCheck(sim::AnswerMode mode, bool skip, std::string* answer = nullptr) {
   sim::TrackerOptions options;
   options.answerMode = mode;
   sim::SimTracker tracker(options);
@@ -26,8 +27,13 @@ CheckResult RunCheck(sim::AnswerMode mode, bool skip) {
   g_bDeviceFound = false;
   g_bSkipDeviceCheck = skip;
   auto start = std::chrono::steady_clock::now();
-  auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
-  EXPECT_TRUE(check->Wait(60000));
+  if (answer != nullptr) {
+    EXPECT_EQ(CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, answer),
+              g_bDeviceFound);
+  } else {
+    auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
+    EXPECT_TRUE(check->Wait(60000));
+  }
   CheckResult result{g_bDeviceFound, ElapsedMs(start), ""};
   platform::Sleep(20);
   result.sent = tracker.Received();
@@ -73,22 +79,14 @@ TEST(DeviceCheck, ChattyTrackerCannotHoldTheCheckPastItsBound) {
   EXPECT_LT(r.elapsedMs, 15000) << "bounded drains end the check well inside the caller's 60 s wait";
 }
 
-// Start's check, with the answer it heard for the unit's record.
+// Start's check always talks to the tracker, and keeps the answer it heard for the unit's record.
 TEST(DeviceCheck, StartsCheckKeepsTheModulesAnswer) {
   for (sim::AnswerMode mode : {sim::AnswerMode::Prompt, sim::AnswerMode::Silent}) {
-    sim::TrackerOptions options;
-    options.answerMode = mode;
-    sim::SimTracker tracker(options);
-    ASSERT_TRUE(tracker.Start());
-    PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
-    ASSERT_TRUE(port);
-    g_bSkipDeviceCheck = true;  // Start's check always talks to the tracker
     std::string answer;
-    const bool found =
-        CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, &answer);
-    EXPECT_EQ(found, mode == sim::AnswerMode::Prompt);
-    EXPECT_EQ(ModuleIdentityOf(answer), found ? "SIEMENS\r\nMC55i\r\nREVISION 03.02" : "");
-    port->Close();
+    const CheckResult r = RunCheck(mode, true, &answer);
+    EXPECT_EQ(r.found, mode == sim::AnswerMode::Prompt);
+    EXPECT_EQ(r.sent.substr(0, 4), "ati\r") << "the skip flag was cleared";
+    EXPECT_EQ(ModuleIdentityOf(answer), r.found ? "SIEMENS\r\nMC55i\r\nREVISION 03.02" : "");
   }
 }
 

@@ -37,26 +37,33 @@ void PickFromTheMenu(QDialog* dialog, const QString& item, QStringList* items = 
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-TEST_F(ConfigDialogTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
-  Tracker();
-  TempFolder folder;
-  ProfileSeams seams{folder / "line-3.ini"};
-  ASSERT_TRUE(Run(
-      [&](QDialog* d) {
-        Press(d, IDC_BTN_LOAD);
-        ASSERT_TRUE(CommandEnds(d));
-        TypeInto(d, IDC_EDIT_USER_NAME, " Bench \"QZ\" 1 ");
-        tracker_->ClearReceived();
-        QStringList items;
-        PickFromTheMenu(d, "Save profile...", &items, "config_dialog_context_menu");
-        EXPECT_EQ(items, (QStringList{"Save profile...", "Open profile..."}));
-        EXPECT_TRUE(seams.problems.isEmpty()) << seams.problems.join("\n").toStdString();
-        QTest::qWait(200);
-        EXPECT_EQ(Sent(), "") << "saving sends nothing";
-        const QMenuBar* bar = DialogMenuBar(d);
-        for (QAction* popup : bar->actions()) EXPECT_EQ(popup->text(), "") << "menu 132 keeps its blank titles";
-      },
-      QuickTiming(), [&](CConfigDlg& d) { seams.Install(d); }));
+// The dialog on a tracker with the sample settings, its profile seams in place.
+class ConfigProfilesTest : public ConfigDialogTest {
+ protected:
+  void SetUp() override { Tracker(); }
+  bool RunWithProfiles(const std::function<void(QDialog*)>& during) {
+    return Run(during, QuickTiming(), [&](CConfigDlg& d) { seams_.Install(d); });
+  }
+
+  TempFolder folder_;
+  ProfileSeams seams_{folder_ / "p.ini"};
+};
+
+TEST_F(ConfigProfilesTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
+  ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
+    Press(d, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(d));
+    TypeInto(d, IDC_EDIT_USER_NAME, " Bench \"QZ\" 1 ");
+    tracker_->ClearReceived();
+    QStringList items;
+    PickFromTheMenu(d, "Save profile...", &items, "config_dialog_context_menu");
+    EXPECT_EQ(items, (QStringList{"Save profile...", "Open profile..."}));
+    EXPECT_TRUE(seams_.problems.isEmpty()) << seams_.problems.join("\n").toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(Sent(), "") << "saving sends nothing";
+    const QMenuBar* bar = DialogMenuBar(d);
+    for (QAction* popup : bar->actions()) EXPECT_EQ(popup->text(), "") << "menu 132 keeps its blank titles";
+  }));
   // The sample store's values with the name typed, in the template's form.
   std::string expected(SettingsFileTemplate());
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
@@ -74,62 +81,53 @@ TEST_F(ConfigDialogTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
        }) {
     expected = WithLine(expected, key, key + value);
   }
-  EXPECT_EQ(ReadWholeFile(seams.path), expected);
+  EXPECT_EQ(ReadWholeFile(seams_.path), expected);
   struct stat info {};
-  ASSERT_EQ(stat(seams.path.c_str(), &info), 0);
+  ASSERT_EQ(stat(seams_.path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u) << "it holds the GPRS password";
 }
 
-TEST_F(ConfigDialogTest, OpenedProfileSetsEveryFieldAndSendsNothing) {
-  Tracker();
-  TempFolder folder;
-  ProfileSeams seams{folder / "p.ini"};
-  Write(seams.path, SampleProfileText());
-  ASSERT_TRUE(Run(
-      [&](QDialog* d) {
-        Press(d, IDC_BTN_LOAD);
-        ASSERT_TRUE(CommandEnds(d));
-        tracker_->ClearReceived();
-        PickFromTheMenu(d, "Open profile...");
-        EXPECT_TRUE(seams.problems.isEmpty()) << seams.problems.join("\n").toStdString();
-        EXPECT_EQ(ShownText(d, IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
-        EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_USERNAME), "") << "an empty value empties the field the Load filled";
-        EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_DNS1), "");
-        EXPECT_EQ(ShownText(d, IDC_COMBO_REPORT_MODE), "Motion: mode 16") << "the lists follow as after a Load";
-        EXPECT_EQ(ShownText(d, IDC_COMBO_TIME_ZONE), "+5.45");
-        EXPECT_EQ(ShownText(d, IDC_COMBO_SOS_REPORT_METHOD), "SMS+GPRS");
-        EXPECT_FALSE(IsEnabled(d, IDC_COMBO_SOS_REPORT_METHOD)) << "with mode 16's rules";
-        QTest::qWait(200);
-        EXPECT_EQ(Sent(), "") << "opening sends nothing";
-        EXPECT_TRUE(SaveScreenshot(d, "config_dialog_profile_opened"));
+TEST_F(ConfigProfilesTest, OpenedProfileSetsEveryFieldAndSendsNothing) {
+  Write(seams_.path, SampleProfileText());
+  ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
+    Press(d, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(d));
+    tracker_->ClearReceived();
+    PickFromTheMenu(d, "Open profile...");
+    EXPECT_TRUE(seams_.problems.isEmpty()) << seams_.problems.join("\n").toStdString();
+    EXPECT_EQ(ShownText(d, IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
+    EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_USERNAME), "") << "an empty value empties the field the Load filled";
+    EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_DNS1), "");
+    EXPECT_EQ(ShownText(d, IDC_COMBO_REPORT_MODE), "Motion: mode 16") << "the lists follow as after a Load";
+    EXPECT_EQ(ShownText(d, IDC_COMBO_TIME_ZONE), "+5.45");
+    EXPECT_EQ(ShownText(d, IDC_COMBO_SOS_REPORT_METHOD), "SMS+GPRS");
+    EXPECT_FALSE(IsEnabled(d, IDC_COMBO_SOS_REPORT_METHOD)) << "with mode 16's rules";
+    QTest::qWait(200);
+    EXPECT_EQ(Sent(), "") << "opening sends nothing";
+    EXPECT_TRUE(SaveScreenshot(d, "config_dialog_profile_opened"));
 
-        // A profile a Set would refuse is reported with its line; nothing changes.
-        Write(seams.path, WithLine(SampleProfileText(), "GPRS apn=", "GPRS apn=a,b"));
-        TypeInto(d, IDC_EDIT_GPRS_APN, "kept.example");
-        PickFromTheMenu(d, "Open profile...");
-        EXPECT_EQ(seams.problems, QStringList{QString::fromStdString(seams.path + ":31: Invalid character in GPRS apn")});
-        EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_APN), "kept.example");
-        EXPECT_EQ(ShownText(d, IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
-      },
-      QuickTiming(), [&](CConfigDlg& d) { seams.Install(d); }));
+    // A profile a Set would refuse is reported with its line; nothing changes.
+    Write(seams_.path, WithLine(SampleProfileText(), "GPRS apn=", "GPRS apn=a,b"));
+    TypeInto(d, IDC_EDIT_GPRS_APN, "kept.example");
+    PickFromTheMenu(d, "Open profile...");
+    EXPECT_EQ(seams_.problems,
+              QStringList{QString::fromStdString(seams_.path + ":31: Invalid character in GPRS apn")});
+    EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_APN), "kept.example");
+    EXPECT_EQ(ShownText(d, IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
+  }));
 }
 
-TEST_F(ConfigDialogTest, FieldsASetWouldRefuseAreNotSaved) {
-  Tracker();
-  TempFolder folder;
-  ProfileSeams seams{folder / "p.ini"};
-  ASSERT_TRUE(Run(
-      [&](QDialog* d) {
-        PickFromTheMenu(d, "Save profile...");  // never loaded: no report mode
-        Press(d, IDC_BTN_LOAD);
-        ASSERT_TRUE(CommandEnds(d));
-        TypeInto(d, IDC_EDIT_GPRS_APN, "a,b");
-        PickFromTheMenu(d, "Save profile...");
-      },
-      QuickTiming(), [&](CConfigDlg& d) { seams.Install(d); }));
-  EXPECT_EQ(seams.problems, (QStringList{"Not saved, as a Set would refuse these settings: Load first",
+TEST_F(ConfigProfilesTest, FieldsASetWouldRefuseAreNotSaved) {
+  ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
+    PickFromTheMenu(d, "Save profile...");  // never loaded: no report mode
+    Press(d, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(d));
+    TypeInto(d, IDC_EDIT_GPRS_APN, "a,b");
+    PickFromTheMenu(d, "Save profile...");
+  }));
+  EXPECT_EQ(seams_.problems, (QStringList{"Not saved, as a Set would refuse these settings: Load first",
                                          "Not saved, as a Set would refuse these settings: Invalid character in GPRS apn"}));
-  EXPECT_EQ(ReadWholeFile(seams.path), "") << "no file";
+  EXPECT_EQ(ReadWholeFile(seams_.path), "") << "no file";
 }
 
 // With an opening profile the dialog is ready for Set once it has opened.
@@ -148,28 +146,21 @@ TEST_F(ConfigDialogTest, OpeningProfileIsReadyForSet) {
         EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), "OK");
       },
       QuickTiming(), [&](CConfigDlg& d) { d.UseOpeningProfile(*profile); }));
-  const std::vector<sim::StoredMessage> stored = tracker_->StoredMessages();
-  std::vector<std::string> texts;
-  for (const sim::StoredMessage& m : stored) texts.push_back(m.text);
-  EXPECT_EQ(texts, SampleProfileMessages());
+  EXPECT_EQ(StoredTexts(*tracker_), SampleProfileMessages());
 }
 
 // A profile saved from the dialog and stored in the tracker by a line script.
-TEST_F(ConfigDialogTest, SavedProfileIsStoredWithSetSettings) {
-  Tracker();
-  TempFolder folder;
-  ProfileSeams seams{folder / "line.ini"};
+TEST_F(ConfigProfilesTest, SavedProfileIsStoredWithSetSettings) {
+  TempFolder& folder = folder_;
   Write(folder / "from.ini", SampleProfileText());
-  ASSERT_TRUE(Run(
-      [&](QDialog* d) {
-        seams.path = folder / "from.ini";
-        PickFromTheMenu(d, "Open profile...");
-        TypeInto(d, IDC_EDIT_GPRS_DNS2, "9.9.9.9");
-        seams.path = folder / "line.ini";
-        PickFromTheMenu(d, "Save profile...");
-        EXPECT_TRUE(seams.problems.isEmpty()) << seams.problems.join("\n").toStdString();
-      },
-      QuickTiming(), [&](CConfigDlg& d) { seams.Install(d); }));
+  ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
+    seams_.path = folder / "from.ini";
+    PickFromTheMenu(d, "Open profile...");
+    TypeInto(d, IDC_EDIT_GPRS_DNS2, "9.9.9.9");
+    seams_.path = folder / "line.ini";
+    PickFromTheMenu(d, "Save profile...");
+    EXPECT_TRUE(seams_.problems.isEmpty()) << seams_.problems.join("\n").toStdString();
+  }));
   port_->Close();  // the session has ended: the script's run opens the port
   ChildOptions options;
   options.outputFile = folder / "out.txt";
@@ -180,9 +171,7 @@ TEST_F(ConfigDialogTest, SavedProfileIsStoredWithSetSettings) {
       << ReadWholeFile(folder / "out.txt");
   std::vector<std::string> expected = SampleProfileMessages();
   expected[2] = "5000,internet.example,," + std::string(kSamplePassword) + ",,9.9.9.9,\r";
-  std::vector<std::string> texts;
-  for (const sim::StoredMessage& m : tracker_->StoredMessages()) texts.push_back(m.text);
-  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(StoredTexts(*tracker_), expected);
   EXPECT_TRUE(ReadWholeFile(folder / "out.txt").ends_with("Process : read message 4\nState : OK\n"))
       << ReadWholeFile(folder / "out.txt");
 }

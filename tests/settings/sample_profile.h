@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "res/settings_template.h"
+#include "sim/sim_tracker.h"
 
 // Profile texts for the tests, made from the settings template.
 
@@ -40,4 +41,11 @@ inline std::string SampleProfileText() {
 inline std::vector<std::string> SampleProfileMessages() {
   return {"1,3,60,30,0,60,30,0, Bench \"QZ\" 1 ,+5.45,16,30,1,0,10,3,0,\r", "+15550100001,,,,,,,\r",
           "5000,internet.example,," + std::string(kSamplePassword) + ",,,\r", "203.0.113.10,\r"};
+}
+
+// The texts the tracker's message store holds, in index order.
+inline std::vector<std::string> StoredTexts(const sim::SimTracker& tracker) {
+  std::vector<std::string> texts;
+  for (const sim::StoredMessage& m : tracker.StoredMessages()) texts.push_back(m.text);
+  return texts;
 }

@@ -52,9 +52,7 @@ TEST(SetSettingsCommand, StoresTheProfileAndPrintsWhatTheDialogWouldShow) {
   }
   EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.errors, "");
-  std::vector<std::string> texts;
-  for (const sim::StoredMessage& m : tracker.StoredMessages()) texts.push_back(m.text);
-  EXPECT_EQ(texts, SampleProfileMessages());
+  EXPECT_EQ(StoredTexts(tracker), SampleProfileMessages());
 
   // The unit's record: the run as a session, with the Set and the password masked.
   const std::vector<records::UnitRecord> all = Stored(folder);
