@@ -110,7 +110,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       return false;
     }
   }
-  if ((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) + (cl.setSettings ? 1 : 0) > 1) {
+  const int modes =
+      (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0);
+  if (modes > 1) {
     *error = "--update-firmware, --set-settings, --decode-nmea and --records-export cannot be combined";
     return false;
   }

@@ -7,7 +7,8 @@
 
 UnitRecords StartUnitRecords(const CommandLine& options, records::RecordsService::Report failure) {
   UnitRecords unit;
-  unit.service = std::make_shared<records::RecordsService>(records::ServiceOptions{options.records}, std::move(failure));
+  unit.service =
+      std::make_shared<records::RecordsService>(records::ServiceOptions{options.records}, std::move(failure));
   unit.recorder = std::make_shared<records::Recorder>(
       records::Station{options.station, options.operatorName},
       [service = unit.service](const records::UnitRecord& record) { service->Write(record); });

@@ -10,7 +10,9 @@ bool IsSafeMessageValue(std::string_view value) {
 }
 
 std::optional<SetRefusal> FindSetRefusal(IConfigControls& fields) {
-  if (fields.GetText(IDC_EDIT_REPORT_MODE).empty()) return SetRefusal{SetRefusal::Kind::NotLoaded, "Load first", IDC_EDIT_REPORT_MODE, 0};
+  if (fields.GetText(IDC_EDIT_REPORT_MODE).empty()) {
+    return SetRefusal{SetRefusal::Kind::NotLoaded, "Load first", IDC_EDIT_REPORT_MODE, 0};
+  }
   for (int k = 1; k <= kMessageCount; ++k) {
     for (const SettingsField& field : MessageFields(k)) {
       if (!IsSafeMessageValue(fields.GetText(field.controlId))) {

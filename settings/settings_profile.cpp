@@ -206,7 +206,9 @@ bool WriteProfile(const std::string& path, const SettingsProfile& profile, std::
 SettingsProfile ProfileOfFields(IConfigControls& fields) {
   SettingsProfile profile;
   for (int k = 1; k <= kMessageCount; ++k) {
-    for (const SettingsField& field : MessageFields(k)) profile.values[field.controlId] = fields.GetText(field.controlId);
+    for (const SettingsField& field : MessageFields(k)) {
+      profile.values[field.controlId] = fields.GetText(field.controlId);
+    }
   }
   return profile;
 }

@@ -92,7 +92,8 @@ TEST(FixObservation, TakesWhatThePanelShows) {
   } cases[] = {
       {"a 3D fix with its time to first fix", fixed, 12, records::FixKind::ThreeD, 3, 45},
       {"a 2D fix", twoD, 12, records::FixKind::TwoD, 3, 45},
-      {"no $GPGSA yet: no fix, none used; the SNR of those in view", noGsa, std::nullopt, records::FixKind::None, 0, 45},
+      {"no $GPGSA yet: no fix, none used; the SNR of those in view", noGsa, std::nullopt, records::FixKind::None, 0,
+       45},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);

@@ -20,7 +20,8 @@ void RecordedSessionTest::OpenRecorded(sim::TrackerOptions options, const std::s
                                 "bench-1", "--operator", "Ann"},
                                &command, &error))
       << error;
-  records_ = StartUnitRecords(command, [link = dialog_->Link()](const std::string& text) { link->AppendLine(text, kRed); });
+  records_ = StartUnitRecords(
+      command, [link = dialog_->Link()](const std::string& text) { link->AppendLine(text, kRed); });
   dialog_->SetRecords(records_);
 }
 

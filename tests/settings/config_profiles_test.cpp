@@ -73,7 +73,8 @@ TEST_F(ConfigProfilesTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
            {"Set time zone=", "+8.00"},        {"Report mode=", "22"},             {"Report interval time=", "60"},
            {"SMS report format=", "0"},        {"SMS report times=", "0"},         {"Sensitivity=", "20"},
            {"Report Method=", "3"},            {"Echo=", "1"},                     {"SOS number1=", "+15550100001"},
-           {"SOS number2=", "+15550100002"},   {"SOS number3=", "+15550100003"},   {"Default return number=", "+15550100004"},
+           {"SOS number2=", "+15550100002"},   {"SOS number3=", "+15550100003"},
+           {"Default return number=", "+15550100004"},
            {"SMS return number=", "+15550100005"}, {"Park return number=", "+15550100006"},
            {"Sleep return number=", "+15550100007"}, {"GPRS port=", "6000"},     {"GPRS apn=", "internet.example"},
            {"GPRS username=", "tracker"},      {"GPRS user password=", "samplepw"}, {"GPRS dns1=", "8.8.8.8"},
@@ -125,8 +126,8 @@ TEST_F(ConfigProfilesTest, FieldsASetWouldRefuseAreNotSaved) {
     TypeInto(d, IDC_EDIT_GPRS_APN, "a,b");
     PickFromTheMenu(d, "Save profile...");
   }));
-  EXPECT_EQ(seams_.problems, (QStringList{"Not saved, as a Set would refuse these settings: Load first",
-                                         "Not saved, as a Set would refuse these settings: Invalid character in GPRS apn"}));
+  const QString notSaved = "Not saved, as a Set would refuse these settings: ";
+  EXPECT_EQ(seams_.problems, (QStringList{notSaved + "Load first", notSaved + "Invalid character in GPRS apn"}));
   EXPECT_EQ(ReadWholeFile(seams_.path), "") << "no file";
 }
 

@@ -11,7 +11,9 @@
 namespace {
 
 struct Observer : IHeadlessSetObserver {
-  void DeviceFound(const std::string& port, const std::string& module) override { calls.push_back(port + " " + module); }
+  void DeviceFound(const std::string& port, const std::string& module) override {
+    calls.push_back(port + " " + module);
+  }
   void IdentityShown(const std::string& firmware, const std::string& imei) override {
     calls.push_back(firmware + " " + imei);
   }

@@ -44,7 +44,8 @@ TEST_F(RecordedSessionTest, GprsPasswordReachesOnlyTheTrackerAndTheSavedProfile)
   OpenRecorded();
   dialog_->SetSettingsProfile(*profile);  // as --profile does
   dialog_->SetConfigDialogSetup([&](CConfigDlg& config) {
-    config.SetProfileChooser([&](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(profiles + "/saved.ini"); });
+    config.SetProfileChooser(
+        [&](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(profiles + "/saved.ini"); });
   });
   dialog_->SetLogFileChooser([&](QWidget*) { return QString::fromStdString(folder_ / "session.log"); });
   StartSession();

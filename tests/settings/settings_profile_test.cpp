@@ -36,7 +36,9 @@ class TempDir {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
     return names;
   }
 
@@ -51,7 +53,8 @@ TEST(SettingsProfile, IsWrittenInTheTemplatesFormByteForByte) {
   EXPECT_EQ(ProfileText(*fromTemplate), SettingsFileTemplate()) << "the template's own values";
   EXPECT_EQ(fromTemplate->values.size(), 31u);
   EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_PARK_TIME), "60");
-  EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_SLEEP_RETURN_TIMES), "0") << "\"Sleep retrun times\" as the template spells it";
+  EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_SLEEP_RETURN_TIMES), "0")
+      << "\"Sleep retrun times\" as the template spells it";
 
   const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
