@@ -106,6 +106,11 @@ TEST(SetSettingsCommand, ExitCodeTellsWhatWentWrong) {
       EXPECT_EQ(tracker.Received(), "") << "nothing sent";
     }
   }
+  // The window's profile is read before any window opens, just as strictly.
+  ChildOptions options;
+  options.outputFile = folder / "window.txt";
+  EXPECT_EQ(RunChild({QZ_BUILD_DIR "/qz380test", "--profile", folder / "bad.ini"}, options, 30000), 2);
+  EXPECT_EQ(ReadWholeFile(folder / "window.txt"), "qz380test: " + folder / "bad.ini" + ":21: unknown key in [MESSAGE 1]\n");
 }
 
 }  // namespace
