@@ -110,7 +110,8 @@ TEST(SetSettingsCommand, ExitCodeTellsWhatWentWrong) {
   ChildOptions options;
   options.outputFile = folder / "window.txt";
   EXPECT_EQ(RunChild({QZ_BUILD_DIR "/qz380test", "--profile", folder / "bad.ini"}, options, 30000), 2);
-  EXPECT_EQ(ReadWholeFile(folder / "window.txt"), "qz380test: " + folder / "bad.ini" + ":21: unknown key in [MESSAGE 1]\n");
+  EXPECT_EQ(ReadWholeFile(folder / "window.txt"),
+            "qz380test: " + folder / "bad.ini" + ":21: unknown key in [MESSAGE 1]\n");
 }
 
 }  // namespace
