@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -123,7 +124,7 @@ std::optional<SettingsProfile> ParseProfile(std::string_view text, const std::st
   });
   if (!problem.empty()) return fail(problemLine, problem);
   for (std::size_t s = 0; s < sections.size(); ++s) {
-    if (sectionLine[s] == 0) return fail(number, "missing section " + std::string(sections[s].header));
+    if (sectionLine[s] == 0) return fail(std::max(number, 1), "missing section " + std::string(sections[s].header));
     for (std::size_t i = 0; i < sections[s].keys.size(); ++i) {
       if (keyLine[s][i] == 0) {
         return fail(sectionLine[s], std::string(sections[s].header) + " lacks " + Quoted(sections[s].keys[i]));

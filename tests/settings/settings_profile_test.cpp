@@ -118,6 +118,7 @@ TEST(SettingsProfile, RefusesAnythingButTheTemplatesKeysAndValuesASetTakes) {
       {"a line that is neither", WithLine(sample, "GPRS dns1=", "GPRS dns1 8.8.8.8"),
        "p.ini:34: neither a [section] nor a key=value line"},
       {"a key before any section", "Echo=0\r\n" + sample, "p.ini:1: a key=value line before any section"},
+      {"an empty file", "", "p.ini:1: missing section [QZ DEVICE SETTING]"},
       {"a comma, which a Set refuses", WithLine(sample, "GPRS apn=", "GPRS apn=a,b"),
        "p.ini:31: Invalid character in GPRS apn"},
       {"a control character in the password", WithLine(sample, "GPRS user password=", "GPRS user password=pw\x1B"),
