@@ -167,9 +167,11 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
   EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000)) << "set right after the log line";
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567") << "the trimmed label";
 
-  scanner_->Scan("354043051234560");
-  ASSERT_TRUE(LogHas("ERROR !!!"));
-  EXPECT_EQ(ColouredLog().back(), "ERROR !!!|#ff0000");
+  scanner_->Scan("354043051234560");  // its check digit is wrong, too
+  ASSERT_TRUE(LogHas("label check digit wrong"));
+  const std::vector<std::string> lines = ColouredLog();
+  EXPECT_EQ(lines[lines.size() - 2], "ERROR !!!|#ff0000");
+  EXPECT_EQ(lines.back(), "label check digit wrong: misread?|#ff0000");
   EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
 }
 
