@@ -1,9 +1,5 @@
 #include "firmware/send_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -11,29 +7,15 @@
 
 #include "firmware/block_sender.h"
 #include "firmware/transfer_result.h"
+#include "platform/regular_file.h"
 
 namespace {
-
-// Opens the image as raw bytes; null when it is no regular file that can be
-// read. Opening does not wait: a named pipe without a writer would block a
-// plain open for ever (on a regular file the flag has no effect).
-std::FILE* OpenImage(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  std::FILE* file = nullptr;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = ::fdopen(fd, "rb");
-  if (file == nullptr) ::close(fd);
-  return file;
-}
 
 // The file's length, or -1 when it cannot be taken or does not fit the
 // 32-bit size the transfer counts in.
 std::int64_t ImageSize(std::FILE* file) {
-  if (::fseeko(file, 0, SEEK_END) != 0) return -1;
-  const off_t end = ::ftello(file);
-  if (::fseeko(file, 0, SEEK_SET) != 0) return -1;
-  return end >= 0 && end <= INT32_MAX ? end : -1;
+  const std::int64_t length = platform::FileLength(file);
+  return length <= INT32_MAX ? length : -1;
 }
 
 }  // namespace
@@ -44,7 +26,7 @@ bool ImageCanBeSent(const char* path, std::string* whyNot) {
     return false;
   };
   errno = 0;
-  std::FILE* file = OpenImage(path);
+  std::FILE* file = platform::OpenRegularFile(path);
   if (file == nullptr) return refuse(errno != 0 ? std::strerror(errno) : "not a regular file");
   const std::int64_t size = ImageSize(file);
   std::fclose(file);
@@ -60,7 +42,7 @@ int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress,
   std::int32_t ignored;
   if (code == nullptr) code = &ignored;
   *code = ERR_SOURCE;
-  std::FILE* file = OpenImage(path);
+  std::FILE* file = platform::OpenRegularFile(path);
   if (file == nullptr) return 1;
   const std::int64_t size = ImageSize(file);
   if (size < 0) {

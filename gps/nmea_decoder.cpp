@@ -9,6 +9,7 @@
 #include "gps/line_dispatch.h"
 #include "gps/receive_buffer.h"
 #include "gps/status_json.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
 }
 
 int RunNmeaDecoder(const char* path) {
+  // The capture's bytes in, the JSON lines out, as they are on every system.
+  platform::MakeStandardStreamsBinary();
   const bool standardInput = std::strcmp(path, "-") == 0;
   std::FILE* in = standardInput ? stdin : std::fopen(path, "rb");
   if (in == nullptr) {

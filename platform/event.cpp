@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/timer_resolution.h"
+
 namespace platform {
 namespace {
 
@@ -44,6 +46,7 @@ std::uint32_t Event::Wait(std::uint32_t milliseconds) {
 }
 
 std::uint32_t WaitForAnyEvent(Event* const* events, std::size_t count, std::uint32_t milliseconds) {
+  FineTimer fine(milliseconds);
   std::unique_lock guard(EventLock());
   auto takeFirstSet = [&]() -> std::size_t {
     for (std::size_t i = 0; i < count; ++i) {

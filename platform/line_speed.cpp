@@ -6,6 +6,8 @@
 #include <asm/termbits.h>
 #include <cerrno>
 
+#include "platform/speed_tolerance.h"
+
 extern "C" int ioctl(int fd, unsigned long request, ...);
 
 namespace platform {
@@ -21,11 +23,7 @@ int SetTerminalSpeed(int fd, std::uint32_t bitsPerSecond) {
   if (ioctl(fd, TCSETS2, &tio) != 0) return errno;
   struct termios2 kept {};
   if (ioctl(fd, TCGETS2, &kept) != 0) return errno;
-  // Drivers round to the nearest rate their divisor allows; a rate they cannot
-  // come close to (a 3% error breaks 8N1 framing) counts as refused.
-  const std::uint32_t error = kept.c_ospeed > bitsPerSecond ? kept.c_ospeed - bitsPerSecond
-                                                            : bitsPerSecond - kept.c_ospeed;
-  return error <= bitsPerSecond / 33 ? 0 : EINVAL;
+  return SpeedKept(bitsPerSecond, kept.c_ospeed) ? 0 : EINVAL;
 }
 
 std::uint32_t GetTerminalSpeed(int fd) {

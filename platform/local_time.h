@@ -18,4 +18,12 @@ struct CalendarTime {
 // (years 1601..30827).
 bool UtcToLocalWithCurrentOffset(const CalendarTime& utc, CalendarTime* local);
 
+// The same with the offset given, in seconds east of UTC.
+bool UtcToLocal(const CalendarTime& utc, long offsetSeconds, CalendarTime* local);
+
+// The offset of local time from UTC in force now, in seconds east of UTC, as
+// the system's C library reports it: the system's zone, or the one TZ names
+// where it is set (utc_offset_posix.cpp, utc_offset_win32.cpp).
+long CurrentUtcOffsetSeconds();
+
 }  // namespace platform

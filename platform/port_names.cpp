@@ -1,8 +1,9 @@
 #include "platform/port_names.h"
 
-#include <cctype>
 #include <map>
 #include <mutex>
+
+#include "platform/port_paths.h"
 
 namespace platform {
 namespace {
@@ -16,30 +17,15 @@ std::map<std::string, std::string>& Aliases() {
   return aliases;
 }
 
-// The n of "COMn", or 0 when the name is not of that form.
-unsigned long ComPortNumber(const std::string& name) {
-  if (name.size() < 4 || name.size() > 12) return 0;
-  for (int i = 0; i < 3; ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return 0;
-  unsigned long n = 0;
-  for (std::size_t i = 3; i < name.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
-    n = n * 10 + static_cast<unsigned long>(name[i] - '0');
-  }
-  return n;
-}
-
 }  // namespace
 
 std::optional<std::string> DevicePathForPort(const std::string& name) {
   if (name.size() > kMaxPortNameLength) return std::nullopt;
   {
     std::lock_guard guard(AliasLock());
-    if (auto it = Aliases().find(name); it != Aliases().end()) return it->second;
+    if (auto it = Aliases().find(name); it != Aliases().end()) return AliasDevicePath(it->second);
   }
-  if (unsigned long n = ComPortNumber(name); n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
-  if (!name.empty() && name[0] == '/') return name;
-  return "/dev/" + name;
+  return SystemDevicePath(name);
 }
 
 void SetPortAlias(const std::string& name, const std::string& path) {

@@ -9,11 +9,12 @@ namespace platform {
 constexpr std::size_t kMaxPortNameLength = 59;
 
 // Maps a port name as the user sees it to a device path: an alias first, then
-// "COMn" (any case, n >= 1) to /dev/ttyS(n-1), a name starting with "/" as it
-// stands, any other name to /dev/NAME. Empty when the name is too long.
+// the system's rule (platform/port_paths.h: COM3 is /dev/ttyS2 on Linux,
+// \\.\COM3 on Windows). Empty when the name is too long.
 std::optional<std::string> DevicePathForPort(const std::string& name);
 
-// Makes NAME open PATH from now on (for example COM1 -> /dev/ttyUSB1).
+// Makes NAME open PATH from now on (for example COM1 -> /dev/ttyUSB1, or on
+// Windows COM1 -> COM7).
 void SetPortAlias(const std::string& name, const std::string& path);
 void ClearPortAliases();
 

@@ -29,18 +29,23 @@ struct LineSettings {
 struct Timeouts {
   // How long a read with nothing buffered waits for a first byte; 0 returns at once.
   std::uint32_t readFirstByteMs = 0;
-  // How long a write may wait for room in the driver's queue; 0 writes what fits now.
+  // How long a write may wait for room in the driver's queue; 0 writes what fits
+  // now. A Windows driver takes a write whole or holds it until its bytes are
+  // on the line, so there a write waits at least as long as its bytes take at
+  // the line's speed: cut short, it could leave unknown how many went out.
   std::uint32_t writeTotalMs = 0;
 };
 
 // An open serial device. Shared by threads through PortHandle: after Close every
-// operation fails cleanly, waits under way end at once, and the descriptor
-// number, which the system may hand out again, is never touched again.
+// operation fails cleanly, waits under way end at once, and the system's handle,
+// which the system may hand out again, is never touched again.
 class SerialPort {
  public:
   // Opens read/write and exclusively (a second open of the same device, in this
   // or another process, fails with AccessDenied). Null on failure; then
-  // *whyNot, when given, tells the user why (see PortDiagnosis).
+  // *whyNot, when given, tells the user why in one line that names the device
+  // (on Linux see PortDiagnosis; on Windows "in use by another program" or
+  // "no such device (unplugged?)").
   static std::shared_ptr<SerialPort> Open(const std::string& devicePath, PortError* error,
                                           std::string* whyNot = nullptr);
 
@@ -50,10 +55,11 @@ class SerialPort {
 
   void Close();
   bool IsOpen() const;
-  // True once the device has gone away: hung up (a USB device unplugged, the
-  // far side of a pseudo-terminal closed) or failing with EIO or ENODEV. It
-  // never comes back on this handle. Looks at the device, so it is true even
-  // before an operation has failed; false after Close unless seen before.
+  // True once the device has gone away: a USB device unplugged, the far side
+  // of a pseudo-terminal closed, the device failing as a device that is gone
+  // does. It never comes back on this handle. Looks at the device, so it is
+  // true even before an operation has failed; false after Close unless seen
+  // before.
   bool IsLost();
   const std::string& Path() const { return path_; }
 
@@ -61,8 +67,11 @@ class SerialPort {
   bool GetLineSettings(LineSettings* settings);
   // PortError::None on success; InvalidParameter when the driver refuses a value.
   PortError SetLineSettings(const LineSettings& settings);
-  void SetTimeouts(const Timeouts& timeouts);
-  Timeouts GetTimeouts() const;
+  void SetTimeouts(const Timeouts& timeouts) {
+    readFirstByteMs_ = timeouts.readFirstByteMs;
+    writeTotalMs_ = timeouts.writeTotalMs;
+  }
+  Timeouts GetTimeouts() const { return Timeouts{readFirstByteMs_, writeTotalMs_}; }
 
   // Bytes waiting in the receive queue; false when the device fails or is gone.
   bool BytesWaiting(std::uint32_t* count);
@@ -82,16 +91,13 @@ class SerialPort {
   bool WaitWritable(std::uint32_t milliseconds);
 
  private:
-  SerialPort(int fd, int wakeFd, std::string path);
-  // Polls for the events; the descriptor's revents, POLLNVAL once closing.
-  // Caller holds lock_ shared.
-  short WaitFor(short events, int milliseconds);
-  // Remembers a failure that means the device is gone; returns false for the caller's result.
-  bool Failed(int err);
+  // The open device as the system knows it, and what ends waits on it
+  // (serial_port_posix.cpp, serial_port_win32.cpp).
+  struct Device;
+  SerialPort(std::unique_ptr<Device> device, std::string path);
 
   mutable std::shared_mutex lock_;  // shared by operations, exclusive for Close
-  int fd_;
-  const int wakeFd_;  // eventfd that Close signals to end waits; lives as long as the object
+  const std::unique_ptr<Device> device_;
   std::atomic<bool> closing_{false};
   std::atomic<bool> lost_{false};
   std::atomic<std::uint32_t> readFirstByteMs_{0};

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/timer_resolution.h"
+
 namespace platform {
 
 std::uint32_t GetTickCount() {
@@ -12,6 +14,7 @@ std::uint32_t GetTickCount() {
 }
 
 void Sleep(std::uint32_t milliseconds) {
+  FineTimer fine(milliseconds);
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -1,15 +1,12 @@
 #include "settings/settings_profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/private_file.h"
 #include "res/resource_ids.h"
 #include "res/settings_template.h"
 #include "settings/field_texts.h"
@@ -61,16 +58,6 @@ int ControlOf(std::size_t section, std::size_t index) {
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -181,26 +168,9 @@ std::string ProfileText(const SettingsProfile& profile) {
 }
 
 bool WriteProfile(const std::string& path, const SettingsProfile& profile, std::string* error) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    *error = path + ": cannot be written (" + std::strerror(errno) + ")";
-    return false;
-  }
-  // mkstemp makes the file 0600 less what the umask takes away; the mode is made exact.
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, ProfileText(profile)) && ::fsync(fd) == 0;
-  int cause = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    cause = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    cause = errno;
-  }
-  if (ok) return true;
-  ::unlink(temporary.c_str());
-  *error = path + ": cannot be written (" + std::strerror(cause) + ")";
+  std::string why;
+  if (platform::WritePrivateFile(path, ProfileText(profile), &why)) return true;
+  *error = path + ": cannot be written (" + why + ")";
   return false;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -7,6 +6,7 @@
 
 #include "firmware/block_source.h"
 #include "firmware/transfer_result.h"
+#include "tests/support/temp_folder.h"
 
 // Image bytes that cover every value, the fill byte included, in no block-sized pattern.
 inline std::string TestImage(std::size_t size) {
@@ -38,13 +38,6 @@ class MemorySource : public CBlockSource {
 // A scratch folder removed with everything in it at the end of the test.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    char name[] = "/tmp/qzfw-XXXXXX";
-    path_ = ::mkdtemp(name) != nullptr ? name : "";
-  }
-  ~ScratchFolder() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
   const std::string& Path() const { return path_; }
   // Writes a file in the folder and returns its full path.
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -67,5 +60,6 @@ class ScratchFolder {
   }
 
  private:
-  std::string path_;
+  TempFolder folder_{"qzfw-"};
+  const std::string& path_ = folder_.Path();
 };

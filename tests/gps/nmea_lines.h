@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/time_zone.h"
+
 // "$body*hh\r": a sentence as the parsers get it, up to its line feed.
 inline std::string Checksummed(std::string_view body) {
   unsigned char sum = 0;
@@ -12,7 +14,3 @@ inline std::string Checksummed(std::string_view body) {
   return "$" + std::string(body) + tail;
 }
 
-inline void UseTimeZone(const char* tz) {
-  setenv("TZ", tz, 1);
-  tzset();
-}

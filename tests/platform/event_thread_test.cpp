@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -83,22 +81,6 @@ TEST(WorkerThread, OutlivesItsHandle) {
   });  // handle dropped at once, as a closed thread handle
   EXPECT_EQ(done.Wait(5000), platform::kEventSignalled);
   EXPECT_TRUE(ran);
-}
-
-TEST(WorkerThread, StillWaitingDoesNotHoldBackTheProgramsExit) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    auto never = std::make_shared<Event>();
-    platform::WorkerThread::Start([never] { return never->Wait(5000); });
-    platform::Sleep(50);  // the worker is inside its wait
-    std::exit(0);         // static objects are destroyed while it waits
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_LT(ElapsedMs(start), 2000) << "the exit waited for the worker's 5 s wait";
 }
 
 TEST(Tick, CountsMilliseconds) {

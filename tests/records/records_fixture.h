@@ -12,23 +12,7 @@
 #include "records/records_service.h"
 #include "records/sql_store.h"
 #include "tests/support/postgres_server.h"
-
-// A temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    char path[] = "/tmp/qz-records-XXXXXX";
-    if (mkdtemp(path) != nullptr) path_ = path;
-  }
-  ~TempFolder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+#include "tests/support/temp_folder.h"
 
 enum class Backend { Sqlite, Postgres };
 

@@ -1,8 +1,10 @@
 #include "settings/settings_profile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "settings/message_format.h"
 #include "tests/settings/fake_config.h"
 #include "tests/settings/sample_profile.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -28,22 +31,17 @@ std::string ReadAll(const std::string& path) {
 
 class TempDir {
  public:
-  TempDir() {
-    char path[] = "/tmp/qz-profile-XXXXXX";
-    path_ = mkdtemp(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const { return folder_ / name; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
       names.push_back(entry.path().filename().string());
     }
     return names;
   }
 
  private:
-  std::string path_;
+  TempFolder folder_{"qz-profile-"};
 };
 
 TEST(SettingsProfile, IsWrittenInTheTemplatesFormByteForByte) {
@@ -142,6 +140,8 @@ TEST(SettingsProfile, RefusesAnythingButTheTemplatesKeysAndValuesASetTakes) {
   EXPECT_EQ(error, "/tmp/qz-no-such-profile.ini: No such file or directory");
 }
 
+// The mode is Linux's: a Windows file has none, and one made in the user's
+// folders is the user's alone by the folder's rights.
 TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
   TempDir folder;
   std::string error;
@@ -149,19 +149,29 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
   ASSERT_TRUE(sample) << error;
   const std::string path = folder / "line-3.ini";
   std::ofstream(path) << "an older profile";
+#ifndef _WIN32
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   const mode_t mask = umask(0);  // a lax umask does not widen it
+#endif
   const bool written = WriteProfile(path, *sample, &error);
+#ifndef _WIN32
   umask(mask);
+#endif
   ASSERT_TRUE(written) << error;
+#ifndef _WIN32
   struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+#endif
   EXPECT_EQ(ReadAll(path), SampleProfileText());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
 
   EXPECT_FALSE(WriteProfile(folder / "missing/p.ini", *sample, &error));
+#ifdef _WIN32
+  EXPECT_EQ(error.rfind(folder / "missing/p.ini" + ": cannot be written (", 0), 0u) << error;
+#else
   EXPECT_EQ(error, folder / "missing/p.ini" + ": cannot be written (No such file or directory)");
+#endif
 }
 
 TEST(SettingsProfile, ApplyingSetsEveryFieldAndTheListsFollow) {

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <system_error>
-#include <tuple>
 
 namespace platform {
 namespace {
@@ -72,23 +71,16 @@ std::map<std::string, std::string> StableNames(const fs::path& byIdFolder) {
   return names;
 }
 
-// "ttyUSB10" as ("ttyUSB", 10, ""), so that numbers compare as numbers.
-std::tuple<std::string, unsigned long, std::string> TtyOrder(const std::string& tty) {
-  std::size_t digits = tty.size();
-  while (digits > 0 && std::isdigit(static_cast<unsigned char>(tty[digits - 1]))) --digits;
-  const std::string number = tty.substr(digits);
-  if (number.empty() || number.size() > 9) return {tty, 0, tty};
-  return {tty.substr(0, digits), std::stoul(number), tty};
-}
-
 }  // namespace
 
-UsbSerialLister::UsbSerialLister(std::string usbDevicesFolder, std::string byIdFolder)
-    : usbDevicesFolder_(std::move(usbDevicesFolder)), byIdFolder_(std::move(byIdFolder)) {}
+UsbSerialLister::UsbSerialLister() : UsbSerialLister("/sys/bus/usb/devices", "/dev/serial/by-id") {}
+
+UsbSerialLister::UsbSerialLister(std::string devices, std::string portNames)
+    : devices_(std::move(devices)), portNames_(std::move(portNames)) {}
 
 std::vector<UsbSerialDevice> UsbSerialLister::List() const {
-  const fs::path devices = usbDevicesFolder_;
-  const std::map<std::string, std::string> stableNames = StableNames(byIdFolder_);
+  const fs::path devices = devices_;
+  const std::map<std::string, std::string> stableNames = StableNames(portNames_);
   std::vector<UsbSerialDevice> found;
   for (const std::string& device : FolderNames(devices)) {
     if (device.find(':') != std::string::npos) continue;  // an interface, listed beside its device
@@ -106,7 +98,7 @@ std::vector<UsbSerialDevice> UsbSerialLister::List() const {
     }
   }
   std::sort(found.begin(), found.end(),
-            [](const UsbSerialDevice& a, const UsbSerialDevice& b) { return TtyOrder(a.tty) < TtyOrder(b.tty); });
+            [](const UsbSerialDevice& a, const UsbSerialDevice& b) { return PortNameBefore(a.tty, b.tty); });
   return found;
 }
 

@@ -43,7 +43,34 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// Remembers a failure that means the device is gone; false for the caller's result.
+bool Failed(std::atomic<bool>& lost, int err) {
+  if (err == EIO || err == ENODEV) lost = true;
+  return false;
+}
+
 }  // namespace
+
+// The terminal's descriptor (-1 once closed) and an eventfd that Close
+// signals to end waits; the eventfd lives as long as the port object.
+struct SerialPort::Device {
+  int fd;
+  const int wakeFd;
+
+  ~Device() { ::close(wakeFd); }
+
+  // Polls for the events; the descriptor's revents, POLLNVAL once closing.
+  // Caller holds the port's lock shared.
+  short WaitFor(const SerialPort& port, short events, int milliseconds) {
+    pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      int r = ::poll(fds, 2, RemainingMs(deadline));
+      if (r >= 0) return port.closing_ ? POLLNVAL : fds[0].revents;
+      if (errno != EINTR) return POLLERR;
+    }
+  }
+};
 
 std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, PortError* error,
                                              std::string* whyNot) {
@@ -69,59 +96,52 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Port
     return fail(PortError::Other, err);
   }
   *error = PortError::None;
-  return std::shared_ptr<SerialPort>(new SerialPort(fd, wakeFd, devicePath));
+  return std::shared_ptr<SerialPort>(new SerialPort(std::unique_ptr<Device>(new Device{fd, wakeFd}), devicePath));
 }
 
-SerialPort::SerialPort(int fd, int wakeFd, std::string path)
-    : fd_(fd), wakeFd_(wakeFd), path_(std::move(path)) {}
+SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path)
+    : device_(std::move(device)), path_(std::move(path)) {}
 
-SerialPort::~SerialPort() {
-  Close();
-  ::close(wakeFd_);
-}
+SerialPort::~SerialPort() { Close(); }
 
 void SerialPort::Close() {
   closing_ = true;
   const std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+  [[maybe_unused]] auto n = ::write(device_->wakeFd, &one, sizeof one);
   std::unique_lock guard(lock_);
-  if (fd_ >= 0) {
-    ::close(fd_);  // also releases the exclusive lock
-    fd_ = -1;
+  if (device_->fd >= 0) {
+    ::close(device_->fd);  // also releases the exclusive lock
+    device_->fd = -1;
   }
 }
 
 bool SerialPort::IsOpen() const {
   std::shared_lock guard(lock_);
-  return fd_ >= 0 && !closing_;
+  return device_->fd >= 0 && !closing_;
 }
 
 bool SerialPort::IsLost() {
   std::shared_lock guard(lock_);
-  if (lost_ || fd_ < 0 || closing_) return lost_;
-  pollfd device{fd_, 0, 0};  // hang-up and errors are reported whatever is asked for
+  if (lost_ || device_->fd < 0 || closing_) return lost_;
+  pollfd device{device_->fd, 0, 0};  // hang-up and errors are reported whatever is asked for
   if (::poll(&device, 1, 0) == 1 && (device.revents & (POLLHUP | POLLERR))) lost_ = true;
   return lost_;
 }
 
-bool SerialPort::Failed(int err) {
-  if (err == EIO || err == ENODEV) lost_ = true;
-  return false;
-}
 
 bool SerialPort::SetBreak(bool on) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return false;
-  return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0 || Failed(errno);
+  if (device_->fd < 0 || closing_) return false;
+  return ::ioctl(device_->fd, on ? TIOCSBRK : TIOCCBRK) == 0 || Failed(lost_, errno);
 }
 
 bool SerialPort::GetLineSettings(LineSettings* settings) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return false;
+  if (device_->fd < 0 || closing_) return false;
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return false;
+  if (::tcgetattr(device_->fd, &tio) != 0) return false;
   LineSettings s;
-  s.baudRate = GetTerminalSpeed(fd_);
+  s.baudRate = GetTerminalSpeed(device_->fd);
   switch (tio.c_cflag & CSIZE) {
     case CS5: s.byteSize = 5; break;
     case CS6: s.byteSize = 6; break;
@@ -133,7 +153,7 @@ bool SerialPort::GetLineSettings(LineSettings* settings) {
   s.ctsFlow = (tio.c_cflag & CRTSCTS) != 0;
   s.xonXoff = (tio.c_iflag & (IXON | IXOFF)) != 0;
   int lines = 0;
-  if (::ioctl(fd_, TIOCMGET, &lines) == 0) {  // a pseudo-terminal has no modem lines
+  if (::ioctl(device_->fd, TIOCMGET, &lines) == 0) {  // a pseudo-terminal has no modem lines
     s.dtrOn = (lines & TIOCM_DTR) != 0;
     s.rtsOn = (lines & TIOCM_RTS) != 0;
   }
@@ -143,10 +163,10 @@ bool SerialPort::GetLineSettings(LineSettings* settings) {
 
 PortError SerialPort::SetLineSettings(const LineSettings& s) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return PortError::Other;
+  if (device_->fd < 0 || closing_) return PortError::Other;
   if (s.byteSize < 5 || s.byteSize > 8) return PortError::InvalidParameter;
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) return PortError::Other;
+  if (::tcgetattr(device_->fd, &tio) != 0) return PortError::Other;
   ::cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -159,37 +179,30 @@ PortError SerialPort::SetLineSettings(const LineSettings& s) {
   if (s.xonXoff) tio.c_iflag |= IXON | IXOFF;
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) return errno == EINVAL ? PortError::InvalidParameter : PortError::Other;
-  if (int err = SetTerminalSpeed(fd_, s.baudRate); err != 0)
+  if (::tcsetattr(device_->fd, TCSANOW, &tio) != 0) return errno == EINVAL ? PortError::InvalidParameter : PortError::Other;
+  if (int err = SetTerminalSpeed(device_->fd, s.baudRate); err != 0)
     return err == EINVAL ? PortError::InvalidParameter : PortError::Other;
   // Modem lines; a pseudo-terminal has none and refuses with ENOTTY, which is fine.
   int dtr = TIOCM_DTR, rts = TIOCM_RTS;
-  ::ioctl(fd_, s.dtrOn ? TIOCMBIS : TIOCMBIC, &dtr);
-  ::ioctl(fd_, s.rtsOn ? TIOCMBIS : TIOCMBIC, &rts);
+  ::ioctl(device_->fd, s.dtrOn ? TIOCMBIS : TIOCMBIC, &dtr);
+  ::ioctl(device_->fd, s.rtsOn ? TIOCMBIS : TIOCMBIC, &rts);
   return PortError::None;
 }
 
-void SerialPort::SetTimeouts(const Timeouts& timeouts) {
-  readFirstByteMs_ = timeouts.readFirstByteMs;
-  writeTotalMs_ = timeouts.writeTotalMs;
-}
-
-Timeouts SerialPort::GetTimeouts() const { return Timeouts{readFirstByteMs_, writeTotalMs_}; }
-
 bool SerialPort::BytesWaiting(std::uint32_t* count) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return false;
+  if (device_->fd < 0 || closing_) return false;
   int n = 0;
-  if (::ioctl(fd_, FIONREAD, &n) != 0) return Failed(errno);
+  if (::ioctl(device_->fd, FIONREAD, &n) != 0) return Failed(lost_, errno);
   *count = static_cast<std::uint32_t>(n);
   return true;
 }
 
 bool SerialPort::Purge(bool receive, bool transmit) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return false;
+  if (device_->fd < 0 || closing_) return false;
   if (!receive && !transmit) return true;
-  return ::tcflush(fd_, receive && transmit ? TCIOFLUSH : receive ? TCIFLUSH : TCOFLUSH) == 0;
+  return ::tcflush(device_->fd, receive && transmit ? TCIOFLUSH : receive ? TCIFLUSH : TCOFLUSH) == 0;
 }
 
 bool SerialPort::Drain(std::uint32_t milliseconds) {
@@ -198,9 +211,9 @@ bool SerialPort::Drain(std::uint32_t milliseconds) {
   for (;;) {
     {
       std::shared_lock guard(lock_);
-      if (fd_ < 0 || closing_) return false;
+      if (device_->fd < 0 || closing_) return false;
       int queued = 0;
-      if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) return false;
+      if (::ioctl(device_->fd, TIOCOUTQ, &queued) != 0) return false;
       if (queued == 0) return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -208,30 +221,20 @@ bool SerialPort::Drain(std::uint32_t milliseconds) {
   }
 }
 
-short SerialPort::WaitFor(short events, int milliseconds) {
-  pollfd fds[2] = {{fd_, events, 0}, {wakeFd_, POLLIN, 0}};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  for (;;) {
-    int r = ::poll(fds, 2, RemainingMs(deadline));
-    if (r >= 0) return closing_ ? POLLNVAL : fds[0].revents;
-    if (errno != EINTR) return POLLERR;
-  }
-}
-
 long SerialPort::Read(void* buffer, std::size_t count) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return -1;
+  if (device_->fd < 0 || closing_) return -1;
   if (count == 0) return 0;
   // A raw terminal answers an empty read with 0 rather than EAGAIN, so a lost
   // device shows only as a hang-up from poll.
   for (bool waited = false;; waited = true) {
-    ssize_t n = ::read(fd_, buffer, count);
+    ssize_t n = ::read(device_->fd, buffer, count);
     if (n > 0) return n;
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      Failed(errno);
+      Failed(lost_, errno);
       return -1;
     }
-    short revents = WaitFor(POLLIN, waited ? 0 : static_cast<int>(readFirstByteMs_.load()));
+    short revents = device_->WaitFor(*this, POLLIN, waited ? 0 : static_cast<int>(readFirstByteMs_.load()));
     if (revents & (POLLHUP | POLLERR)) lost_ = true;
     if (revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
     if (!(revents & POLLIN) || waited) return 0;
@@ -240,21 +243,21 @@ long SerialPort::Read(void* buffer, std::size_t count) {
 
 long SerialPort::Write(const void* data, std::size_t count) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return -1;
+  if (device_->fd < 0 || closing_) return -1;
   const auto* bytes = static_cast<const unsigned char*>(data);
   std::size_t done = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(writeTotalMs_.load());
   while (done < count) {
-    ssize_t n = ::write(fd_, bytes + done, count - done);
+    ssize_t n = ::write(device_->fd, bytes + done, count - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      Failed(errno);
+      Failed(lost_, errno);
       return done > 0 ? static_cast<long>(done) : -1;
     }
-    short revents = WaitFor(POLLOUT, RemainingMs(deadline));
+    short revents = device_->WaitFor(*this, POLLOUT, RemainingMs(deadline));
     if (revents & (POLLHUP | POLLERR)) lost_ = true;
     if (revents & (POLLHUP | POLLERR | POLLNVAL)) return done > 0 ? static_cast<long>(done) : -1;
     if (!(revents & POLLOUT)) break;
@@ -264,14 +267,14 @@ long SerialPort::Write(const void* data, std::size_t count) {
 
 bool SerialPort::WaitReadable(std::uint32_t milliseconds) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return false;
-  return WaitFor(POLLIN, static_cast<int>(milliseconds)) != 0;
+  if (device_->fd < 0 || closing_) return false;
+  return device_->WaitFor(*this, POLLIN, static_cast<int>(milliseconds)) != 0;
 }
 
 bool SerialPort::WaitWritable(std::uint32_t milliseconds) {
   std::shared_lock guard(lock_);
-  if (fd_ < 0 || closing_) return false;
-  return WaitFor(POLLOUT, static_cast<int>(milliseconds)) != 0;
+  if (device_->fd < 0 || closing_) return false;
+  return device_->WaitFor(*this, POLLOUT, static_cast<int>(milliseconds)) != 0;
 }
 
 }  // namespace platform
