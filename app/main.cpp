@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/records_options.h"
 #include "app/tool_app.h"
 #include "app/unit_records.h"
-#include "firmware/headless_update.h"
-#include "gps/nmea_decoder.h"
-#include "platform/port_names.h"
+#include "cli/program.h"
 #include "records/headless_export.h"
-#include "settings/headless_set.h"
-#include "settings/settings_profile.h"
 
 namespace {
 
@@ -30,46 +26,34 @@ void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QSt
   std::_Exit(1);
 }
 
-int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& profile) {
-  if (cl.help) {
-    std::fputs(UsageText(), stdout);
-    return 0;
+// The unit records of this build, kept through Qt SQL.
+class ProgramRecords : public IProgramRecords {
+ public:
+  bool ReadOptions(const CommandLine& options, std::string* error) override {
+    return ReadRecordsOptions(options, &options_, error);
   }
-  if (cl.updateFirmware) {
-    HeadlessRecords records(cl);
-    return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
-                             [&](const UpdateOutcome& outcome) { records.UpdateEnded(outcome); });
+  std::unique_ptr<IHeadlessRecords> ForRun() override { return std::make_unique<HeadlessRecords>(options_); }
+  int Export(const CommandLine& options) override {
+    return records::RunRecordsExport({options_.target, *options.recordsExport, options_.sinceUtc});
   }
-  if (cl.setSettings) {
-    HeadlessRecords records(cl);
-    return RunSetSettings(cl.setSettings->first, *profile, &records);
-  }
-  if (cl.recordsExport) return records::RunRecordsExport({cl.records, *cl.recordsExport, cl.sinceUtc});
-  return RunNmeaDecoder(cl.decodeNmea->c_str());
-}
+  const RecordsOptions& Options() const { return options_; }
+
+ private:
+  RecordsOptions options_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  CommandLine cl;
-  std::string error;
-  if (!ParseCommandLine(args, &cl, &error)) {
-    std::fprintf(stderr, "qz380test: %s\n\n%s", error.c_str(), UsageText());
-    return 2;
-  }
-  // NAME=PATH holds for every mode, the headless update's port included.
-  for (const auto& [name, path] : cl.aliases) platform::SetPortAlias(name, path);
-  // A profile that would not be applied whole ends the run before anything is sent.
-  std::optional<SettingsProfile> profile;
-  if (const std::string* file = cl.ProfileFile(); file != nullptr && !(profile = ReadProfile(*file, &error))) {
-    std::fprintf(stderr, "qz380test: %s\n", error.c_str());
-    return 2;
-  }
-  if (cl.IsHeadless()) return RunHeadless(cl, profile);
-
-  g_qtMessages = qInstallMessageHandler(EndFailedStart);
-  CToolApp app(argc, argv);
-  qInstallMessageHandler(g_qtMessages);
-  return app.InitInstance(cl, profile);
+  ProgramRecords records;
+  ProgramParts parts;
+  parts.records = &records;
+  parts.simulation = QZ_SIMULATION;
+  parts.window = [&](const CommandLine& options, const std::optional<SettingsProfile>& profile) {
+    g_qtMessages = qInstallMessageHandler(EndFailedStart);
+    CToolApp app(argc, argv);
+    qInstallMessageHandler(g_qtMessages);
+    return app.InitInstance(options, records.Options(), profile);
+  };
+  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), parts);
 }

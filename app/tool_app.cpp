@@ -27,7 +27,8 @@ CToolApp::CToolApp(int& argc, char** argv)
 
 CToolApp::~CToolApp() = default;
 
-int CToolApp::InitInstance(const CommandLine& options, const std::optional<SettingsProfile>& profile) {
+int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions& recordsOptions,
+                           const std::optional<SettingsProfile>& profile) {
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
   UsbSerialSource cables = [] { return platform::UsbSerialLister().List(); };
@@ -38,7 +39,7 @@ int CToolApp::InitInstance(const CommandLine& options, const std::optional<Setti
   auto dialog = std::make_unique<CMainDlg>(ui_, extra, cables);
   // A failure to store records is one red line in the session log; once the
   // window has closed, a line on standard error.
-  const UnitRecords records = StartUnitRecords(options, [link = dialog->Link()](const std::string& text) {
+  const UnitRecords records = StartUnitRecords(recordsOptions, [link = dialog->Link()](const std::string& text) {
     if (!link->AppendLine(text, kRed)) std::fprintf(stderr, "qz380test: %s\n", text.c_str());
   });
   dialog->SetRecords(records);

@@ -2,8 +2,9 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/command_line.h"
 #include "app/main_dlg.h"
+#include "app/records_options.h"
+#include "cli/command_line.h"
 #include "platform/ui_calls.h"
 #include "settings/settings_profile.h"
 
@@ -20,8 +21,9 @@ class CToolApp {
   ~CToolApp();
 
   // Runs the program with its options (their port aliases already made, the
-  // profile of --profile read); returns the exit code.
-  int InitInstance(const CommandLine& options, const std::optional<SettingsProfile>& profile);
+  // records' options and the profile of --profile read); returns the exit code.
+  int InitInstance(const CommandLine& options, const RecordsOptions& recordsOptions,
+                   const std::optional<SettingsProfile>& profile);
 
  private:
   // --simulate: a tracker listed among the cables, after those of *cables,

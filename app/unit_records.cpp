@@ -5,10 +5,10 @@
 #include "records/file_digest.h"
 #include "records/unit_record.h"
 
-UnitRecords StartUnitRecords(const CommandLine& options, records::RecordsService::Report failure) {
+UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report failure) {
   UnitRecords unit;
   unit.service =
-      std::make_shared<records::RecordsService>(records::ServiceOptions{options.records}, std::move(failure));
+      std::make_shared<records::RecordsService>(records::ServiceOptions{options.target}, std::move(failure));
   unit.recorder = std::make_shared<records::Recorder>(
       records::Station{options.station, options.operatorName},
       [service = unit.service](const records::UnitRecord& record) { service->Write(record); });
@@ -42,7 +42,7 @@ records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome) {
   return exchange;
 }
 
-HeadlessRecords::HeadlessRecords(const CommandLine& options)
+HeadlessRecords::HeadlessRecords(const RecordsOptions& options)
     : records_(StartUnitRecords(options, [](const std::string& text) {
         std::fprintf(stderr, "qz380test: %s\n", text.c_str());
       })) {}

@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/command_line.h"
+#include "app/records_options.h"
+#include "cli/headless_records.h"
 #include "firmware/update_flow.h"
 #include "records/recorder.h"
 #include "records/records_service.h"
-#include "settings/headless_set.h"
 #include "settings/settings_outcome.h"
 
 // The unit records of a run: the records worker, and the recorder that builds
@@ -19,7 +19,7 @@ struct UnitRecords {
 // Starts the worker for the options' records target, and a recorder naming
 // their station and operator. Failures to store go to `failure`, from the
 // worker's thread.
-UnitRecords StartUnitRecords(const CommandLine& options, records::RecordsService::Report failure);
+UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report failure);
 
 // How long the end of a run waits for the worker to store what was queued
 // (and send the outbox to a server that answers).
@@ -35,15 +35,15 @@ records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome);
 
 // The records of a run without a window: failures on standard error; at its
 // end the worker is given kRecordsEndWaitMs to store what was queued.
-class HeadlessRecords : public IHeadlessSetObserver {
+class HeadlessRecords : public IHeadlessRecords {
  public:
-  explicit HeadlessRecords(const CommandLine& options);
-  ~HeadlessRecords();
+  explicit HeadlessRecords(const RecordsOptions& options);
+  ~HeadlessRecords() override;
   HeadlessRecords(const HeadlessRecords&) = delete;
   HeadlessRecords& operator=(const HeadlessRecords&) = delete;
 
   // An update without a session: a record of its own.
-  void UpdateEnded(const UpdateOutcome& outcome);
+  void UpdateEnded(const UpdateOutcome& outcome) override;
   // A Set from the command line: the unit's record as a session's, from the
   // device check to the Set's end (or to the end of the run).
   void DeviceFound(const std::string& port, const std::string& moduleIdentity) override;

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/usage.h"
+#include "cli/usage.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/command_line.h"
-#include "app/usage.h"
+#include "cli/command_line.h"
+#include "cli/usage.h"
 #include "packaging/man_page.h"
 #include "tests/support/child_process.h"
 

@@ -15,13 +15,15 @@ void RecordedSessionTest::TearDown() {
 void RecordedSessionTest::OpenRecorded(sim::TrackerOptions options, const std::string& records) {
   Open(std::move(options));
   CommandLine command;
+  RecordsOptions recordsOptions;
   std::string error;
   ASSERT_TRUE(ParseCommandLine({"--records", records.empty() ? folder_ / "records.sqlite" : records, "--station",
                                 "bench-1", "--operator", "Ann"},
-                               &command, &error))
+                               &command, &error) &&
+              ReadRecordsOptions(command, &recordsOptions, &error))
       << error;
   records_ = StartUnitRecords(
-      command, [link = dialog_->Link()](const std::string& text) { link->AppendLine(text, kRed); });
+      recordsOptions, [link = dialog_->Link()](const std::string& text) { link->AppendLine(text, kRed); });
   dialog_->SetRecords(records_);
 }
 

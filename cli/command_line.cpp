@@ -1,13 +1,26 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
-#include "records/record_export.h"
-#include "records/recorder.h"
-#include "records/utc_time.h"
+#include <algorithm>
+#include <cctype>
+
+#include "platform/port_paths.h"
+
+namespace {
+
+// FILE.csv or FILE.json, in any case.
+bool IsExportFile(const std::string& path) {
+  auto endsWith = [&](const std::string& end) {
+    return path.size() >= end.size() && std::equal(end.begin(), end.end(), path.end() - end.size(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(b)) == a;
+           });
+  };
+  return endsWith(".csv") || endsWith(".json");
+}
+
+}  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
   CommandLine cl;
-  records::ParseRecordsTarget("", &cl.records, error);
-  std::optional<std::string> since;
   auto needs = [&](std::size_t i, std::size_t count, const std::string& option) {
     if (i + count < args.size()) return true;
     *error = option + " needs " + (count == 1 ? "a value" : std::to_string(count) + " values");
@@ -19,8 +32,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       if (!needs(i, 1, a)) return false;
       const std::string& value = args[++i];
       const std::size_t eq = value.find('=');
-      // NAME=PATH unless the '=' is part of a path (a name holds no '/').
-      if (eq != std::string::npos && value.substr(0, eq).find('/') == std::string::npos) {
+      // NAME=PATH unless the '=' is part of a path (a name holds no path separator).
+      if (eq != std::string::npos && !platform::HasPathSeparator(value.substr(0, eq))) {
         if (eq == 0 || eq + 1 == value.size()) {
           *error = "--port NAME=PATH needs both a name and a path: " + value;
           return false;
@@ -53,20 +66,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       if (!needs(i, 1, a)) return false;
       cl.decodeNmea = args[++i];
     } else if (a == "--records") {
-      if (!needs(i, 1, a) || !records::ParseRecordsTarget(args[++i], &cl.records, error)) return false;
+      if (!needs(i, 1, a)) return false;
+      cl.records = args[++i];
     } else if (a == "--station" || a == "--operator") {
       if (!needs(i, 1, a)) return false;
       (a == "--station" ? cl.station : cl.operatorName) = args[++i];
     } else if (a == "--records-export") {
       if (!needs(i, 1, a)) return false;
       cl.recordsExport = args[++i];
-      if (!records::ExportFormatOf(*cl.recordsExport)) {
+      if (!IsExportFile(*cl.recordsExport)) {
         *error = "--records-export needs a file ending in .csv or .json: " + *cl.recordsExport;
         return false;
       }
     } else if (a == "--since") {
       if (!needs(i, 1, a)) return false;
-      since = args[++i];
+      cl.since = args[++i];
     } else {
       *error = "unknown option: " + a;
       return false;
@@ -82,19 +96,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     *error = "--profile goes with the window (--set-settings takes the profile itself)";
     return false;
   }
-  if (since && !cl.recordsExport) {
+  if (cl.since && !cl.recordsExport) {
     *error = "--since goes with --records-export";
     return false;
   }
-  if (since) {
-    const std::optional<std::string> utc = records::UtcFromUserTime(*since);
-    if (!utc) {
-      *error = "--since needs a date such as 2026-12-01 or 2026-12-01T10:00: " + *since;
-      return false;
-    }
-    cl.sinceUtc = *utc;
-  }
-  if (cl.station.empty()) cl.station = records::HostStationName();
   *out = std::move(cl);
   return true;
 }

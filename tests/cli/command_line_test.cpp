@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -42,37 +42,35 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
   }
 }
 
-TEST(CommandLine, RecordsOptions) {
+TEST(CommandLine, RecordsOptionsAsGiven) {
   CommandLine cl;
   std::string error;
   ASSERT_TRUE(ParseCommandLine(
       {"--records", "postgresql://qa@/line?host=/run/pg", "--station", "station-3", "--operator", "Ana"}, &cl, &error))
       << error;
-  ASSERT_TRUE(cl.records.server);
-  EXPECT_EQ(cl.records.server->host, "/run/pg");
+  EXPECT_EQ(cl.records, "postgresql://qa@/line?host=/run/pg");
   EXPECT_EQ(cl.station, "station-3");
   EXPECT_EQ(cl.operatorName, "Ana");
   EXPECT_FALSE(cl.IsHeadless());
 
-  ASSERT_TRUE(ParseCommandLine({"--records-export", "out.JSON", "--since", "2026-12-01T10:00Z", "--records", "a.db"},
-                               &cl, &error))
+  ASSERT_TRUE(ParseCommandLine({"--records-export", "out.JSON", "--since", "2026-12-01T10:00Z"}, &cl, &error))
       << error;
   EXPECT_TRUE(cl.IsHeadless());
-  EXPECT_EQ(cl.sinceUtc, "2026-12-01T10:00:00Z");
-  EXPECT_EQ(cl.records.localFile, "a.db");
-  EXPECT_FALSE(cl.records.server);
-  EXPECT_FALSE(cl.station.empty());  // the host name
+  EXPECT_EQ(cl.recordsExport, "out.JSON");
+  EXPECT_EQ(cl.since, "2026-12-01T10:00Z");
 
-  const std::vector<std::vector<std::string>> bad = {
-      {"--records-export", "out.txt"},
-      {"--records-export", "out.csv", "--since", "1 Dec"},
-      {"--since", "2026-12-01"},
-      {"--records", "postgresql://qa:pw@h/line"},
-      {"--records-export", "out.csv", "--decode-nmea", "-"},
-      {"--station"},
+  const struct {
+    const char* legend;
+    std::vector<std::string> args;
+  } bad[] = {
+      {"an export file of another kind", {"--records-export", "out.txt"}},
+      {"a date without an export", {"--since", "2026-12-01"}},
+      {"an export with another mode", {"--records-export", "out.csv", "--decode-nmea", "-"}},
+      {"no station name", {"--station"}},
   };
-  for (const auto& args : bad) {
-    EXPECT_FALSE(ParseCommandLine(args, &cl, &error)) << args[0] << " " << args.back();
+  for (const auto& c : bad) {
+    EXPECT_FALSE(ParseCommandLine(c.args, &cl, &error)) << c.legend;
+    EXPECT_FALSE(error.empty()) << c.legend;
   }
 }
 

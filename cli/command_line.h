@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "records/records_target.h"
-
 // Options of qz380test. Without any the program is the plain interactive tool.
 struct CommandLine {
   // --port PATH: listed at the top of the port list and selected, in the order
@@ -23,16 +21,16 @@ struct CommandLine {
   std::optional<std::pair<std::string, std::string>> updateFirmware;
   // --decode-nmea FILE ("-" for standard input): print the tool's view of a capture.
   std::optional<std::string> decodeNmea;
-  // --records FILE or postgresql://USER@HOST[:PORT]/DB: where unit records
-  // go; without it the default file.
-  records::RecordsTarget records;
-  // --station NAME (default the host name) and --operator NAME, in each record.
-  std::string station;
-  std::string operatorName;
-  // --records-export FILE.csv|FILE.json [--since DATE]: export without a
-  // window; the date as a record time.
+  // The options of the unit records, as given; the records read and check
+  // their values (app/records_options.h). --records FILE or
+  // postgresql://USER@HOST[:PORT]/DB: where unit records go; --station NAME
+  // (default the host name) and --operator NAME, in each record.
+  std::optional<std::string> records;
+  std::optional<std::string> station;
+  std::optional<std::string> operatorName;
+  // --records-export FILE.csv|FILE.json [--since DATE]: export without a window.
   std::optional<std::string> recordsExport;
-  std::string sinceUtc;
+  std::optional<std::string> since;
   // --profile FILE: every configuration dialog opens with the profile's values.
   std::optional<std::string> profile;
   // --set-settings PORT FILE: a Set of the profile FILE without a window.
@@ -48,5 +46,5 @@ struct CommandLine {
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error);
 
 // The text of --help: the usage forms, then every option of the table in
-// app/usage.h with its text wrapped to 79 columns.
+// cli/usage.h with its text wrapped to 79 columns.
 const char* UsageText();

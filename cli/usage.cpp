@@ -1,6 +1,6 @@
-#include "app/usage.h"
+#include "cli/usage.h"
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 namespace {
 

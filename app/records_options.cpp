@@ -1,0 +1,21 @@
+#include "app/records_options.h"
+
+#include "records/recorder.h"
+#include "records/utc_time.h"
+
+bool ReadRecordsOptions(const CommandLine& options, RecordsOptions* out, std::string* error) {
+  RecordsOptions read;
+  if (!records::ParseRecordsTarget(options.records.value_or(""), &read.target, error)) return false;
+  if (options.since) {
+    const std::optional<std::string> utc = records::UtcFromUserTime(*options.since);
+    if (!utc) {
+      *error = "--since needs a date such as 2026-12-01 or 2026-12-01T10:00: " + *options.since;
+      return false;
+    }
+    read.sinceUtc = *utc;
+  }
+  read.station = options.station && !options.station->empty() ? *options.station : records::HostStationName();
+  read.operatorName = options.operatorName.value_or("");
+  *out = std::move(read);
+  return true;
+}

@@ -1,0 +1,11 @@
+// The program of a build without Qt: the runs without a window only.
+#include <string>
+#include <vector>
+
+#include "cli/program.h"
+
+int main(int argc, char** argv) {
+  ProgramParts parts;
+  parts.simulation = QZ_SIMULATION;
+  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), parts);
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "firmware/update_flow.h"
+#include "settings/headless_set.h"
+
+// The unit records of a run without a window, told what the run did.
+class IHeadlessRecords : public IHeadlessSetObserver {
+ public:
+  virtual ~IHeadlessRecords() = default;
+  // An update without a session: a record of its own.
+  virtual void UpdateEnded(const UpdateOutcome& outcome) = 0;
+};

@@ -1,0 +1,107 @@
+#include "cli/program.h"
+
+#include <cstdio>
+
+#include "firmware/headless_update.h"
+#include "gps/nmea_decoder.h"
+#include "platform/port_names.h"
+#include "settings/headless_set.h"
+
+namespace {
+
+int Lacks(const std::string& what, const std::string& why) {
+  std::fprintf(stderr, "qz380test: this build lacks %s: %s\n", what.c_str(), why.c_str());
+  return 2;
+}
+
+// The first option given that only the unit records use; nothing without one.
+std::optional<std::string> RecordsOptionGiven(const CommandLine& cl) {
+  if (cl.recordsExport) return "--records-export";
+  if (cl.records) return "--records";
+  if (cl.station) return "--station";
+  if (cl.operatorName) return "--operator";
+  return std::nullopt;
+}
+
+// The first option given that only the window uses; nothing without one.
+std::optional<std::string> WindowOptionGiven(const CommandLine& cl) {
+  if (cl.simulate) return "--simulate";
+  if (cl.serviceView) return "--service-view";
+  if (cl.profile) return "--profile";
+  if (!cl.ports.empty()) return "--port " + cl.ports.front();
+  return std::nullopt;
+}
+
+// The records of a run in a build that keeps none: said once where a record
+// would have been written.
+class NoRecords : public IHeadlessRecords {
+ public:
+  explicit NoRecords(const char* builtWithout) : builtWithout_(builtWithout) {}
+  ~NoRecords() override {
+    if (sessionBegun_) Say();
+  }
+  void UpdateEnded(const UpdateOutcome&) override { Say(); }
+  void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
+  void IdentityShown(const std::string&, const std::string&) override {}
+  void SetEnded(const SettingsOutcome&) override { Say(); }
+
+ private:
+  void Say() {
+    if (said_) return;
+    said_ = true;
+    std::fprintf(stderr, "qz380test: no unit record is kept: this build was made without %s\n", builtWithout_);
+  }
+  const char* const builtWithout_;
+  bool sessionBegun_ = false;
+  bool said_ = false;
+};
+
+int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& profile, const ProgramParts& parts) {
+  if (cl.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (cl.recordsExport) return parts.records->Export(cl);
+  if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
+  std::unique_ptr<IHeadlessRecords> records =
+      parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
+  if (cl.updateFirmware) {
+    return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                             [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
+  }
+  return RunSetSettings(cl.setSettings->first, *profile, records.get());
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, const ProgramParts& parts) {
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(args, &cl, &error) || (parts.records && !parts.records->ReadOptions(cl, &error))) {
+    std::fprintf(stderr, "qz380test: %s\n\n%s", error.c_str(), UsageText());
+    return 2;
+  }
+  const std::string without = std::string("it was made without ") + parts.builtWithout;
+  if (const std::optional<std::string> option = RecordsOptionGiven(cl); option && !parts.records)
+    return Lacks(*option, without + ", which the unit records need");
+  // Before what the build lacks: no build for this system could simulate.
+  if (cl.simulate && !parts.simulation) {
+    std::fprintf(stderr, "qz380test: --simulate: the simulated tracker needs a Linux pseudo-terminal\n");
+    return 2;
+  }
+  if (!parts.window && !cl.IsHeadless())
+    return Lacks(WindowOptionGiven(cl).value_or("the window"),
+                 without + "; it runs --update-firmware, --set-settings and --decode-nmea");
+  if (const std::optional<std::string> option = WindowOptionGiven(cl); option && !parts.window)
+    return Lacks(*option, without + ", which the window needs");
+  // NAME=PATH holds for every mode, the headless update's port included.
+  for (const auto& [name, path] : cl.aliases) platform::SetPortAlias(name, path);
+  // A profile that would not be applied whole ends the run before anything is sent.
+  std::optional<SettingsProfile> profile;
+  if (const std::string* file = cl.ProfileFile(); file != nullptr && !(profile = ReadProfile(*file, &error))) {
+    std::fprintf(stderr, "qz380test: %s\n", error.c_str());
+    return 2;
+  }
+  if (cl.IsHeadless()) return RunHeadless(cl, profile, parts);
+  return parts.window(cl, profile);
+}
