@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "platform/tick.h"
 #include "serial/com_port.h"
 #include "sim/sim_tracker.h"
@@ -175,7 +177,10 @@ TEST(HeadlessUpdate, PortThatDoesNotOpenGivesItsCauseOnStandardError) {
   EXPECT_EQ(RunHeadlessUpdate(folder.Path(), "/dev/qz-no-such-port", "fw.bin", &out, &errors), 1);
   EXPECT_EQ(errors, "qz380test: /dev/qz-no-such-port: no such device (unplugged?)\n");
   EXPECT_EQ(RunHeadlessUpdate(folder.Path(), tracker.DevicePath(), "fw.bin", &out, &errors), 1);
-  EXPECT_EQ(errors, "qz380test: " + tracker.DevicePath() + ": in use by firmware_tests (pid " +
+  // The holder is named as the system knows this test program (its first 15 characters).
+  std::string holder;
+  std::getline(std::ifstream("/proc/self/comm"), holder);
+  EXPECT_EQ(errors, "qz380test: " + tracker.DevicePath() + ": in use by " + holder + " (pid " +
                         std::to_string(getpid()) + ")\n");
   EXPECT_EQ(out, kFailedLine);
 
