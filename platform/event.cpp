@@ -8,13 +8,16 @@ namespace platform {
 namespace {
 
 // One lock and condition for all events keeps wait-for-any simple and exact;
-// events are rare, so contention does not matter.
+// events are rare, so contention does not matter. They are never destroyed:
+// detached workers may still wait or set an event while the program exits,
+// and destroying the condition would block exit until their waits end and
+// leave a late Set touching freed storage.
 std::mutex& EventLock() {
-  static std::mutex lock;
+  static std::mutex& lock = *new std::mutex;
   return lock;
 }
 std::condition_variable& EventChanged() {
-  static std::condition_variable changed;
+  static std::condition_variable& changed = *new std::condition_variable;
   return changed;
 }
 

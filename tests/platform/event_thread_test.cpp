@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/event.h"
 #include "platform/thread.h"
@@ -53,6 +56,22 @@ TEST(Events, SetFromAnotherThreadWakesTheWait) {
   EXPECT_EQ(e.Wait(5000), platform::kEventSignalled);
   EXPECT_LT(ElapsedMs(start), 2000);
   EXPECT_TRUE(setter->Wait(5000));
+}
+
+TEST(Events, AWorkerStillWaitingNeitherHoldsUpExitNorOutlivesTheEvents) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static Event never;
+    platform::WorkerThread::Start([] { return never.Wait(3000); });
+    platform::Sleep(50);  // the worker is in its wait now
+    std::exit(0);         // and static storage is destroyed under it
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(ElapsedMs(start), 1500);
 }
 
 TEST(WorkerThread, WaitTimesOutThenSeesTheEndAndExitCode) {
