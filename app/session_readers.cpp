@@ -13,7 +13,7 @@ namespace {
 constexpr char kOutOfBuffer[] = "data size is out of buffer\r";
 constexpr std::size_t kScannerBufferSize = 128;
 
-void LogOutOfBuffer(MainDialogLink& dialog) { dialog.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
+void LogOutOfBuffer(ISessionLog& log) { log.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
 
 }  // namespace
 
@@ -24,6 +24,7 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
   g_vibrationCount = 0;
   dialog->SetBoxText(IDC_EDIT_VIB_COUNT, "0");
   LineDispatcher dispatch(*dialog, state.gps, state.receiverType);
+  const ReceiveRead read = [&port](char* into, std::size_t count) { return port->Read(into, count); };
   std::size_t kept = 0;
   while (state.running) {
     if (state.readerPaused) {
@@ -35,27 +36,32 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
       platform::Sleep(300);
       continue;
     }
-    std::size_t n = waiting;
-    bool logged = false;
-    if (kept + n >= kRxBufferSize) {
-      LogOutOfBuffer(*dialog);
-      logged = true;
-      n = kRxBufferSize - 1 - kept;
-    }
-    const long got = n > 0 ? port->Read(g_RxBuffer + kept, n) : 0;
-    const std::size_t total = kept + static_cast<std::size_t>(got > 0 ? got : 0);
-    g_RxBuffer[total] = '\0';
-    const std::size_t rest = dispatch.DispatchReceived(g_RxBuffer, static_cast<unsigned>(total));
-    std::memmove(g_RxBuffer, g_RxBuffer + total - rest, rest);
-    kept = rest;
-    if (kept == kRxBufferSize - 1) {
-      // A full buffer without a line end could never be read past: drop it.
-      if (!logged) LogOutOfBuffer(*dialog);
-      kept = 0;
-    }
+    kept = ReceiveOnce(g_RxBuffer, kept, waiting, read, dispatch, *dialog);
     platform::Sleep(300);
   }
   return 1;
+}
+
+std::size_t ReceiveOnce(char* buffer, std::size_t kept, std::size_t waiting, const ReceiveRead& read,
+                        LineDispatcher& dispatch, ISessionLog& log) {
+  std::size_t n = waiting;
+  bool logged = false;
+  if (kept + n >= kRxBufferSize) {
+    LogOutOfBuffer(log);
+    logged = true;
+    n = kRxBufferSize - 1 - kept;
+  }
+  const long got = n > 0 ? read(buffer + kept, n) : 0;
+  const std::size_t total = kept + static_cast<std::size_t>(got > 0 ? got : 0);
+  buffer[total] = '\0';
+  const std::size_t rest = dispatch.DispatchReceived(buffer, static_cast<unsigned>(total));
+  std::memmove(buffer, buffer + total - rest, rest);
+  if (rest == kRxBufferSize - 1) {
+    // A full buffer without a line end could never be read past: drop it.
+    if (!logged) LogOutOfBuffer(log);
+    return 0;
+  }
+  return rest;
 }
 
 std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port) {
