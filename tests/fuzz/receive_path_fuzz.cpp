@@ -1,0 +1,149 @@
+// The session's receive path: the tracker reader's buffer handling, at read
+// boundaries the fuzzer chooses, with the line dispatch and the NMEA parsers
+// behind it. Where the reads fall must not lose, repeat or change a line, nor
+// change the GPS status; each line is logged blue exactly when its checksum is
+// good; every text stays within its field.
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/session_readers.h"
+#include "gps/nmea_decoder.h"
+#include "tests/fuzz/support/fuzz_input.h"
+#include "tests/fuzz/support/require.h"
+#include "tests/gps/fake_dialog.h"
+
+namespace {
+
+// How much one read finds waiting: the low 4 bits pick a size (0: everything
+// that has arrived), bit 6 makes the read fail, bit 7 makes it return less
+// than it was asked for.
+constexpr std::size_t kReadSizes[16] = {0, 1, 2, 3, 5, 8, 64, 127, 128, 300, 1000, 2047, 4094, 4095, 4096, 5000};
+
+struct Session {
+  FakeDialog dialog;
+  SharedGpsStatus gps;
+  std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
+  LineDispatcher dispatch{dialog, gps, receiverType, StillClock()};
+
+  static GpsClock StillClock() {
+    GpsClock clock;
+    clock.tick = [] { return 1u; };
+    clock.pause = nullptr;
+    return clock;
+  }
+};
+
+// Hands the stream to the session's receive path one read at a time; `choose`
+// gives each read's choice byte (see kReadSizes). Bytes a read does not take
+// stay waiting for the next.
+template <typename Choose>
+void Receive(Session& session, std::string_view stream, Choose choose) {
+  char buffer[kRxBufferSize];
+  std::size_t kept = 0;
+  while (!stream.empty()) {
+    const std::uint8_t choice = choose();
+    const std::size_t size = kReadSizes[choice & 0x0F];
+    const std::size_t waiting = size == 0 ? stream.size() : std::min(size, stream.size());
+    const ReceiveRead read = [&](char* into, std::size_t count) -> long {
+      if (choice & 0x40) return -1;
+      const std::size_t n = choice & 0x80 ? (count + 1) / 2 : count;
+      std::memcpy(into, stream.data(), n);
+      stream.remove_prefix(n);
+      return static_cast<long>(n);
+    };
+    kept = ReceiveOnce(buffer, kept, waiting, read, session.dispatch, session.dialog);
+  }
+}
+
+std::vector<std::string> LoggedLines(const FakeDialog& dialog) {
+  std::vector<std::string> lines;
+  for (const FakeDialog::Log& log : dialog.logs)
+    if (log.colour != kRed) lines.push_back(log.text);  // red: the reader's own notes
+  return lines;
+}
+
+// The lines of the stream, each without its line feed; the unfinished last one
+// is not a line yet.
+std::vector<std::string> StreamLines(std::string_view stream) {
+  std::vector<std::string> lines;
+  for (std::size_t end; (end = stream.find('\n')) != std::string_view::npos; stream.remove_prefix(end + 1))
+    lines.emplace_back(stream.substr(0, end));
+  return lines;
+}
+
+bool AllShorterThan(std::string_view stream, std::size_t length) {
+  for (std::size_t start = 0; start <= stream.size();) {
+    std::size_t end = stream.find('\n', start);
+    if (end == std::string_view::npos) end = stream.size();
+    if (end - start >= length) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// "*hh" four characters before the end and hh the XOR of what lies between
+// the first character and the asterisk.
+bool HasGoodChecksum(std::string_view line) {
+  if (line.size() < 6 || line[line.size() - 4] != '*') return false;
+  unsigned sum = 0;
+  for (char c : line.substr(1, line.size() - 5)) sum ^= static_cast<unsigned char>(c);
+  unsigned given = 0;
+  const char* first = line.data() + line.size() - 3;
+  const auto [end, error] = std::from_chars(first, first + 2, given, 16);
+  return error == std::errc() && end == first + 2 && given == sum;
+}
+
+template <std::size_t N>
+bool Fits(const char (&text)[N]) {
+  return ::strnlen(text, N) < N;
+}
+
+bool TextsFit(const GPS_STATUS& s) {
+  for (const SATELLITE_SLOT& slot : s.sats)
+    if (!Fits(slot.prn)) return false;
+  return Fits(s.dateText) && Fits(s.timeText) && Fits(s.courseText) && Fits(s.speedText) && Fits(s.fixText) &&
+         Fits(s.hdopText) && Fits(s.pdopText) && Fits(s.latHemisphere) && Fits(s.latText) && Fits(s.lonHemisphere) &&
+         Fits(s.lonText) && Fits(s.ttffText);
+}
+
+}  // namespace
+
+// The last byte says how many reads (up to 64) the bytes before it steer, one
+// each; the rest, from the front, is the stream. Later reads take everything.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  std::vector<std::uint8_t> reads(input.ChoiceBelow(65));
+  for (std::uint8_t& read : reads) read = input.Choice();
+  const std::string stream(input.TakeRest());
+  std::size_t next = 0;
+
+  g_keyIntCount = g_vibrationCount = 0;  // a session starts them at 0
+  Session chosen;
+  Receive(chosen, stream, [&] { return next < reads.size() ? reads[next++] : std::uint8_t{0}; });
+  g_keyIntCount = g_vibrationCount = 0;
+  Session whole;
+  Receive(whole, stream, [] { return std::uint8_t{0}; });
+
+  const std::vector<std::string> lines = LoggedLines(chosen.dialog);
+  Require(lines == LoggedLines(whole.dialog), "the lines handled do not depend on where the reads fall");
+  Require(GpsStatusJson("", chosen.gps.Snapshot()) == GpsStatusJson("", whole.gps.Snapshot()),
+          "the GPS status does not depend on where the reads fall");
+  // Lines shorter than the buffer arrive whole; a longer one is dropped in
+  // pieces of the buffer's size.
+  if (AllShorterThan(stream, kRxBufferSize - 1))
+    Require(lines == StreamLines(stream), "every line is handled once, as it was sent");
+
+  for (const FakeDialog::Log& log : chosen.dialog.logs) {
+    if (log.colour == kRed) continue;
+    Require(log.colour == (HasGoodChecksum(log.text) ? kBlue : kGreen),
+            "a line is blue exactly when its checksum is good");
+  }
+  for (const auto& [id, text] : chosen.dialog.boxes)
+    Require(text.size() <= 63, "a box text holds at most 63 characters");
+  Require(TextsFit(chosen.gps.Snapshot()), "every status text ends within its field");
+  return 0;
+}
