@@ -12,5 +12,6 @@ if(QZ_SANITIZE)
   add_link_options(-fsanitize=${QZ_SANITIZE})
 endif()
 if(QZ_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link
+                      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage_ignore.txt)
 endif()

@@ -5,6 +5,7 @@
 // that reports success must have delivered the whole file: the header with
 // name and size, every data block in order, EOT and the closing block, each
 // accepted (ACK) where the mode asks for it.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -97,13 +98,20 @@ class FuzzReceiver : public CTransferPort {
   FuzzInput& input_;
 };
 
-// CRC-16/XMODEM in its usual table-free form, independent of the sender's own.
+// CRC-16/XMODEM from a table, independent of the sender's bit-by-bit one.
 std::uint16_t Crc16Xmodem(std::string_view data) {
+  static const std::array<std::uint16_t, 256> kTable = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+      unsigned crc = i << 8;
+      for (int bit = 0; bit < 8; ++bit) crc = crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1;
+      table[i] = static_cast<std::uint16_t>(crc);
+    }
+    return table;
+  }();
   std::uint16_t crc = 0;
-  for (char c : data) {
-    crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) << 8);
-    for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>(crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1);
-  }
+  for (char c : data)
+    crc = static_cast<std::uint16_t>(crc << 8 ^ kTable[(crc >> 8 ^ static_cast<std::uint8_t>(c)) & 0xFF]);
   return crc;
 }
 
@@ -182,13 +190,13 @@ void CheckDelivery(const FuzzReceiver& rx, const CBlockSender& sender, const std
 
 }  // namespace
 
-// Choices from the back: the file size (two bytes: up to 4095 bytes, and
-// 256 KiB more when the top four bits are all set, so block numbers wrap), the
-// name's length; the name is taken from the front, then the receiver's bytes.
+// Choices from the back: the file size (up to 8191 bytes: 1024- and 128-byte
+// blocks; the wrap of the block number after 255 is left to the unit tests,
+// whose 256 KiB would slow every run), the name's length. From the front: the
+// name, then the receiver's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  const std::uint16_t sizeChoice = input.Choice16();
-  const std::uint32_t fileSize = (sizeChoice & 0x0FFF) + (sizeChoice >> 12 == 0xF ? 256 * 1024 : 0);
+  const std::uint32_t fileSize = input.Choice16() & 0x1FFF;
   std::string name(input.Take(input.ChoiceBelow(160)));
   name.resize(std::strlen(name.c_str()));  // the sender takes a C string
   const std::string file = TestImage(fileSize);
