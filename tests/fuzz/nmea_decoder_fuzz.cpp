@@ -89,7 +89,8 @@ void CheckLine(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view capture(reinterpret_cast<const char*>(data), size);
   const std::string decoded = Decode(capture);
-  Require(decoded == Decode(WithLineEndsRepaired(capture)), "the decoder's line-end repair holds across its reads");
+  if (const std::string repaired = WithLineEndsRepaired(capture); repaired != capture)
+    Require(decoded == Decode(repaired), "the decoder's line-end repair holds across its reads");
   Require(decoded.empty() || decoded.back() == '\n', "the output ends with a whole line");
   for (std::size_t start = 0, end; (end = decoded.find('\n', start)) != std::string::npos; start = end + 1)
     CheckLine(std::string_view(decoded).substr(start, end - start));

@@ -28,8 +28,10 @@ class FakeUsbTree {
   explicit FakeUsbTree(FuzzInput& input) : root_(NewScratchFolder()), devices_(root_ / "devices") {
     std::filesystem::create_directories(devices_);
     std::filesystem::create_directories(root_ / "real");
+    // Mostly a few devices; now and then more than the 30 cables a list takes
+    // (every device costs file reads for each cable's lookup).
     const std::uint8_t count = input.Choice();
-    const unsigned devices = count & 0x80 ? 28 + (count & 7) : count & 0x0F;  // sometimes beyond 30 cables
+    const unsigned devices = count >= 0xF8 ? 28 + (count & 7) : count & 7;
     for (unsigned i = 0; i < devices; ++i) AddDevice(input);
   }
   ~FakeUsbTree() {
