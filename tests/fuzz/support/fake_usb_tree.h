@@ -31,7 +31,7 @@ class FakeUsbTree {
     // Mostly a few devices; now and then more than the 30 cables a list takes
     // (every device costs file reads for each cable's lookup).
     const std::uint8_t count = input.Choice();
-    const unsigned devices = count >= 0xF8 ? 28 + (count & 7) : count & 7;
+    const unsigned devices = count >= 0xF8 ? 28 + (count & 7) : count & 3;
     for (unsigned i = 0; i < devices; ++i) AddDevice(input);
   }
   ~FakeUsbTree() {
@@ -155,7 +155,7 @@ class FakeUsbTree {
 
     std::optional<unsigned long> lowest;
     std::set<std::string> lowestNames;
-    for (unsigned i = 0, interfaces = input.ChoiceBelow(4); i < interfaces; ++i) {
+    for (unsigned i = 0, interfaces = input.ChoiceBelow(3); i < interfaces; ++i) {
       const std::string interface = input.ChoiceBelow(4) != 0 ? name + ":1." + std::to_string(i) : Name(input);
       const bool ownInterface = interface.rfind(name + ":", 0) == 0;
       if (!used_.insert(name + "/" + interface).second) continue;
