@@ -1,7 +1,7 @@
 // Port discovery over a fake sysfs tree: the port list gets one entry
 // "<tty>:" for each attached PL2303 cable, the cable's lowest-numbered
-// ttyUSB, in the reverse order of the device names, at most 30, with the top
-// one selected; nothing else, and nothing at all without a cable.
+// ttyUSB, in the reverse order of the device names, with the top one
+// selected; nothing else, and nothing at all without a cable.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<FakeUsbTree::Cable> cables = tree.Cables();
   std::sort(cables.begin(), cables.end(), [](const auto& a, const auto& b) { return a.device < b.device; });
-  if (cables.size() > 30) cables.resize(30);
   std::reverse(cables.begin(), cables.end());
-  Require(list.items.size() == cables.size(), "one entry for each attached cable, at most 30");
+  Require(list.items.size() == cables.size(), "one entry for each attached cable");
   for (std::size_t i = 0; i < cables.size(); ++i) {
     const std::string& item = list.items[i];
     Require(!item.empty() && item.back() == ':' && cables[i].ttys.count(item.substr(0, item.size() - 1)) == 1,

@@ -28,10 +28,10 @@ class FakeUsbTree {
   explicit FakeUsbTree(FuzzInput& input) : root_(NewScratchFolder()), devices_(root_ / "devices") {
     std::filesystem::create_directories(devices_);
     std::filesystem::create_directories(root_ / "real");
-    // Mostly a few devices; now and then more than the 30 cables a list takes
-    // (every device costs file reads for each cable's lookup).
-    const std::uint8_t count = input.Choice();
-    const unsigned devices = count >= 0xF8 ? 28 + (count & 7) : count & 3;
+    // At most three devices: every device costs file reads for each cable's
+    // lookup, and the fuzzer, which rewards longer loops, would soon spend its
+    // time on large trees. The limit of 30 cables is left to the unit tests.
+    const unsigned devices = input.ChoiceBelow(4);
     for (unsigned i = 0; i < devices; ++i) AddDevice(input);
   }
   ~FakeUsbTree() {
