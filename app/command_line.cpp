@@ -1,25 +1,13 @@
 #include "app/command_line.h"
 
-const char* UsageText() {
-  return "usage: qz380test [--port PATH | --port NAME=PATH]... [--simulate]\n"
-         "       qz380test --update-firmware PORT FILE\n"
-         "       qz380test --decode-nmea FILE\n"
-         "\n"
-         "  --port PATH                list PATH at the top of the port list and select it\n"
-         "                             (repeatable; the last one given ends up on top)\n"
-         "  --port NAME=PATH           make the port NAME open PATH (for example COM1=/dev/ttyUSB1)\n"
-         "  --simulate                 add a simulated tracker, listed first and selected, and\n"
-         "                             make COM1 a simulated IMEI label scanner\n"
-         "  --update-firmware PORT FILE\n"
-         "                             send FILE to the tracker on PORT without a window;\n"
-         "                             exit code 0 when the update succeeded, 1 when not\n"
-         "  --decode-nmea FILE         print, as JSON lines, the GPS status the tool reads from\n"
-         "                             an NMEA capture (FILE - reads standard input)\n"
-         "  --help                     show this text\n";
-}
+#include "records/record_export.h"
+#include "records/recorder.h"
+#include "records/utc_time.h"
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, std::string* error) {
   CommandLine cl;
+  records::ParseRecordsTarget("", &cl.records, error);
+  std::optional<std::string> since;
   auto needs = [&](std::size_t i, std::size_t count, const std::string& option) {
     if (i + count < args.size()) return true;
     *error = option + " needs " + (count == 1 ? "a value" : std::to_string(count) + " values");
@@ -46,6 +34,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       }
     } else if (a == "--simulate") {
       cl.simulate = true;
+    } else if (a == "--service-view") {
+      cl.serviceView = true;
     } else if (a == "--help" || a == "-h") {
       cl.help = true;
     } else if (a == "--update-firmware") {
@@ -55,15 +45,43 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     } else if (a == "--decode-nmea") {
       if (!needs(i, 1, a)) return false;
       cl.decodeNmea = args[++i];
+    } else if (a == "--records") {
+      if (!needs(i, 1, a) || !records::ParseRecordsTarget(args[++i], &cl.records, error)) return false;
+    } else if (a == "--station" || a == "--operator") {
+      if (!needs(i, 1, a)) return false;
+      (a == "--station" ? cl.station : cl.operatorName) = args[++i];
+    } else if (a == "--records-export") {
+      if (!needs(i, 1, a)) return false;
+      cl.recordsExport = args[++i];
+      if (!records::ExportFormatOf(*cl.recordsExport)) {
+        *error = "--records-export needs a file ending in .csv or .json: " + *cl.recordsExport;
+        return false;
+      }
+    } else if (a == "--since") {
+      if (!needs(i, 1, a)) return false;
+      since = args[++i];
     } else {
       *error = "unknown option: " + a;
       return false;
     }
   }
-  if (cl.updateFirmware && cl.decodeNmea) {
-    *error = "--update-firmware and --decode-nmea cannot be combined";
+  if ((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) > 1) {
+    *error = "--update-firmware, --decode-nmea and --records-export cannot be combined";
     return false;
   }
+  if (since && !cl.recordsExport) {
+    *error = "--since goes with --records-export";
+    return false;
+  }
+  if (since) {
+    const std::optional<std::string> utc = records::UtcFromUserTime(*since);
+    if (!utc) {
+      *error = "--since needs a date such as 2026-12-01 or 2026-12-01T10:00: " + *since;
+      return false;
+    }
+    cl.sinceUtc = *utc;
+  }
+  if (cl.station.empty()) cl.station = records::HostStationName();
   *out = std::move(cl);
   return true;
 }

@@ -1,67 +1,68 @@
 #include "app/find_prolific_ports.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <optional>
+#include <iterator>
 
 namespace {
 
-using platform::RegistryStatus;
+constexpr const char* kProlificProducts[] = {"2303", "23a3", "23b3", "23c3", "23d3", "23e3", "23f3"};
 
-constexpr char kInstancesKey[] = "SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_067b&Pid_2303\\";
-constexpr char kPortText[] = "Prolific USB-to-Serial Comm Port (";
-constexpr std::uint32_t kMaxInstances = 30;
-constexpr std::uint32_t kMaxValues = 40;
-constexpr std::size_t kNameBufferSize = 512;
-constexpr std::size_t kDataBufferSize = 128;
-
-// The port named by a value that contains the port text: the word after the
-// parenthesis, cut at its last ")". Nothing when the data does not start with
-// the text or no word follows it.
-std::optional<std::string> PortFromValueText(const char* text) {
-  char word[kDataBufferSize];
-  static_assert(kDataBufferSize == 128, "the scan width 127 leaves room for the NUL");
-  if (std::sscanf(text, "Prolific USB-to-Serial Comm Port (%127s", word) != 1) return std::nullopt;
-  std::string port = word;
-  if (std::size_t close = port.rfind(')'); close != std::string::npos) port.erase(close);
-  return port;
+// The stable name; without one (no device manager) the USB identity.
+std::string ToolTip(const platform::UsbSerialDevice& cable) {
+  if (!cable.byIdName.empty()) return cable.byIdName;
+  std::string tip = "USB " + cable.vendor + ":" + cable.product;
+  if (!cable.serial.empty()) tip += ", serial " + cable.serial;
+  return tip;
 }
 
-// The port of one cable instance: from the first of its values whose data
-// contains the port text; later values are not looked at.
-std::optional<std::string> PortOfInstance(const platform::IRegistryKey& instance) {
-  for (std::uint32_t index = 0; index < kMaxValues; ++index) {
-    std::string name, data;
-    RegistryStatus status = instance.EnumValue(index, kNameBufferSize, kDataBufferSize, &name, &data);
-    if (status == RegistryStatus::NoMoreItems) break;
-    if (status != RegistryStatus::Ok) continue;
-    // Read as a text up to its NUL, and never past the data read: a value
-    // stored without a NUL ends with its last byte.
-    char text[kDataBufferSize + 1] = {};
-    std::memcpy(text, data.data(), std::min(data.size(), kDataBufferSize));
-    if (std::strstr(text, kPortText) == nullptr) continue;
-    return PortFromValueText(text);
-  }
-  return std::nullopt;
+// The index of the entry at or below TOP, -1 when it is not there.
+int IndexOf(const IPortList& ports, const std::string& text, int top) {
+  for (int i = std::max(top, 0); i < ports.ItemCount(); ++i)
+    if (ports.ItemText(i) == text) return i;
+  return -1;
 }
 
 }  // namespace
 
-void FindProlificPorts(const platform::IRegistry& registry, IPortList& ports) {
-  std::unique_ptr<platform::IRegistryKey> cables = registry.OpenKey(kInstancesKey);
-  if (!cables) return;
-  for (std::uint32_t index = 0; index < kMaxInstances; ++index) {
-    std::string instanceName;
-    RegistryStatus status = cables->EnumKey(index, kNameBufferSize, &instanceName);
-    if (status == RegistryStatus::NoMoreItems) break;
-    if (status != RegistryStatus::Ok) continue;
-    std::unique_ptr<platform::IRegistryKey> instance = registry.OpenKey(kInstancesKey + instanceName);
-    if (!instance) continue;
-    if (std::optional<std::string> port = PortOfInstance(*instance)) {
-      ports.InsertItem(0, *port + ":");
-      ports.SelectItem(0);
+bool IsProlificCable(const platform::UsbSerialDevice& device) {
+  return device.vendor == "067b" &&
+         std::any_of(std::begin(kProlificProducts), std::end(kProlificProducts),
+                     [&](const char* product) { return device.product == product; });
+}
+
+void ProlificPorts::Follow(const std::vector<platform::UsbSerialDevice>& devices, int top, IPortList& ports) {
+  std::vector<Entry> attached;
+  for (const platform::UsbSerialDevice& device : devices)
+    if (IsProlificCable(device)) attached.push_back({device.tty + ":", ToolTip(device)});
+  auto find = [](std::vector<Entry>& entries, const std::string& text) {
+    return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.text == text; });
+  };
+
+  bool selectionGone = false;
+  for (auto entry = listed_.begin(); entry != listed_.end();) {
+    const int index = IndexOf(ports, entry->text, top);
+    auto now = find(attached, entry->text);
+    if (now != attached.end()) {
+      if (index >= 0 && now->toolTip != entry->toolTip) ports.SetItemToolTip(index, now->toolTip);
+      entry->toolTip = now->toolTip;
+      ++entry;
+      continue;
     }
+    if (index >= 0) {
+      selectionGone = selectionGone || ports.SelectedItem() == index;
+      ports.RemoveItem(index);
+    }
+    entry = listed_.erase(entry);
   }
+
+  bool added = false;
+  for (const Entry& cable : attached) {
+    if (find(listed_, cable.text) != listed_.end()) continue;
+    ports.InsertItem(top, cable.text);
+    ports.SetItemToolTip(top, cable.toolTip);
+    ports.SelectItem(top);
+    listed_.push_back(cable);
+    added = true;
+  }
+  if (selectionGone && !added) ports.SelectItem(listed_.empty() ? -1 : top);
 }

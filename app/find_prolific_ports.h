@@ -1,7 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "platform/registry.h"
+#include "platform/usb_serial_devices.h"
 
 // The port list of the main dialog as port discovery sees it; the dialog
 // implements it over its combo box.
@@ -9,14 +11,45 @@ class IPortList {
  public:
   // Inserts TEXT as the item at INDEX, moving the items from there down.
   virtual void InsertItem(int index, const std::string& text) = 0;
-  // Selects the item at INDEX.
+  // Selects the item at INDEX; -1 selects none.
   virtual void SelectItem(int index) = 0;
+  virtual void RemoveItem(int index) = 0;
+  // The text shown while the pointer rests on the item.
+  virtual void SetItemToolTip(int index, const std::string& text) = 0;
+  virtual int ItemCount() const = 0;
+  virtual std::string ItemText(int index) const = 0;
+  // The selected item's index, -1 with none.
+  virtual int SelectedItem() const = 0;
 
  protected:
   ~IPortList() = default;
 };
 
-// Puts the ports of the PL2303 cables that the registry knows at the top of
-// the list ("COM4:"), each new one at index 0 and selected, so the last one
-// found ends up first. Leaves the list alone when the registry knows none.
-void FindProlificPorts(const platform::IRegistry& registry, IPortList& ports);
+// The USB serial devices attached now.
+using UsbSerialSource = std::function<std::vector<platform::UsbSerialDevice>()>;
+
+// A cable of the PL2303 family, as the kernel's pl2303 driver binds them:
+// vendor 067b, product 2303, 23a3, 23b3, 23c3, 23d3, 23e3 or 23f3.
+bool IsProlificCable(const platform::UsbSerialDevice& device);
+
+// The entries of the PL2303 cables in the port list: the tty name and ":"
+// ("ttyUSB0:"), with the stable name as the tooltip. Follow keeps them in step
+// with the cables attached.
+class ProlificPorts {
+ public:
+  // Removes the entries of the cables no longer attached and inserts one for
+  // each new cable at index TOP (the top of the cable entries), selecting it,
+  // so the last one found ends up first and selected. A selected entry that
+  // stays keeps the selection; when the selected entry goes and no cable
+  // came, the top cable is selected, or nothing with none left. The first
+  // call with TOP 0 on a list without cables is the start-up discovery: every
+  // cable at index 0 and selected in turn.
+  void Follow(const std::vector<platform::UsbSerialDevice>& devices, int top, IPortList& ports);
+
+ private:
+  struct Entry {
+    std::string text;
+    std::string toolTip;
+  };
+  std::vector<Entry> listed_;
+};

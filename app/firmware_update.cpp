@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/main_dlg.h"
+#include "firmware/send_file.h"
 #include "firmware/update_flow.h"
 #include "platform/tick.h"
 
@@ -29,6 +30,15 @@ void ListEveryFileUnderAllFiles(QFileDialog& chooser) {
 
 }  // namespace
 
+QString ChooseFirmwareImage(QWidget* owner) {
+  QFileDialog chooser(owner, QStringLiteral("Open a firmware file for QZ380"), QString(),
+                      QStringLiteral("Firmware Files (*.bin);;") + kAllFilesFilter);
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  ListEveryFileUnderAllFiles(chooser);
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return QString();
+  return chooser.selectedFiles().first();
+}
+
 bool CMainDlg::UpdateRunning() {
   return std::any_of(updateWorkers_.begin(), updateWorkers_.end(),
                      [](const platform::ThreadHandle& worker) { return !worker->HasEnded(); });
@@ -45,17 +55,16 @@ bool CMainDlg::WaitForUpdates(std::uint32_t milliseconds) {
 
 void CMainDlg::OnUpdateFirmware() {
   std::memset(firmwarePath, 0, sizeof firmwarePath);
-  QFileDialog chooser(this, QStringLiteral("Open a firmware file for QZ380"), QString(),
-                      QStringLiteral("Firmware Files (*.bin);;") + kAllFilesFilter);
-  chooser.setFileMode(QFileDialog::ExistingFile);
-  ListEveryFileUnderAllFiles(chooser);
-  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-  const std::string path = QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+  const QString chosen = chooseFirmware_(this);
+  if (chosen.isEmpty()) return;
+  const std::string path = QFile::encodeName(chosen).toStdString();
   // A path that does not fit is not cut: the worker gets it whole and fails the update.
   if (path.size() < sizeof firmwarePath) std::memcpy(firmwarePath, path.c_str(), path.size() + 1);
 
+  // The loader, once asked for, waits for an image: an image that cannot be
+  // sent leaves the tracker alone, and the worker reports the failure.
   const std::string port = PortNameFromSelection(SelectedPortText());
-  SendUpdateRequest(port.c_str());
+  if (ImageCanBeSent(path.c_str())) SendUpdateRequest(port.c_str());
   std::erase_if(updateWorkers_, [](const platform::ThreadHandle& worker) { return worker->HasEnded(); });
   updateWorkers_.push_back(
       platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); }));

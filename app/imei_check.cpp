@@ -5,7 +5,8 @@ void CheckImei(IImeiCheckView& view, const char* text) {
   while (!label.empty() && label.back() == '\n') label.pop_back();
   while (!label.empty() && label.back() == '\r') label.pop_back();
   view.SetSerialNoText(label);
-  if (label == view.ImeiText()) {
+  // Two empty texts are no match: a tracker whose IMEI was never read must not pass.
+  if (!label.empty() && label == view.ImeiText()) {
     static const char kCorrect[] = "CORRECT !!!\r\n";
     view.AppendLog(kCorrect, sizeof kCorrect - 1, kBlue);
     view.SetImeiState(1);

@@ -17,6 +17,7 @@ class IImeiCheckView : public virtual ISessionLog {
 
 // Compares a scanned or typed label (trailing line feeds, then carriage
 // returns, removed) with the IMEI the tracker reported: "CORRECT !!!" in blue
-// and state 1 when equal, "ERROR !!!" in red and state 2 otherwise, then the
-// whole window is repainted so the IMEI box shows the colour.
+// and state 1 when equal, "ERROR !!!" in red and state 2 otherwise (an empty
+// label or IMEI never matches), then the whole window is repainted so the
+// IMEI box shows the colour.
 void CheckImei(IImeiCheckView& view, const char* text);

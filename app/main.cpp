@@ -1,4 +1,7 @@
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -6,8 +9,23 @@
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "app/tool_app.h"
+#include "platform/port_names.h"
+#include "records/headless_export.h"
 
 namespace {
+
+// Qt aborts, leaving a core dump, when it cannot reach the window system: no
+// display, or an X server that refuses connections while it resets after its
+// last client has left. While the application object is made, such a fatal
+// message ends the program as any other failed start does: the message on
+// standard error and exit code 1.
+QtMessageHandler g_qtMessages = nullptr;
+
+void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) return g_qtMessages(type, context, message);
+  std::fprintf(stderr, "qz380test: %s\n", message.toLocal8Bit().constData());
+  std::_Exit(1);
+}
 
 int RunHeadless(const CommandLine& cl) {
   if (cl.help) {
@@ -15,6 +33,7 @@ int RunHeadless(const CommandLine& cl) {
     return 0;
   }
   if (cl.updateFirmware) return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str());
+  if (cl.recordsExport) return records::RunRecordsExport({cl.records, *cl.recordsExport, cl.sinceUtc});
   return RunNmeaDecoder(cl.decodeNmea->c_str());
 }
 
@@ -28,8 +47,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qz380test: %s\n\n%s", error.c_str(), UsageText());
     return 2;
   }
+  // NAME=PATH holds for every mode, the headless update's port included.
+  for (const auto& [name, path] : cl.aliases) platform::SetPortAlias(name, path);
   if (cl.IsHeadless()) return RunHeadless(cl);
 
+  g_qtMessages = qInstallMessageHandler(EndFailedStart);
   CToolApp app(argc, argv);
+  qInstallMessageHandler(g_qtMessages);
   return app.InitInstance(cl);
 }

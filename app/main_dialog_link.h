@@ -7,6 +7,7 @@
 #include "firmware/update_flow.h"
 #include "gps/cold_start.h"
 #include "gps/gps_dialog.h"
+#include "platform/serial_port.h"
 #include "platform/ui_calls.h"
 
 class CMainDlg;
@@ -39,9 +40,15 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
   // Compares a label with the IMEI, as the dialog's CheckImei does.
   void CheckImei(const char* text) { ::CheckImei(*this, text); }
 
+  // For the session reader that found its port gone: the session ends as Stop
+  // ends it, once this call has returned and the reader can end (Stop waits
+  // for it).
+  void EndLostSession(const platform::PortHandle& port);
+
   std::int32_t ReceiverType() override { return state_->receiverType; }
   void RestartFirstFixTiming() override { state_->gps.RestartFirstFixTiming(); }
   void EnableColdStartButton() override;
+  platform::Event& SessionEnded() override { return state_->ended; }
 
   std::string SelectedPortText() override;
   void SetStartAndScanEnabled(bool enabled) override;

@@ -8,13 +8,14 @@
 #include <QTextEdit>
 
 #include "app/about_dlg.h"
-#include "platform/registry_sysfs.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
+#include "res/service_view.h"
 #include "scan/scan_port_dlg.h"
+#include "settings/config_dlg.h"
 
-CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry, QWidget* parent)
+CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables, QWidget* parent)
     : QDialog(parent),
       ui_(ui),
       target_(ui.OpenTarget()),
@@ -25,17 +26,25 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform:
       m_receiverType(state_->receiverType),
       m_imeiState(state_->imeiState),
       extraPorts_(std::move(extraPorts)),
-      registry_(registry),
+      cables_(std::move(cables)),
       link_(std::make_shared<MainDialogLink>(target_, this, state_)),
-      m_dispatch(*link_, state_->gps, state_->receiverType) {
+      m_dispatch(*link_, state_->gps, state_->receiverType),
+      chooseFirmware_(ChooseFirmwareImage),
+      chooseLogFile_(ChooseLogFile) {
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();
   OnInitDialog();
+  waitLook_ = std::make_unique<ServedWaitLook>(ui_, m_btnStart);
+  keyboardScanner_ = std::make_unique<KeyboardLabelScanner>(
+      this, [this] { return m_bRunning.load(); }, [this](const std::string& label) { OnKeyboardLabel(label); });
+  ShowView(RememberedView());
 }
 
 // Destroying the window ends a running session first.
 CMainDlg::~CMainDlg() {
   OnDestroy();
+  keyboardScanner_.reset();
+  waitLook_.reset();
   ui_.CloseTarget(target_);
 }
 
@@ -67,9 +76,9 @@ void CMainDlg::DoDataExchange() {
   m_comboPort = Control<QComboBox>(this, IDC_COMBO_PORT);
 }
 
-// The handlers of the dialog's controls, in one place and in map order. The
-// system menu and paint entries are contextMenuEvent and paintEvent; the
-// destroy entry runs from the destructor.
+// The handlers of the dialog's controls, in one place and in map order, then
+// those of the service view's own. The system menu and paint entries are
+// contextMenuEvent and paintEvent; the destroy entry runs from the destructor.
 void CMainDlg::MapMessages() {
   connect(m_btnScan, &QPushButton::clicked, this, &CMainDlg::OnScanPorts);
   connect(m_btnStart, &QPushButton::clicked, this, &CMainDlg::OnStart);
@@ -89,10 +98,14 @@ void CMainDlg::MapMessages() {
   connect(m_editSerialNo, &QPlainTextEdit::textChanged, this, &CMainDlg::OnUpdateSerialNo);
   m_editSerialNo->installEventFilter(this);  // its focus-in: OnSetFocusSerialNo
   connect(Control<QPushButton>(this, IDC_BTN_BUTTON1), &QPushButton::clicked, this, &CMainDlg::OnButton1);
+  connect(Control<QPushButton>(this, IDC_BTN_SAVE_LOG), &QPushButton::clicked, this, &CMainDlg::OnSaveLog);
+  connect(Control<QPushButton>(this, IDC_BTN_CLEAR_LOG), &QPushButton::clicked, this, &CMainDlg::OnClearLog);
+  connect(m_btnSetting, &QPushButton::clicked, this, &CMainDlg::OnSetting);
 }
 
 bool CMainDlg::OnInitDialog() {
   DoDataExchange();
+  AddServiceViewControls();
   MapMessages();
   // X11 and Wayland give a program no system menu of its own: the About item
   // lives in the dialog's context menu instead.
@@ -118,20 +131,6 @@ bool CMainDlg::OnInitDialog() {
   return true;
 }
 
-void CMainDlg::FindProlificPorts() {
-  if (registry_ != nullptr) {
-    ::FindProlificPorts(*registry_, *this);
-  } else {
-    ::FindProlificPorts(platform::ProlificSysfsRegistry(), *this);
-  }
-}
-
-void CMainDlg::InsertItem(int index, const std::string& text) {
-  m_comboPort->insertItem(index, QString::fromStdString(text));
-}
-
-void CMainDlg::SelectItem(int index) { m_comboPort->setCurrentIndex(index); }
-
 void CMainDlg::OnSysCommand(unsigned id, long) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     CAboutDlg about(this);
@@ -145,10 +144,18 @@ void CMainDlg::paintEvent(QPaintEvent*) {
   OnPaint(dc);
 }
 
+// The window's menu: the view to show, and the About box.
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
-  if (aboutMenuText_.isEmpty()) return;
   QMenu menu(this);
-  menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
+  QAction* service = menu.addAction(QStringLiteral("Service view"));
+  service->setCheckable(true);
+  service->setChecked(serviceView_);
+  connect(service, &QAction::toggled, this, [this](bool on) {
+    const MainView view = on ? MainView::Service : MainView::Compact;
+    ShowView(view);
+    RememberView(view);
+  });
+  if (!aboutMenuText_.isEmpty()) menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
   menu.exec(event->globalPos());
 }
 
@@ -173,9 +180,38 @@ std::string CMainDlg::SelectedPortText() const {
 
 QString CMainDlg::Caption() const { return QString::fromUtf8(MainDialogTemplate().caption); }
 
+void CMainDlg::ShowSessionMessage(const QString& message) {
+  sessionMessage_ = message;
+  ShowCaption();
+}
+
+void CMainDlg::ShowUpdateProgress(const QString& progress) {
+  updateProgress_ = progress;
+  ShowCaption();
+}
+
+// The service view shows the session log, so its caption carries no message.
+void CMainDlg::ShowCaption() {
+  const QString& addition = !updateProgress_.isEmpty() ? updateProgress_
+                            : serviceView_             ? QString()
+                                                       : sessionMessage_;
+  setWindowTitle(addition.isEmpty() ? Caption() : Caption() + QStringLiteral(" - ") + addition);
+}
+
 void CMainDlg::OnScanPorts() {
   CScanPortDlg scan(ui_, m_comboPort, this);
+  scanning_ = true;
   scan.DoModal();
+  scanning_ = false;
   const int found = scan.m_foundIndex;
   if (found >= 0 && found < m_comboPort->count()) m_comboPort->setCurrentIndex(found);
+}
+
+// The configuration dialog borrows the session's port; the session's reader
+// leaves it alone meanwhile.
+void CMainDlg::OnSetting() {
+  CConfigDlg config(ui_);
+  m_bReaderPaused = true;
+  config.RunModal(m_hComPort);
+  m_bReaderPaused = false;
 }

@@ -8,13 +8,17 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/file_chooser.h"
 #include "app/find_prolific_ports.h"
+#include "app/keyboard_label_scanner.h"
 #include "app/main_dialog_link.h"
+#include "app/served_wait_look.h"
 #include "app/session_state.h"
 #include "gps/line_dispatch.h"
 #include "platform/thread.h"
@@ -30,12 +34,25 @@ struct ExtraPorts {
   std::vector<std::string> names;
 };
 
-// The main dialog (102) and owner of the session state.
+// The two layouts of the main dialog: the template's, and the service view
+// that shows every control, the whole status panel and the session log.
+enum class MainView { Compact, Service };
+
+// The view chosen from the context menu at the last run, and remembering it.
+MainView RememberedView();
+void RememberView(MainView view);
+
+// The status panel's area in the service view, in client pixels.
+PanelRect ServicePanelRect();
+
+// The main dialog (102) and owner of the session state. Its controls are
+// reached by control ID (FindControl) from outside, its session state through
+// State().
 class CMainDlg : public QDialog, private IPortList {
  public:
-  // The registry is where port discovery looks for cables; null: the system's.
-  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, const platform::IRegistry* registry = nullptr,
-           QWidget* parent = nullptr);
+  // cables: the USB serial devices port discovery looks at, followed as they
+  // come and go; none when not given.
+  CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables = {}, QWidget* parent = nullptr);
   ~CMainDlg() override;
 
   // Appends to the session log (1018) or the status box (1025); any thread.
@@ -58,6 +75,16 @@ class CMainDlg : public QDialog, private IPortList {
   bool UpdateRunning();
   bool WaitForUpdates(std::uint32_t milliseconds);
 
+  // How the Update button asks for the image, and "Save log..." for the file
+  // to write; Qt's file dialogs unless replaced.
+  void SetFirmwareChooser(FileChooser chooser) { chooseFirmware_ = std::move(chooser); }
+  void SetLogFileChooser(FileChooser chooser) { chooseLogFile_ = std::move(chooser); }
+
+  // Switches the layout; a running session goes on. The view the user chooses
+  // from the context menu is remembered for the next start, this one is not.
+  void ShowView(MainView view);
+  MainView View() const { return serviceView_ ? MainView::Service : MainView::Compact; }
+
   // How workers reach this dialog, safe to hold after it has closed.
   const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
   const std::shared_ptr<SessionState>& State() const { return state_; }
@@ -67,6 +94,15 @@ class CMainDlg : public QDialog, private IPortList {
 
   // The caption of the template.
   QString Caption() const;
+  // The window shows the template's caption, followed by the update's progress
+  // while an image is sent, or else, in the compact view, by the latest red
+  // session message until the next Start.
+  void ShowSessionMessage(const QString& message);
+  void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
+
+  // The reader found the session's port gone: the session ends as Stop ends
+  // it, unless it has ended or moved to another port meanwhile.
+  void OnPortLost(const PortHandle& port);
 
   // Painting of the status panel and the IMEI box.
   void OnPaint(QPainter& dc);
@@ -79,7 +115,6 @@ class CMainDlg : public QDialog, private IPortList {
   const platform::UiCalls::TargetHandle target_;
   const std::shared_ptr<SessionState> state_;
 
- public:
   std::atomic<bool>& m_bRunning;
   std::atomic<bool>& m_bReaderPaused;
   SharedGpsStatus& m_gps;
@@ -117,6 +152,7 @@ class CMainDlg : public QDialog, private IPortList {
   PortHandle m_hScannerPort;
   platform::ThreadHandle m_hReaderThread;
   platform::ThreadHandle m_hScannerThread;
+  platform::ThreadHandle m_hColdStartThread;  // the latest cold start, waited for at Stop
   QIcon m_hIcon;
   QPixmap m_bmpSky;
   QBrush m_brWhite;
@@ -127,18 +163,22 @@ class CMainDlg : public QDialog, private IPortList {
   QPen m_penGreen;
   std::atomic<int>& m_imeiState;
 
- protected:
   void DoDataExchange();
+  void AddServiceViewControls();
   bool OnInitDialog();
   void MapMessages();
+  // Puts the PL2303 cables attached now at the top of the port list, the last
+  // one found on top and selected, and from then on follows them: once a
+  // second FollowCables, which does nothing while a session, an update or a
+  // scan runs, brings the cable entries in step with the cables attached.
   void FindProlificPorts();
+  void FollowCables();
   void OnScanPorts();
+  void OnSetting();
   void OnDestroy();
 
   // The device session.
- public:
   void OnStart();
- protected:
   void EnableTestControls(bool enable);
   void OpenScannerPort();
 
@@ -158,7 +198,11 @@ class CMainDlg : public QDialog, private IPortList {
   void OnUpdateSerialNo();
   void OnSetFocusSerialNo();
   void OnButton1();
+  // A label a keyboard-style scanner typed into the window during a session.
+  void OnKeyboardLabel(const std::string& label);
   void OnUpdateFirmware();
+  void OnSaveLog();
+  void OnClearLog();
   // Writes a command to the tracker's port, if one is open, and moves the focus to the log pane.
   void SendTestCommand(const char* command);
 
@@ -168,15 +212,37 @@ class CMainDlg : public QDialog, private IPortList {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
- private:
   // The port list as port discovery fills it.
   void InsertItem(int index, const std::string& text) override;
   void SelectItem(int index) override;
+  void RemoveItem(int index) override;
+  void SetItemToolTip(int index, const std::string& text) override;
+  int ItemCount() const override;
+  std::string ItemText(int index) const override;
+  int SelectedItem() const override;
+
+  void ShowCaption();
+  void KeepOnScreen();
+  // The service view enables 1022 and 1023 during a session, so a label can be
+  // typed and the MediaTek receiver queried; the compact view never does.
+  void EnableServiceViewEntries(bool session);
 
   const ExtraPorts extraPorts_;
   std::vector<platform::ThreadHandle> updateWorkers_;  // the ended ones are dropped at the next start
-  const platform::IRegistry* const registry_;
+  const UsbSerialSource cables_;
+  ProlificPorts cablePorts_;
+  QTimer cableWatch_;
+  bool scanning_ = false;  // the scan dialog is open
   const std::shared_ptr<MainDialogLink> link_;
   LineDispatcher m_dispatch;
-  QString aboutMenuText_;                 // empty: no About item
+  QString aboutMenuText_;  // empty: no About item
+  QString sessionMessage_;
+  QString updateProgress_;
+  bool serviceView_ = false;
+  FileChooser chooseFirmware_;
+  FileChooser chooseLogFile_;
+  std::vector<QWidget*> serviceControls_;  // only the service view shows them
+  PanelRect compactPanel_;                 // the panel's place in the compact view, kept meanwhile
+  std::unique_ptr<ServedWaitLook> waitLook_;
+  std::unique_ptr<KeyboardLabelScanner> keyboardScanner_;
 };

@@ -12,21 +12,32 @@ void Log(CMainDlg& dialog, const char* text, COLORREF colour) {
   dialog.AppendLog(text, static_cast<int>(std::strlen(text)), colour);
 }
 
+// A failure, then the line that tells why; the caption carries both.
+void LogFailure(CMainDlg& dialog, const char* failure, const std::string& cause) {
+  Log(dialog, failure, kRed);
+  if (cause.empty()) return;
+  Log(dialog, (cause + "\r").c_str(), kRed);
+  dialog.ShowSessionMessage(QString::fromLatin1(failure).trimmed() + QStringLiteral(" - ") +
+                            QString::fromStdString(cause));
+}
+
 }  // namespace
 
 void CMainDlg::OnStart() {
   g_bSkipDeviceCheck = false;
   m_receiverType = RECEIVER_UNKNOWN;
   if (!m_hComPort) {
+    ShowSessionMessage(QString());
     m_editImei->clear();
     m_editSerialNo->clear();
     m_imeiState = 0;
     update();
     m_btnStart->setEnabled(false);
     const std::string name = PortNameFromSelection(SelectedPortText());
-    m_hComPort = OpenComPort(name.c_str(), 115200);
+    std::string whyNot;
+    m_hComPort = OpenComPort(name.c_str(), 115200, &whyNot);
     if (!m_hComPort) {
-      Log(*this, "Open COM port fail!!\r", kRed);
+      LogFailure(*this, "Open COM port fail!!\r", whyNot);
     } else {
       g_bDeviceFound = false;
       auto check = platform::WorkerThread::Start([port = m_hComPort] { return CheckDeviceThread(port); });
@@ -35,6 +46,7 @@ void CMainDlg::OnStart() {
         Log(*this, "Device found!!\r", kBlack);
         EnableTestControls(true);
         m_btnStart->setText(QStringLiteral("Stop"));
+        state_->ended.Reset();
         m_bRunning = true;
         m_bReaderPaused = false;
         m_hReaderThread =
@@ -42,7 +54,7 @@ void CMainDlg::OnStart() {
         m_hComPort->Write("at+gsn\r");
         if (name != "COM1") OpenScannerPort();
       } else {
-        Log(*this, "Device does not found!!\r", kRed);
+        LogFailure(*this, "Device does not found!!\r", m_hComPort->IsLost() ? kPortLostText : "");
         m_hComPort->Close();
         m_hComPort = nullptr;
       }
@@ -54,6 +66,7 @@ void CMainDlg::OnStart() {
   m_editGpsVersion2->clear();
   m_editGpsVersion->clear();
   m_bRunning = false;
+  state_->ended.Set();  // the workers' pauses end now
   if (m_hReaderThread) {
     ui_.WaitServing(*m_hReaderThread, 60000);
     m_hReaderThread = nullptr;
@@ -67,6 +80,12 @@ void CMainDlg::OnStart() {
     }
     m_hScannerPort->Close();
     m_hScannerPort = nullptr;
+  }
+  // A cold start still running ends with the session and is waited for, so
+  // no worker of the session outlives it.
+  if (m_hColdStartThread) {
+    ui_.WaitServing(*m_hColdStartThread, 60000);
+    m_hColdStartThread = nullptr;
   }
   EnableTestControls(false);
   m_btnStart->setText(QStringLiteral("Start"));
@@ -82,16 +101,22 @@ void CMainDlg::EnableTestControls(bool enable) {
   m_btnVibOn->setEnabled(enable);
   m_btnVibOff->setEnabled(enable);
   m_btnScan->setEnabled(!enable);
+  EnableServiceViewEntries(enable);
 }
 
 void CMainDlg::OpenScannerPort() {
-  m_hScannerPort = OpenComPort("COM1", 9600);
+  std::string whyNot;
+  m_hScannerPort = OpenComPort("COM1", 9600, &whyNot);
   if (!m_hScannerPort) {
-    Log(*this, "Open COM1 port fail!!\r", kRed);
+    LogFailure(*this, "Open COM1 port fail!!\r", whyNot);
     return;
   }
   m_hScannerThread =
       platform::WorkerThread::Start([link = link_, port = m_hScannerPort] { return ScannerReaderThread(link, port); });
+}
+
+void CMainDlg::OnPortLost(const PortHandle& port) {
+  if (m_hComPort == port && m_hReaderThread) OnStart();
 }
 
 void CMainDlg::OnDestroy() {

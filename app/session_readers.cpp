@@ -1,19 +1,38 @@
 #include "app/session_readers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "gps/line_dispatch.h"
-#include "platform/tick.h"
 #include "res/resource_ids.h"
+#include "serial/com_port.h"
 
-char g_RxBuffer[kRxBufferSize];
+ReceiveBuffer g_RxBuffer;
 
 namespace {
 
 constexpr char kOutOfBuffer[] = "data size is out of buffer\r";
 constexpr std::size_t kScannerBufferSize = 128;
 
-void LogOutOfBuffer(ISessionLog& log) { log.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
+void LogOutOfBuffer(MainDialogLink& dialog) { dialog.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
+
+void LogRed(MainDialogLink& dialog, const std::string& text) {
+  dialog.AppendLog(text.c_str(), static_cast<int>(text.size()), kRed);
+}
+
+// Removes the bytes up to and including the first carriage return from the
+// front of the buffer; returns how many are left. Without one, none are left
+// and *discarding stays set.
+std::size_t DropThroughCarriageReturn(char* buffer, std::size_t count, bool* discarding) {
+  const char* end = static_cast<const char*>(std::memchr(buffer, '\r', count));
+  if (end == nullptr) return 0;
+  *discarding = false;
+  const std::size_t dropped = static_cast<std::size_t>(end - buffer) + 1;
+  std::memmove(buffer, buffer + dropped, count - dropped);
+  return count - dropped;
+}
 
 }  // namespace
 
@@ -24,73 +43,71 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
   g_vibrationCount = 0;
   dialog->SetBoxText(IDC_EDIT_VIB_COUNT, "0");
   LineDispatcher dispatch(*dialog, state.gps, state.receiverType);
-  const ReceiveRead read = [&port](char* into, std::size_t count) { return port->Read(into, count); };
-  std::size_t kept = 0;
+  const ReceivedTextSink sink = DispatchTo(dispatch);
+  g_RxBuffer.Clear();
+  char read[ReceiveBuffer::kSize];
   while (state.running) {
     if (state.readerPaused) {
-      platform::Sleep(1000);
+      g_RxBuffer.Clear();
+      state.ended.Wait(1000);
       continue;
     }
     std::uint32_t waiting = 0;
     if (!port->BytesWaiting(&waiting) || waiting == 0) {
-      platform::Sleep(300);
+      if (port->IsLost()) {
+        LogRed(*dialog, std::string(kPortLostText) + "\r");
+        dialog->EndLostSession(port);
+        break;
+      }
+      state.ended.Wait(300);
       continue;
     }
-    kept = ReceiveOnce(g_RxBuffer, kept, waiting, read, dispatch, *dialog);
-    platform::Sleep(300);
+    // No more than fits behind the kept tail.
+    const bool cut = waiting > g_RxBuffer.Room();
+    const std::size_t n = cut ? g_RxBuffer.Room() : waiting;
+    const long got = port->Read(read, n);
+    const bool dropped = got > 0 && !g_RxBuffer.Feed(std::string_view(read, static_cast<std::size_t>(got)), sink);
+    if (cut || dropped) LogOutOfBuffer(*dialog);
+    state.ended.Wait(300);
   }
   return 1;
-}
-
-std::size_t ReceiveOnce(char* buffer, std::size_t kept, std::size_t waiting, const ReceiveRead& read,
-                        LineDispatcher& dispatch, ISessionLog& log) {
-  std::size_t n = waiting;
-  bool logged = false;
-  if (kept + n >= kRxBufferSize) {
-    LogOutOfBuffer(log);
-    logged = true;
-    n = kRxBufferSize - 1 - kept;
-  }
-  const long got = n > 0 ? read(buffer + kept, n) : 0;
-  const std::size_t total = kept + static_cast<std::size_t>(got > 0 ? got : 0);
-  buffer[total] = '\0';
-  const std::size_t rest = dispatch.DispatchReceived(buffer, static_cast<unsigned>(total));
-  std::memmove(buffer, buffer + total - rest, rest);
-  if (rest == kRxBufferSize - 1) {
-    // A full buffer without a line end could never be read past: drop it.
-    if (!logged) LogOutOfBuffer(log);
-    return 0;
-  }
-  return rest;
 }
 
 std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port) {
   SessionState& state = dialog->State();
   char buffer[kScannerBufferSize];
   std::size_t kept = 0;
+  bool discarding = false;  // the rest of a dropped flood, up to its carriage return
   while (state.running) {
     std::uint32_t waiting = 0;
     if (port->BytesWaiting(&waiting) && waiting != 0) {
-      std::size_t n = waiting;
-      if (kept + n >= kScannerBufferSize) {
-        // No label is this long: drop what was gathered and start afresh, or
-        // the buffer would never drain.
+      if (!discarding && kept + waiting >= kScannerBufferSize) {
+        // No label is this long: drop what was gathered, and the rest of the
+        // flood with it, or that rest would be glued to the next label.
         LogOutOfBuffer(*dialog);
         kept = 0;
-        n = std::min(n, kScannerBufferSize - 1);
+        discarding = true;
       }
+      const std::size_t n = std::min<std::size_t>(waiting, kScannerBufferSize - 1 - kept);
       const long got = port->Read(buffer + kept, n);
-      static const char kGetImei[] = "Get IMEI : ";
-      dialog->AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
-      kept += static_cast<std::size_t>(got > 0 ? got : 0);
-      buffer[kept] = '\0';
-      dialog->AppendLog(buffer, static_cast<int>(kept), kGreen);
-      if (kept > 0 && buffer[kept - 1] == '\r') {
-        dialog->CheckImei(buffer);
-        kept = 0;
+      std::size_t fresh = got > 0 ? static_cast<std::size_t>(got) : 0;
+      if (discarding) fresh = DropThroughCarriageReturn(buffer, fresh, &discarding);
+      if (fresh > 0) {
+        static const char kGetImei[] = "Get IMEI : ";
+        dialog->AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
+        kept += fresh;
+        buffer[kept] = '\0';
+        dialog->AppendLog(buffer, static_cast<int>(kept), kGreen);
+        if (buffer[kept - 1] == '\r') {
+          dialog->CheckImei(buffer);
+          kept = 0;
+        }
       }
+    } else if (port->IsLost()) {
+      LogRed(*dialog, "COM1 port lost\r");  // the session goes on without label checks
+      break;
     }
-    platform::Sleep(200);
+    state.ended.Wait(200);
   }
   return 1;
 }

@@ -1,19 +1,31 @@
 #pragma once
 #include <QWidget>
 
+#include "app/find_prolific_ports.h"
+
 namespace sim {
 class SimLabelScanner;
 class SimTracker;
 }  // namespace sim
 
 // With --simulate: a small window beside the main dialog that plays the
-// technician's hands on the simulated devices: scan a label, press the
-// tracker's key, shake it.
+// technician's hands on the simulated devices: scan a label (on COM1, or typed
+// into the main window as a keyboard-style scanner does), press the tracker's
+// key, shake it, pull its cable and plug it in again.
 class SimulationPanel : public QWidget {
  public:
   SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,
                   QWidget* mainDialog);
 
-  // Shows it under the main dialog once that is placed on the screen.
+  // Shows it under the main dialog once that is placed on the screen, and
+  // places it again whenever the main dialog changes its size.
   void ShowBelow(const QWidget& mainDialog);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// The devices of CABLES and, while its cable is plugged in, the simulated
+// tracker as a PL2303 cable listed after them, so it comes and goes in the
+// port list as a cable would. The tracker must outlive the source.
+UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTracker& tracker);

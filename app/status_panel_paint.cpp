@@ -1,8 +1,10 @@
 // Painting of the GPS status panel and the IMEI box of the main dialog.
 //
-// Positions are fixed client pixels, whatever the dialog's size. Rectangles
-// are written left, top, right, bottom, with the right and bottom edges just
-// outside; the helpers below turn them into what QPainter takes.
+// Positions are fixed client pixels, whatever the dialog's size: in the
+// compact view those below, in the service view the same moved into the
+// panel's own area. Rectangles are written left, top, right, bottom, with the
+// right and bottom edges just outside; the helpers below turn them into what
+// QPainter takes.
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QScrollBar>
@@ -78,11 +80,38 @@ constexpr TextRow kLabels[] = {
     {"PDOP:", 380, 110, 425, 100},  {"Lat:", 185, 150, 215, 140},  {"Lon:", 380, 150, 425, 140},
 };
 
-// Signal bar column k: 15 pixels wide at a pitch of 35, standing on y = 210.
-constexpr int kBarTop = 210;
-constexpr int kBarBottom = 260;
-int BarLeft(int k) { return 185 + 35 * k; }
-int BarRight(int k) { return 200 + 35 * k; }
+// Signal bar column k: 15 pixels wide at a pitch of 35, its bar standing on
+// the chart's base line, its number in the 50 rows below.
+constexpr int kBarPitch = 35;
+constexpr int kBarWidth = 15;
+constexpr int kNumberRows = 50;
+constexpr int kSnrRows = 20;  // the SNR stands in the bar's lowest rows
+
+// Where the panel's parts stand.
+struct PanelParts {
+  QPoint textShift;    // added to every label and value rectangle
+  QPoint skyAt;        // the sky bitmap's top-left corner
+  QPoint barOrigin;    // left edge of signal column 0, and the chart's base line
+  QPoint circleShift;  // added to the satellites' positions
+};
+
+// The compact view's: the panel's fixed places, the sky bitmap at the left of
+// the panel rectangle.
+PanelParts CompactParts(const PanelRect& panel) { return {{0, 0}, {panel.left, 150}, {185, 210}, {0, 0}}; }
+
+// The service view's: the texts at the top of its area, the sky bitmap below
+// them on the left with the satellites on it (zenith at its centre), the
+// chart to its right.
+PanelParts ServiceParts(const PanelRect& panel, const QSize& sky) {
+  const QPoint skyAt(panel.left + 8, panel.top + 112);
+  const QPoint skyCentre = skyAt + QPoint(sky.width() / 2, sky.height() / 2);
+  return {QPoint(panel.left + 8, panel.top + 10) - QPoint(185, 60), skyAt,
+          QPoint(skyAt.x() + sky.width() + 17, skyCentre.y() + 18), skyCentre - QPoint(kSkyCentreX, kSkyCentreY)};
+}
+
+PanelParts PartsOf(bool serviceView, const QPixmap& sky) {
+  return serviceView ? ServiceParts(ServicePanelRect(), sky.size()) : CompactParts(g_panelRect.Get());
+}
 
 // The tallest bars: a used satellite's solid bar, and the outline of one not used.
 constexpr int kUsedBarMax = 50;
@@ -105,7 +134,7 @@ void CMainDlg::OnPaint(QPainter& dc) {
 }
 
 void CMainDlg::DrawPanelBackground(QPainter& dc) {
-  PanelRect panel = g_panelRect.Get();
+  PanelRect panel = serviceView_ ? ServicePanelRect() : g_panelRect.Get();
   if (panel.top == 0) {
     const int logWidth = ClientWidth(*m_richLog);
     panel.left = (width() - logWidth) / 2;
@@ -115,7 +144,7 @@ void CMainDlg::DrawPanelBackground(QPainter& dc) {
     g_panelRect.Set(panel);
   }
   FillRect(dc, panel.left, panel.top, panel.right, panel.bottom, m_brWhite);
-  dc.drawPixmap(panel.left, 150, m_bmpSky);
+  dc.drawPixmap(PartsOf(serviceView_, m_bmpSky).skyAt, m_bmpSky);
 }
 
 void CMainDlg::DrawPanel(QPainter& dc) {
@@ -123,57 +152,64 @@ void CMainDlg::DrawPanel(QPainter& dc) {
   PrepareText(dc, font());
   dc.setBrush(m_brWhite);  // what the ellipses are filled with
 
-  for (const TextRow& label : kLabels)
-    DrawText(dc, label.text, label.left, label.top, label.right, label.bottom, DT_VCENTER);
+  const PanelParts parts = PartsOf(serviceView_, m_bmpSky);
+  const auto row = [&](const char* text, int left, int top, int right, int bottom) {
+    const QPoint d = parts.textShift;
+    DrawText(dc, text, left + d.x(), top + d.y(), right + d.x(), bottom + d.y(), DT_VCENTER);
+  };
+  for (const TextRow& label : kLabels) row(label.text, label.left, label.top, label.right, label.bottom);
 
   const GPS_STATUS gps = m_gps.Snapshot();
-  DrawText(dc, gps.dateText, 260, 70, 375, 60, DT_VCENTER);
-  DrawText(dc, gps.timeText, 260, 90, 375, 80, DT_VCENTER);
+  row(gps.dateText, 260, 70, 375, 60);
+  row(gps.timeText, 260, 90, 375, 80);
   if (gps.rmcValid) {
-    DrawText(dc, gps.courseText, 260, 110, 375, 100, DT_VCENTER);
-    DrawText(dc, gps.speedText, 260, 130, 375, 120, DT_VCENTER);
-    DrawText(dc, gps.latHemisphere, 260, 150, 275, 140, DT_VCENTER);
-    DrawText(dc, gps.latText, 280, 150, 375, 140, DT_VCENTER);
-    DrawText(dc, gps.lonHemisphere, 445, 150, 460, 140, DT_VCENTER);
-    DrawText(dc, gps.lonText, 465, 150, 575, 140, DT_VCENTER);
+    row(gps.courseText, 260, 110, 375, 100);
+    row(gps.speedText, 260, 130, 375, 120);
+    row(gps.latHemisphere, 260, 150, 275, 140);
+    row(gps.latText, 280, 150, 375, 140);
+    row(gps.lonHemisphere, 445, 150, 460, 140);
+    row(gps.lonText, 465, 150, 575, 140);
   }
   if (gps.gsaValid) {
-    DrawText(dc, gps.fixText, 445, 70, 575, 60, DT_VCENTER);
-    DrawText(dc, gps.hdopText, 445, 90, 575, 80, DT_VCENTER);
-    DrawText(dc, gps.pdopText, 445, 110, 575, 100, DT_VCENTER);
+    row(gps.fixText, 445, 70, 575, 60);
+    row(gps.hdopText, 445, 90, 575, 80);
+    row(gps.pdopText, 445, 110, 575, 100);
     // The time to first fix stands in the label column of the speed row.
-    if (gps.ttffKnown) DrawText(dc, gps.ttffText, 380, 130, 425, 120, DT_VCENTER);
+    if (gps.ttffKnown) row(gps.ttffText, 380, 130, 425, 120);
   }
   if (!gps.gsvValid) return;
 
+  const int base = parts.barOrigin.y();
   for (int k = 0; k < kSatelliteSlots; ++k) {
     const SATELLITE_SLOT& sat = gps.sats[k];
     if (sat.prn[0] == '\0') continue;
-    const int left = BarLeft(k);
-    const int right = BarRight(k);
+    const int left = parts.barOrigin.x() + kBarPitch * k;
+    const int right = left + kBarWidth;
+    const int x = sat.x + parts.circleShift.x();
+    const int y = sat.y + parts.circleShift.y();
     const QPen previousPen = dc.pen();
     if (sat.snr == 0) {
       dc.setPen(m_penRed);
     } else if (sat.used) {
       const int h = std::min(sat.snr, kUsedBarMax);
-      FillRect(dc, left, kBarTop - h, right, kBarTop, m_brBlue);
+      FillRect(dc, left, base - h, right, base, m_brBlue);
       dc.setPen(m_penBlue);
     } else {
       // A red outline one pixel wide with white inside.
       const int h = std::min(sat.snr, kUnusedBarMax);
-      FillRect(dc, left, kBarTop - h - 1, right, kBarTop, m_brRed);
-      FillRect(dc, left + 1, kBarTop - h, right - 1, kBarTop - 1, m_brWhite);
+      FillRect(dc, left, base - h - 1, right, base, m_brRed);
+      FillRect(dc, left + 1, base - h, right - 1, base - 1, m_brWhite);
       dc.setPen(m_penGreen);
     }
-    Ellipse(dc, sat.x - 9, sat.y - 7, sat.x + 9, sat.y + 7);
-    DrawText(dc, sat.prn, sat.x - 9, sat.y - 7, sat.x + 9, sat.y + 7, DT_CENTER | DT_VCENTER);
+    Ellipse(dc, x - 9, y - 7, x + 9, y + 7);
+    DrawText(dc, sat.prn, x - 9, y - 7, x + 9, y + 7, DT_CENTER | DT_VCENTER);
     dc.setPen(previousPen);
     if (sat.snr != 0) {
       char snr[16];
       std::snprintf(snr, sizeof snr, "%d", sat.snr);
-      DrawText(dc, snr, left, 190, right, kBarTop, 0);
+      DrawText(dc, snr, left, base - kSnrRows, right, base, 0);
     }
-    DrawText(dc, sat.prn, left, kBarTop, right, kBarBottom, 0);
+    DrawText(dc, sat.prn, left, base, right, base + kNumberRows, 0);
   }
 }
 

@@ -5,6 +5,13 @@
 #include "gps/cold_start.h"
 #include "platform/tick.h"
 
+namespace {
+
+// What the log shows before a label, however it came.
+constexpr char kGetImei[] = "Get IMEI : ";
+
+}  // namespace
+
 void CMainDlg::SendTestCommand(const char* command) {
   if (m_hComPort) m_hComPort->Write(command);
   m_richLog->setFocus();
@@ -48,7 +55,8 @@ void CMainDlg::OnColdStart() {
   }
   m_richLog->setFocus();
   m_btnColdStart->setEnabled(false);
-  platform::WorkerThread::Start([link = link_, port = m_hComPort] { return GpsColdStartThread(link, port); });
+  m_hColdStartThread =
+      platform::WorkerThread::Start([link = link_, port = m_hComPort] { return GpsColdStartThread(link, port); });
 }
 
 void CMainDlg::OnButton1() {
@@ -66,10 +74,17 @@ void CMainDlg::OnUpdateSerialNo() {
   // The box takes Enter; a line break reads as CR LF, as a label typed with Enter ends.
   const std::string text = m_editSerialNo->toPlainText().replace('\n', "\r\n").toLatin1().toStdString();
   if (text.find("\r\n") == std::string::npos) return;
-  static const char kGetImei[] = "Get IMEI : ";
   AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
   AppendLog(text.c_str(), static_cast<int>(text.size()), kGreen);
   CheckImei(text.c_str());
+}
+
+// Logged and compared as a label from the scanner on COM1 arriving whole.
+void CMainDlg::OnKeyboardLabel(const std::string& label) {
+  const std::string scanned = label + "\r";
+  AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
+  AppendLog(scanned.c_str(), static_cast<int>(scanned.size()), kGreen);
+  CheckImei(scanned.c_str());
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {

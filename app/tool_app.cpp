@@ -1,12 +1,13 @@
 #include "app/tool_app.h"
 
+#include <QTimer>
 #include <cstdio>
 
 #include "app/main_dlg.h"
 #include "app/simulation_panel.h"
-#include "sim/label_scanner.h"
-#include <QTimer>
 #include "platform/port_names.h"
+#include "sim/label_scanner.h"
+#include "sim/sample_settings.h"
 #include "sim/sim_tracker.h"
 
 namespace {
@@ -17,22 +18,25 @@ constexpr std::uint32_t kUpdateEndWaitMs = 30 * 60 * 1000;
 
 CToolApp::CToolApp(int& argc, char** argv)
     : app_(argc, argv), ui_([this] { QMetaObject::invokeMethod(&app_, [this] { ui_.ServePending(); }, Qt::QueuedConnection); }) {
+  // No display name: the desktop would append it to every window's caption.
   QApplication::setApplicationName(QStringLiteral("QZ380Test"));
-  QApplication::setApplicationDisplayName(QStringLiteral("QZ380Test Application"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+  QApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
+  // Ties the windows to the menu entry qz380test.desktop (the Wayland app ID).
+  QGuiApplication::setDesktopFileName(QStringLiteral("qz380test"));
 }
 
 CToolApp::~CToolApp() = default;
 
 int CToolApp::InitInstance(const CommandLine& options) {
-  for (const auto& [name, path] : options.aliases) platform::SetPortAlias(name, path);
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
-  if (options.simulate && !StartSimulation(&extra)) {
+  UsbSerialSource cables = [] { return platform::UsbSerialLister().List(); };
+  if (options.simulate && !StartSimulation(&cables)) {
     std::fprintf(stderr, "qz380test: cannot start the simulated devices (no pseudo-terminal)\n");
     return 1;
   }
-  CMainDlg dialog(ui_, extra);
+  CMainDlg dialog(ui_, extra, cables);
+  if (options.serviceView) dialog.ShowView(MainView::Service);
   std::unique_ptr<SimulationPanel> panel;
   if (options.simulate) {
     panel = std::make_unique<SimulationPanel>(*simulatedTracker_, *simulatedScanner_,
@@ -50,11 +54,12 @@ int CToolApp::InitInstance(const CommandLine& options) {
   return 0;
 }
 
-bool CToolApp::StartSimulation(ExtraPorts* ports) {
+bool CToolApp::StartSimulation(UsbSerialSource* cables) {
   simulatedTracker_ = std::make_unique<sim::SimTracker>();
   simulatedScanner_ = std::make_unique<sim::SimLabelScanner>();
+  simulatedTracker_->PutMessages(sim::SampleSettingsMessages());
   if (!simulatedTracker_->Start() || !simulatedScanner_->Start()) return false;
-  ports->names.push_back(simulatedTracker_->DevicePath());
+  *cables = WithSimulatedTracker(*cables, *simulatedTracker_);
   platform::SetPortAlias("COM1", simulatedScanner_->DevicePath());
   return true;
 }

@@ -17,13 +17,13 @@ class CToolApp {
   CToolApp(int& argc, char** argv);
   ~CToolApp();
 
-  // Runs the program with its options; returns the exit code.
+  // Runs the program with its options (their port aliases already made); returns the exit code.
   int InitInstance(const CommandLine& options);
 
  private:
-  // --simulate: a tracker listed first and a label scanner as COM1. False when
-  // no pseudo-terminal could be made.
-  bool StartSimulation(ExtraPorts* ports);
+  // --simulate: a tracker listed among the cables, after those of *cables,
+  // and a label scanner as COM1. False when no pseudo-terminal could be made.
+  bool StartSimulation(UsbSerialSource* cables);
 
  private:
   QApplication app_;

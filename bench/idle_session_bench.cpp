@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -22,7 +23,8 @@
 
 #include "app/main_dlg.h"
 #include "gps/gps_dialog.h"
-#include "platform/registry_memory.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
 #include "sim/nmea_scenario.h"
 #include "sim/sim_tracker.h"
 
@@ -88,15 +90,15 @@ int main(int argc, char** argv) {
   sim::TrackerOptions options;
   sim::SimTracker tracker(options);
   if (!tracker.Start()) return 1;
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(calls, ExtraPorts{{tracker.DevicePath()}}, &noCables);
+  CMainDlg dialog(calls, ExtraPorts{{tracker.DevicePath()}});
   // Tall enough that the status panel, below the visible area, gets painted.
   dialog.setFixedSize(700, 400);
   PanelPaints paints;
   dialog.installEventFilter(&paints);
   dialog.show();
-  dialog.OnStart();
-  if (dialog.m_btnStart->text() != "Stop") {
+  auto* start = Control<QPushButton>(&dialog, IDC_BTN_START);
+  start->click();
+  if (start->text() != "Stop") {
     std::fprintf(stderr, "idle_session_bench: the simulated tracker was not found\n");
     return 1;
   }
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
   const double elapsed = wall.elapsed() / 1000.0;
   stop = true;
   sender.join();
-  dialog.OnStart();  // Stop
+  start->click();  // Stop
 
   std::vector<double> latencies;
   {

@@ -2,8 +2,9 @@ include(GoogleTest)
 
 # qz_add_test(NAME [QT] [LABELS label...] SOURCES src... LIBS lib...): one
 # GoogleTest program whose tests CTest runs one per process, headless. QT gives
-# it a QApplication and the worker-to-dialog calls (tests/support/qt_test_env.h).
-# LABELS marks its tests; "threaded" ones also run under ThreadSanitizer.
+# it a QApplication and the worker-to-dialog calls (tests/support/qt_test_env.h),
+# and QTest's input events. LABELS marks its tests; "threaded" ones also run
+# under ThreadSanitizer.
 function(qz_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -11,7 +12,7 @@ function(qz_add_test name)
   target_compile_definitions(${name} PRIVATE QZ_BUILD_DIR="${PROJECT_BINARY_DIR}" QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_QT)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gtest)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Test GTest::gtest)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)

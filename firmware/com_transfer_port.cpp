@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "firmware/transfer_result.h"
-#include "platform/port_names.h"
+#include "serial/com_port.h"
 
 namespace {
 
@@ -42,10 +42,15 @@ CComTransferPort::~CComTransferPort() { Close(); }
 
 std::int32_t CComTransferPort::Open(const char* portName) {
   Close();
-  auto path = platform::DevicePathForPort(portName != nullptr ? portName : "");
-  if (!path) return ERR_PORT_NOT_FOUND;  // too long to be a port, as the main window treats it
+  lost_ = false;
+  whyNotOpened_.clear();
+  const std::string name = portName != nullptr ? portName : "";
+  auto path = PortDevicePath(name, &whyNotOpened_);
+  // No name is no device at all; a name too long to be a port does not exist,
+  // as the main window treats it.
+  if (!path) return name.empty() ? ERR_PORT : ERR_PORT_NOT_FOUND;
   platform::PortError error = platform::PortError::None;
-  handle = platform::SerialPort::Open(*path, &error);
+  handle = platform::SerialPort::Open(*path, &error, &whyNotOpened_);
   if (handle) return 0;
   switch (error) {
     case platform::PortError::NotFound:
@@ -100,8 +105,11 @@ std::int32_t CComTransferPort::Read(void* buffer, std::int32_t count, std::uint3
       [&](std::uint32_t ms) { port.WaitReadable(ms); });
 }
 
+bool CComTransferPort::IsLost() { return handle ? handle->IsLost() : lost_; }
+
 void CComTransferPort::Close() {
   if (!handle) return;
+  lost_ = handle->IsLost();
   handle->Close();
   handle.reset();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "firmware/transfer_port.h"
 #include "platform/serial_port.h"
 
@@ -19,6 +21,13 @@ class CComTransferPort : public CTransferPort {
   void Close() override;
   ~CComTransferPort() override;
 
+  // After a failed Open: why, in one line for the user.
+  const std::string& WhyNotOpened() const { return whyNotOpened_; }
+  // True once the device has gone away while open, also after Close.
+  bool IsLost();
+
  private:
   platform::PortHandle handle;
+  std::string whyNotOpened_;
+  bool lost_ = false;  // what the handle said when it was closed
 };

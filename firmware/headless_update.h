@@ -1,6 +1,7 @@
 #pragma once
 
 // Updates the tracker on the port with the image file, without a window:
-// progress and the result line on standard output. Returns the exit code,
-// 0 when the update succeeded, 1 when not.
+// progress and the result line on standard output, a known cause of a failure
+// on standard error. Returns the exit code, 0 when the update succeeded, 1
+// when not.
 int RunHeadlessUpdate(const char* portName, const char* imagePath);

@@ -1,23 +1,28 @@
 #include "firmware/send_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "firmware/block_sender.h"
 
 namespace {
 
-// Opens the image as raw bytes; null when it cannot be read as a file.
+// Opens the image as raw bytes; null when it is no regular file that can be
+// read. Opening does not wait: a named pipe without a writer would block a
+// plain open for ever (on a regular file the flag has no effect).
 std::FILE* OpenImage(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return nullptr;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat info {};
-  if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
+  std::FILE* file = nullptr;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = ::fdopen(fd, "rb");
+  if (file == nullptr) ::close(fd);
   return file;
 }
 
@@ -31,6 +36,24 @@ std::int64_t ImageSize(std::FILE* file) {
 }
 
 }  // namespace
+
+bool ImageCanBeSent(const char* path, std::string* whyNot) {
+  const auto refuse = [&](const std::string& reason) {
+    if (whyNot != nullptr) *whyNot = std::string(path) + ": " + reason;
+    return false;
+  };
+  errno = 0;
+  std::FILE* file = OpenImage(path);
+  if (file == nullptr) return refuse(errno != 0 ? std::strerror(errno) : "not a regular file");
+  const std::int64_t size = ImageSize(file);
+  std::fclose(file);
+  if (size < 0) return refuse("2 GiB or more, larger than a transfer can count");
+  std::uint8_t header[ymodem::kHeaderSize];
+  if (CBlockSender::BuildHeaderBlock(header, path, static_cast<std::uint32_t>(size)) != 0) {
+    return refuse("path too long for the transfer's header block");
+  }
+  return true;
+}
 
 int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress) {
   std::FILE* file = OpenImage(path);

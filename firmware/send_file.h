@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include "firmware/block_source.h"
 #include "firmware/transfer_port.h"
 
@@ -11,3 +12,10 @@ constexpr std::uint32_t kHandshakeTimeoutMs = 30000;
 // read of the file. Returns 0 on success, 1 on any failure; nothing is sent
 // when the file cannot be opened.
 int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress = nullptr);
+
+// True when the file at the path can be sent: it opens for reading, is a
+// regular file of less than 2^31 bytes, and its path and size fit the header
+// block. Asked before the tracker is asked for its loader, which from then on
+// waits for an image and answers nothing else.
+// *whyNot, when given, gets the reason a path cannot be sent.
+bool ImageCanBeSent(const char* path, std::string* whyNot = nullptr);

@@ -35,9 +35,11 @@ void Append(IUpdateOwner& owner, std::string_view text, COLORREF colour) {
   owner.AppendStatus(text.data(), static_cast<int>(text.size()), colour);
 }
 
-// True when the path fits the window's buffer as a C string.
-bool FitsPathBuffer(const std::string& path) {
-  return path.size() < kFirmwarePathSize && path.find('\0') == std::string::npos;
+// Why the path does not fit the window's buffer as a C string; empty when it does.
+std::string PathBufferMisfit(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return "the image's path holds a zero byte";
+  if (path.size() >= kFirmwarePathSize) return "the image's path is longer than 259 bytes";
+  return {};
 }
 
 }  // namespace
@@ -49,28 +51,42 @@ void SendUpdateRequest(const char* portName) {
   port->Close();
 }
 
-int TransferFile(const char* portName, const char* path, ITransferProgress* progress) {
-  std::unique_ptr<CTransferPort> port(new (std::nothrow) CComTransferPort);
+int TransferFile(const char* portName, const char* path, ITransferProgress* progress, std::string* cause) {
+  std::string ignored;
+  if (cause == nullptr) cause = &ignored;
+  std::unique_ptr<CComTransferPort> port(new (std::nothrow) CComTransferPort);
   if (!port) return 1;
-  if (port->Open(portName) != 0) return 1;
+  if (port->Open(portName) != 0) {
+    *cause = port->WhyNotOpened();
+    return 1;
+  }
   if (port->Configure(kUpdateLineSpeed) != 0) {
     port->Close();
     return 1;
   }
   const int result = SendFile(port.get(), path, progress);
   port->Close();
-  return result != 0 ? 1 : 0;
+  if (result == 0) return 0;
+  if (port->IsLost()) *cause = kPortLostText;
+  return 1;
 }
 
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath) {
   const std::string portName = PortNameFromSelection(owner.SelectedPortText());
   Append(owner, kUpdatingText, kBlue);
   OwnerProgress progress(owner);
-  const int result = FitsPathBuffer(firmwarePath) ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress) : 1;
+  // An image that cannot be sent was never announced to the tracker (OnUpdateFirmware): say why.
+  std::string cause = PathBufferMisfit(firmwarePath);
+  const bool sendable = cause.empty() && ImageCanBeSent(firmwarePath.c_str(), &cause);
+  const int result = sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause) : 1;
   if (result == 0) {
     Append(owner, kUpdateSucceedText, kBlue);
   } else {
     Append(owner, kUpdateFailedText, kRed);
+    if (!cause.empty()) {
+      cause += '\r';
+      owner.AppendLog(cause.c_str(), static_cast<int>(cause.size()), kRed);
+    }
   }
   owner.SetStartAndScanEnabled(true);
   return 1;

@@ -6,6 +6,7 @@
 
 #include "firmware/block_source.h"
 #include "platform/colorref.h"
+#include "serial/session_log.h"
 
 // Texts of the update as the status box shows them.
 constexpr std::string_view kUpdatingText = "Updating ...\r";
@@ -17,8 +18,9 @@ constexpr std::size_t kFirmwarePathSize = 260;
 constexpr std::uint32_t kUpdateLineSpeed = 115200;
 
 // The main window as the update worker sees it. Every call may come from the
-// worker thread and returns once the window has served it.
-class IUpdateOwner {
+// worker thread and returns once the window has served it. The session log
+// (AppendLog) takes the cause of a failure.
+class IUpdateOwner : public virtual ISessionLog {
  public:
   // Text of the port combo box's current selection, "" when nothing is selected.
   virtual std::string SelectedPortText() = 0;
@@ -39,10 +41,14 @@ class IUpdateOwner {
 void SendUpdateRequest(const char* portName);
 
 // Sends the image through its own transfer port at 115200: 0 on success, 1 on
-// any failure (port missing or busy, settings refused, no handshake, transfer failed).
-int TransferFile(const char* portName, const char* path, ITransferProgress* progress = nullptr);
+// any failure (port missing or busy, settings refused, no handshake, transfer
+// failed). A failure whose cause is known (why the port did not open, the port
+// lost) puts it in *cause, when given.
+int TransferFile(const char* portName, const char* path, ITransferProgress* progress = nullptr,
+                 std::string* cause = nullptr);
 
 // The update worker: reports "Updating ...", transfers the image, reports the
-// result in blue or red, enables Start and Scan again. The path is the caller's
-// own copy, taken when the worker is started. Returns 1.
+// result in blue or red (and a known cause of a failure in the log, in red),
+// enables Start and Scan again. The path is the caller's own copy, taken when
+// the worker is started. Returns 1.
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath);

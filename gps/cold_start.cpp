@@ -2,7 +2,6 @@
 
 #include "gps/line_dispatch.h"
 #include "gps/sentence_signal.h"
-#include "platform/tick.h"
 #include "serial/com_port.h"
 
 namespace {
@@ -19,16 +18,25 @@ class Sequence {
   Sequence(IColdStartHost& host, platform::PortHandle port, const ColdStartTiming& timing)
       : host_(host), port_(std::move(port)), timing_(timing), startedOpen_(port_ && port_->IsOpen()) {}
 
-  // False once the session has closed the port the sequence started on.
-  bool GoesOn() const { return !startedOpen_ || port_->IsOpen(); }
+  // False once the session has ended or closed the port the sequence started
+  // on, or the port has gone away.
+  bool GoesOn() const {
+    return host_.SessionEnded().Wait(0) == platform::kWaitTimeout &&
+           (!startedOpen_ || (port_->IsOpen() && !port_->IsLost()));
+  }
+  // Pauses; false, as soon as it happens, when the session ends meanwhile.
+  bool Pause(std::uint32_t milliseconds) {
+    return host_.SessionEnded().Wait(milliseconds) == platform::kWaitTimeout && GoesOn();
+  }
+  bool WaitForValidSentence() { return WaitForSentence(timing_.sentenceWait, &host_.SessionEnded()); }
 
   void Send(const char* text) {
     if (port_) port_->Write(text);
   }
   void SendThreeTimes(const char* text, std::uint32_t gap) {
     for (int i = 0; i < 3 && GoesOn(); ++i) {
-      if (i > 0) platform::Sleep(gap);
-      if (GoesOn()) Send(text);
+      if (i > 0 && !Pause(gap)) return;
+      Send(text);
     }
   }
   void ChangeSpeed(std::uint32_t speed) { ChangeBaudRate(host_, port_, speed); }
@@ -52,32 +60,29 @@ class Sequence {
 std::uint32_t GpsColdStartThread(std::shared_ptr<IColdStartHost> host, platform::PortHandle port,
                                  ColdStartTiming timing) {
   Sequence s(*host, std::move(port), timing);
-  platform::Sleep(timing.startPause);
-  if (!s.GoesOn()) return 1;
+  if (!s.Pause(timing.startPause)) return 1;
   if (s.startedOpen_) {
     s.SendThreeTimes(kPassThrough, timing.epoGap);
     if (!s.GoesOn()) return 1;
     s.ChangeToReceiverSpeed();
   }
-  bool arrived = WaitForSentence(timing.sentenceWait);
+  bool arrived = s.WaitForValidSentence();
   for (int retry = 0; !arrived && retry <= 3; ++retry) {
     if (!s.GoesOn()) return 1;
     s.ChangeSpeed(kTrackerSpeed);
-    platform::Sleep(timing.afterTrackerSpeed);
+    if (!s.Pause(timing.afterTrackerSpeed)) return 1;
     s.SendThreeTimes(kPassThrough, timing.epoGap);
     if (!s.GoesOn()) return 1;
     s.ChangeToReceiverSpeed();
-    arrived = WaitForSentence(timing.sentenceWait);
+    arrived = s.WaitForValidSentence();
   }
   if (!s.GoesOn()) return 1;
   switch (host->ReceiverType()) {
     case RECEIVER_MTK:
       s.Send(kMtkColdRestart);
-      platform::Sleep(timing.mtkColdToTest);
-      if (!s.GoesOn()) return 1;
+      if (!s.Pause(timing.mtkColdToTest)) return 1;
       s.Send(kMtkTestPacket);
-      platform::Sleep(timing.mtkTestToQuery);
-      if (!s.GoesOn()) return 1;
+      if (!s.Pause(timing.mtkTestToQuery)) return 1;
       s.Send(kMtkQueryRelease);
       break;
     case RECEIVER_SIRF:

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/event.h"
 #include "platform/serial_port.h"
 #include "serial/session_log.h"
 
@@ -15,6 +16,8 @@ class IColdStartHost : public virtual ISessionLog {
   virtual void RestartFirstFixTiming() = 0;
   // Enables the "GPS  ColdStart" button again.
   virtual void EnableColdStartButton() = 0;
+  // Set (manual reset) once the session has ended; the sequence pauses on it.
+  virtual platform::Event& SessionEnded() = 0;
 
  protected:
   ~IColdStartHost() = default;
@@ -35,8 +38,9 @@ struct ColdStartTiming {
 // moves the port to the receiver's speed, waits for valid sentences (retrying
 // up to four times from the tracker's speed of 115200), then sends the
 // receiver's cold-start commands and restarts the time-to-first-fix
-// measurement. The port keeps the last speed set. If the port is closed while
-// the sequence runs (the session stopped), it ends at its next step, writes
-// nothing more, and leaves the button to the session. Returns 1.
+// measurement. The port keeps the last speed set. If the session ends while
+// the sequence runs, it ends at once, even within a pause or a wait, writes
+// nothing more, and leaves the button to the session; so it does when its port
+// is closed or goes away (the cable pulled). Returns 1.
 std::uint32_t GpsColdStartThread(std::shared_ptr<IColdStartHost> host, platform::PortHandle port,
                                  ColdStartTiming timing = {});

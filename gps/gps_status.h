@@ -12,6 +12,11 @@ struct SATELLITE_SLOT {
 
 constexpr int kSatelliteSlots = 12;
 
+// Where the satellites' positions put the zenith of the sky view; the horizon
+// is 63 pixels around it, north up.
+constexpr int kSkyCentreX = 93;
+constexpr int kSkyCentreY = 116;
+
 // The GPS receiver's status as the panel paints it: ready-to-draw texts, each
 // NUL-terminated within its field.
 struct GPS_STATUS {

@@ -80,10 +80,8 @@ unsigned LineDispatcher::DispatchReceived(const char* buffer, unsigned length) {
   CaptureImei(text);
 
   std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') continue;
-    HandleSentence(buffer + lineStart, static_cast<unsigned>(i - lineStart));
-    lineStart = i + 1;
+  for (std::size_t end; (end = text.find('\n', lineStart)) != std::string_view::npos; lineStart = end + 1) {
+    HandleSentence(buffer + lineStart, static_cast<unsigned>(end - lineStart));
   }
   return static_cast<unsigned>(text.size() - lineStart);
 }

@@ -2,16 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "gps/line_dispatch.h"
+#include "gps/receive_buffer.h"
+#include "gps/status_json.h"
 
 namespace {
-
-// The session reader's buffer: at most 4095 bytes of data and a NUL.
-constexpr unsigned kBufferSize = 4096;
-constexpr unsigned kMaxData = kBufferSize - 1;
 
 // The decoder has no window: box texts, log lines and repaints go nowhere.
 class NoDialog : public IGpsDialog {
@@ -22,58 +21,6 @@ class NoDialog : public IGpsDialog {
   void InvalidatePanel(const PanelRect&) override {}
 };
 
-// Turns a line feed with no carriage return before it into CR LF, also
-// across the pieces of a stream.
-class LineEndRepair {
- public:
-  std::string Repair(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (char c : raw) {
-      if (c == '\n' && last_ != '\r') out += '\r';
-      out += c;
-      last_ = c;
-    }
-    return out;
-  }
-  // What completes a last line that has no line end; empty when it has one.
-  std::string_view MissingEnd() const {
-    if (!started() || last_ == '\n') return "";
-    return last_ == '\r' ? "\n" : "\r\n";
-  }
-
- private:
-  bool started() const { return last_ != kNothingYet; }
-  static constexpr int kNothingYet = 256;
-  int last_ = kNothingYet;
-};
-
-// Hands bytes to the dispatch the way the session reader does: reads of at
-// most 4095 bytes behind the kept tail of an unfinished line.
-class ReaderFeed {
- public:
-  explicit ReaderFeed(LineDispatcher& dispatcher) : dispatcher_(dispatcher) {}
-
-  void Feed(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const unsigned n = static_cast<unsigned>(std::min<std::size_t>(kMaxData - kept_, bytes.size()));
-      std::memcpy(buffer_ + kept_, bytes.data(), n);
-      bytes.remove_prefix(n);
-      const unsigned total = kept_ + n;
-      buffer_[total] = '\0';
-      const unsigned rest = dispatcher_.DispatchReceived(buffer_, total);
-      std::memmove(buffer_, buffer_ + total - rest, rest);
-      // A full buffer without a line end can never become a line: drop it and read on.
-      kept_ = rest < kMaxData ? rest : 0;
-    }
-  }
-
- private:
-  LineDispatcher& dispatcher_;
-  char buffer_[kBufferSize];
-  unsigned kept_ = 0;
-};
-
 // The capture's own clock, so that the time to first fix is that of the
 // recording, not of the decoding: milliseconds of receiver time since the
 // first $GPRMC, read to the second from each $GPRMC's "hh:mm:ss" once parsed,
@@ -82,9 +29,15 @@ class CaptureClock {
  public:
   std::uint32_t Tick() const { return 1 + elapsedSeconds_ * 1000; }
 
-  void SawTimeOfDay(const char* hhmmss) {
-    int hours, minutes, seconds;
-    if (std::sscanf(hhmmss, "%2d:%2d:%2d", &hours, &minutes, &seconds) != 3) return;
+  // `hhmmss` is the status's time text, "hh:mm:ss", or empty while none has been read.
+  void SawTimeOfDay(std::string_view hhmmss) {
+    if (hhmmss.size() != 8 || hhmmss[2] != ':' || hhmmss[5] != ':') return;
+    const auto number = [&](std::size_t at) {
+      const char high = hhmmss[at], low = hhmmss[at + 1];
+      return high >= '0' && high <= '9' && low >= '0' && low <= '9' ? (high - '0') * 10 + (low - '0') : -1;
+    };
+    const int hours = number(0), minutes = number(3), seconds = number(6);
+    if (hours < 0 || minutes < 0 || seconds < 0) return;
     const int now = (hours * 60 + minutes) * 60 + seconds;
     if (last_ >= 0) elapsedSeconds_ += static_cast<std::uint32_t>((now - last_ + kSecondsPerDay) % kSecondsPerDay);
     last_ = now;
@@ -96,86 +49,7 @@ class CaptureClock {
   std::uint32_t elapsedSeconds_ = 0;
 };
 
-void AppendJsonString(std::string& out, const char* text) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char* p = text; *p != '\0'; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      // Control characters, and bytes that are no UTF-8 on their own, as the code point of the byte.
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  out += '"';
-}
-
-void AppendKey(std::string& out, const char* key) {
-  if (out.size() > 1) out += ',';
-  AppendJsonString(out, key);
-  out += ':';
-}
-
-void AppendText(std::string& out, const char* key, const char* value) {
-  AppendKey(out, key);
-  AppendJsonString(out, value);
-}
-
-void AppendNumber(std::string& out, const char* key, long long value) {
-  AppendKey(out, key);
-  out += std::to_string(value);
-}
-
-void AppendFlag(std::string& out, const char* key, bool value) {
-  AppendKey(out, key);
-  out += value ? "true" : "false";
-}
-
 }  // namespace
-
-std::string GpsStatusJson(std::string_view sentence, const GPS_STATUS& s) {
-  std::string out = "{";
-  AppendText(out, "sentence", std::string(sentence).c_str());
-  AppendText(out, "dateText", s.dateText);
-  AppendText(out, "timeText", s.timeText);
-  AppendText(out, "courseText", s.courseText);
-  AppendText(out, "speedText", s.speedText);
-  AppendText(out, "fixText", s.fixText);
-  AppendText(out, "hdopText", s.hdopText);
-  AppendText(out, "pdopText", s.pdopText);
-  AppendText(out, "latHemisphere", s.latHemisphere);
-  AppendText(out, "latText", s.latText);
-  AppendText(out, "lonHemisphere", s.lonHemisphere);
-  AppendText(out, "lonText", s.lonText);
-  AppendNumber(out, "satsInView", s.satsInView);
-  AppendText(out, "ttffText", s.ttffText);
-  AppendNumber(out, "firstSentenceTick", s.firstSentenceTick);
-  AppendFlag(out, "ttffKnown", s.ttffKnown);
-  AppendFlag(out, "rmcValid", s.rmcValid);
-  AppendFlag(out, "gsaValid", s.gsaValid);
-  AppendFlag(out, "gsvValid", s.gsvValid);
-  AppendKey(out, "sats");
-  out += '[';
-  for (int i = 0; i < kSatelliteSlots; ++i) {
-    const SATELLITE_SLOT& slot = s.sats[i];
-    std::string one = "{";
-    AppendText(one, "prn", slot.prn);
-    AppendFlag(one, "used", slot.used);
-    AppendNumber(one, "snr", slot.snr);
-    AppendNumber(one, "x", slot.x);
-    AppendNumber(one, "y", slot.y);
-    out += one;
-    out += i + 1 < kSatelliteSlots ? "}," : "}";
-  }
-  out += "]}";
-  return out;
-}
 
 bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
   NoDialog dialog;
@@ -186,21 +60,23 @@ bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
   clock.tick = [&captureClock] { return captureClock.Tick(); };
   clock.pause = nullptr;  // the pauses only hold back a live reader
   LineDispatcher dispatcher(dialog, gps, receiverType, clock);
+  StatusJsonWriter json;
   dispatcher.SetParsedListener([&](std::string_view sentence) {
     const GPS_STATUS status = gps.Snapshot();
     if (sentence == "GPRMC") captureClock.SawTimeOfDay(status.timeText);
-    const std::string line = GpsStatusJson(sentence, status) + "\n";
+    const std::string_view line = json.Line(sentence, status);
     std::fwrite(line.data(), 1, line.size(), out);
   });
 
-  ReaderFeed feed(dispatcher);
-  LineEndRepair repair;
-  char raw[kBufferSize];
+  // Read as the session reader reads, with the capture's line ends made the tracker's.
+  ReceiveBuffer buffer(ReceiveBuffer::LineEnds::Repaired);
+  const ReceivedTextSink sink = DispatchTo(dispatcher);
+  char raw[ReceiveBuffer::kSize];
   std::size_t n;
-  while ((n = std::fread(raw, 1, sizeof raw, in)) > 0) feed.Feed(repair.Repair(std::string_view(raw, n)));
+  while (!std::ferror(out) && (n = std::fread(raw, 1, sizeof raw, in)) > 0) buffer.Feed(std::string_view(raw, n), sink);
   if (std::ferror(in)) return false;
-  feed.Feed(repair.MissingEnd());
-  return true;
+  buffer.EndOfStream(sink);
+  return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 int RunNmeaDecoder(const char* path) {
@@ -210,14 +86,21 @@ int RunNmeaDecoder(const char* path) {
     std::fprintf(stderr, "qz380test: cannot read %s: %s\n", path, std::strerror(errno));
     return 1;
   }
+#ifdef SIGPIPE
+  // A reader that has gone is a failed write like any other, reported below,
+  // rather than the end of the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const bool ok = DecodeNmeaStream(in, stdout);
-  const int readError = errno;
+  const int error = errno;
+  const bool readFailed = std::ferror(in);
   if (!standardInput) std::fclose(in);
-  std::fflush(stdout);
-  if (!ok) {
+  if (ok) return 0;
+  if (readFailed) {
     std::fprintf(stderr, "qz380test: cannot read %s: %s\n", standardInput ? "standard input" : path,
-                 std::strerror(readError));
-    return 1;
+                 std::strerror(error));
+  } else {
+    std::fprintf(stderr, "qz380test: cannot write standard output: %s\n", std::strerror(error));
   }
-  return 0;
+  return 1;
 }

@@ -7,15 +7,13 @@
 
 // Feeds an NMEA capture (path, or "-" for standard input) through the tool's
 // line dispatch and parsers and prints the GPS status as JSON lines. Returns
-// the exit code: 0, or 1 when the file cannot be read.
+// the exit code: 0, or 1 when the file cannot be read or standard output
+// cannot be written (a full disk, a closed pipe), with a message on standard error.
 int RunNmeaDecoder(const char* path);
 
 // The same between two streams. A line feed without a carriage return before
 // it becomes CR LF, and a last line without a line end is completed, so that
 // the capture is dispatched as the tracker's own stream would be. False when
-// reading fails.
+// reading or writing fails (std::ferror tells which); reading stops at the
+// first failed write.
 bool DecodeNmeaStream(std::FILE* in, std::FILE* out);
-
-// One JSON object: "sentence", every field of the status under its own name,
-// then "sats".
-std::string GpsStatusJson(std::string_view sentence, const GPS_STATUS& status);

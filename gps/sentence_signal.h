@@ -19,5 +19,6 @@ constexpr std::uint32_t kSentenceWaitMs = 3000;
 void SignalSentenceArrived();
 
 // Creates the event, arms the signal, waits, disarms and closes it. True when
-// a valid sentence arrived within the time.
-bool WaitForSentence(std::uint32_t milliseconds = kSentenceWaitMs);
+// a valid sentence arrived within the time; false at once when `cancel` is
+// set meanwhile.
+bool WaitForSentence(std::uint32_t milliseconds = kSentenceWaitMs, platform::Event* cancel = nullptr);

@@ -8,18 +8,20 @@ namespace platform {
 namespace {
 
 // One lock and condition for all events keeps wait-for-any simple and exact;
-// events are rare, so contention does not matter. They are never destroyed:
-// detached workers may still wait or set an event while the program exits,
-// and destroying the condition would block exit until their waits end and
-// leave a late Set touching freed storage.
-std::mutex& EventLock() {
-  static std::mutex& lock = *new std::mutex;
-  return lock;
+// events are rare, so contention does not matter. They are made once and never
+// destroyed: a worker may still wait on an event, or set one, while the
+// program's static objects are destroyed at exit, and destroying a condition
+// variable blocks until its waiters have left.
+struct EventStorage {
+  std::mutex lock;
+  std::condition_variable changed;
+};
+EventStorage& Storage() {
+  static EventStorage* const storage = new EventStorage;
+  return *storage;
 }
-std::condition_variable& EventChanged() {
-  static std::condition_variable& changed = *new std::condition_variable;
-  return changed;
-}
+std::mutex& EventLock() { return Storage().lock; }
+std::condition_variable& EventChanged() { return Storage().changed; }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/line_speed.h"
+#include "platform/port_diagnosis.h"
 
 namespace platform {
 namespace {
@@ -44,25 +45,28 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, PortError* error) {
+std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, PortError* error,
+                                             std::string* whyNot) {
   PortError ignored;
   if (error == nullptr) error = &ignored;
-  int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *error = ErrorForOpen(errno);
+  auto fail = [&](PortError kind, int err) {
+    *error = kind;
+    if (whyNot != nullptr) *whyNot = PortDiagnosis::System().WhyNotOpened(devicePath, err);
     return nullptr;
-  }
+  };
+  int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(ErrorForOpen(errno), errno);
   // flock refuses a second holder even for root, which TIOCEXCL does not.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    *error = PortError::AccessDenied;
+    const int err = errno;
     ::close(fd);
-    return nullptr;
+    return fail(PortError::AccessDenied, err);
   }
   int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
-    *error = PortError::Other;
+    const int err = errno;
     ::close(fd);
-    return nullptr;
+    return fail(PortError::Other, err);
   }
   *error = PortError::None;
   return std::shared_ptr<SerialPort>(new SerialPort(fd, wakeFd, devicePath));
@@ -92,10 +96,23 @@ bool SerialPort::IsOpen() const {
   return fd_ >= 0 && !closing_;
 }
 
+bool SerialPort::IsLost() {
+  std::shared_lock guard(lock_);
+  if (lost_ || fd_ < 0 || closing_) return lost_;
+  pollfd device{fd_, 0, 0};  // hang-up and errors are reported whatever is asked for
+  if (::poll(&device, 1, 0) == 1 && (device.revents & (POLLHUP | POLLERR))) lost_ = true;
+  return lost_;
+}
+
+bool SerialPort::Failed(int err) {
+  if (err == EIO || err == ENODEV) lost_ = true;
+  return false;
+}
+
 bool SerialPort::SetBreak(bool on) {
   std::shared_lock guard(lock_);
   if (fd_ < 0 || closing_) return false;
-  return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0;
+  return ::ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0 || Failed(errno);
 }
 
 bool SerialPort::GetLineSettings(LineSettings* settings) {
@@ -163,7 +180,7 @@ bool SerialPort::BytesWaiting(std::uint32_t* count) {
   std::shared_lock guard(lock_);
   if (fd_ < 0 || closing_) return false;
   int n = 0;
-  if (::ioctl(fd_, FIONREAD, &n) != 0) return false;
+  if (::ioctl(fd_, FIONREAD, &n) != 0) return Failed(errno);
   *count = static_cast<std::uint32_t>(n);
   return true;
 }
@@ -210,8 +227,12 @@ long SerialPort::Read(void* buffer, std::size_t count) {
   for (bool waited = false;; waited = true) {
     ssize_t n = ::read(fd_, buffer, count);
     if (n > 0) return n;
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return -1;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      Failed(errno);
+      return -1;
+    }
     short revents = WaitFor(POLLIN, waited ? 0 : static_cast<int>(readFirstByteMs_.load()));
+    if (revents & (POLLHUP | POLLERR)) lost_ = true;
     if (revents & (POLLHUP | POLLERR | POLLNVAL)) return -1;
     if (!(revents & POLLIN) || waited) return 0;
   }
@@ -229,8 +250,12 @@ long SerialPort::Write(const void* data, std::size_t count) {
       done += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return done > 0 ? static_cast<long>(done) : -1;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      Failed(errno);
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
     short revents = WaitFor(POLLOUT, RemainingMs(deadline));
+    if (revents & (POLLHUP | POLLERR)) lost_ = true;
     if (revents & (POLLHUP | POLLERR | POLLNVAL)) return done > 0 ? static_cast<long>(done) : -1;
     if (!(revents & POLLOUT)) break;
   }

@@ -39,8 +39,10 @@ struct Timeouts {
 class SerialPort {
  public:
   // Opens read/write and exclusively (a second open of the same device, in this
-  // or another process, fails with AccessDenied). Null on failure.
-  static std::shared_ptr<SerialPort> Open(const std::string& devicePath, PortError* error);
+  // or another process, fails with AccessDenied). Null on failure; then
+  // *whyNot, when given, tells the user why (see PortDiagnosis).
+  static std::shared_ptr<SerialPort> Open(const std::string& devicePath, PortError* error,
+                                          std::string* whyNot = nullptr);
 
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -48,6 +50,11 @@ class SerialPort {
 
   void Close();
   bool IsOpen() const;
+  // True once the device has gone away: hung up (a USB device unplugged, the
+  // far side of a pseudo-terminal closed) or failing with EIO or ENODEV. It
+  // never comes back on this handle. Looks at the device, so it is true even
+  // before an operation has failed; false after Close unless seen before.
+  bool IsLost();
   const std::string& Path() const { return path_; }
 
   bool SetBreak(bool on);
@@ -79,11 +86,14 @@ class SerialPort {
   // Polls for the events; the descriptor's revents, POLLNVAL once closing.
   // Caller holds lock_ shared.
   short WaitFor(short events, int milliseconds);
+  // Remembers a failure that means the device is gone; returns false for the caller's result.
+  bool Failed(int err);
 
   mutable std::shared_mutex lock_;  // shared by operations, exclusive for Close
   int fd_;
   const int wakeFd_;  // eventfd that Close signals to end waits; lives as long as the object
   std::atomic<bool> closing_{false};
+  std::atomic<bool> lost_{false};
   std::atomic<std::uint32_t> readFirstByteMs_{0};
   std::atomic<std::uint32_t> writeTotalMs_{0};
   const std::string path_;

@@ -1,10 +1,12 @@
 #include "platform/ui_calls.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/event.h"
 
@@ -109,21 +111,47 @@ void UiCalls::ServePending() {
   }
 }
 
-bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  Event* events[] = {&thread.Ended(), &core_->callQueued};
+std::uint32_t UiCalls::WaitServing(Event* const* events, std::size_t count, std::uint32_t milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto msUntil = [](Clock::time_point when) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0));
+  };
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const WaitHooks hooks = waitHooks_;  // a hook may replace them
+  auto nextHook = Clock::now() + std::chrono::milliseconds(kWaitHookPeriodMs);
+  std::vector<Event*> all(events, events + count);
+  all.push_back(&core_->callQueued);
+  if (hooks.begins) hooks.begins();
+  std::uint32_t result = kWaitTimeout;
   for (;;) {
     ServePending();
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    std::uint32_t wait = left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
-    std::uint32_t r = WaitForAnyEvent(events, 2, wait);
-    if (r == kEventSignalled) return true;
+    // Also while calls keep arriving, so the hook gets its turn.
+    if (hooks.meanwhile && msUntil(nextHook) == 0) {
+      hooks.meanwhile();
+      nextHook = Clock::now() + std::chrono::milliseconds(kWaitHookPeriodMs);
+    }
+    const std::uint32_t left = msUntil(deadline);
+    const std::uint32_t slice = hooks.meanwhile ? std::min(left, msUntil(nextHook)) : left;
+    const std::uint32_t r = WaitForAnyEvent(all.data(), all.size(), slice);
+    if (r != kWaitTimeout && r - kEventSignalled < count) {
+      result = r;
+      break;
+    }
     // Past the deadline a call still arriving is served, but does not extend the wait.
-    if (r == kWaitTimeout || wait == 0) {
+    if (left == 0 || (r == kWaitTimeout && slice == left)) {
       ServePending();
-      return thread.HasEnded();
+      result = WaitForAnyEvent(events, count, 0);
+      break;
     }
   }
+  if (hooks.ends) hooks.ends();
+  return result;
+}
+
+bool UiCalls::WaitServing(WorkerThread& thread, std::uint32_t milliseconds) {
+  Event* ended = &thread.Ended();
+  return WaitServing(&ended, 1, milliseconds) == kEventSignalled;
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "platform/event.h"
 #include "platform/thread.h"
 
 namespace platform {
@@ -51,12 +53,29 @@ class UiCalls {
 
   // On the user-interface thread: carries out every call waiting now.
   void ServePending();
-  // On the user-interface thread: waits for the thread to end, at most the time
-  // given, carrying out calls meanwhile and nothing else. True when it ended.
+  // On the user-interface thread: waits until one of the events is set, at most
+  // the time given, carrying out calls meanwhile and running the wait hooks.
+  // The result is WaitForAnyEvent's (kEventSignalled + the lowest index set, or
+  // kWaitTimeout); with no events it waits the whole time.
+  std::uint32_t WaitServing(Event* const* events, std::size_t count, std::uint32_t milliseconds);
+  // The same for the end of a thread. True when it ended.
   bool WaitServing(WorkerThread& thread, std::uint32_t milliseconds);
+
+  // What the application does while the user-interface thread is in a served
+  // wait, so that its windows keep painting: `begins` as a wait begins,
+  // `meanwhile` about every kWaitHookPeriodMs while it lasts, `ends` as it ends.
+  // Each may be empty. Set and run on the user-interface thread.
+  struct WaitHooks {
+    std::function<void()> begins;
+    std::function<void()> meanwhile;
+    std::function<void()> ends;
+  };
+  static constexpr std::uint32_t kWaitHookPeriodMs = 20;
+  void SetWaitHooks(WaitHooks hooks) { waitHooks_ = std::move(hooks); }
 
  private:
   const std::shared_ptr<Core> core_;
+  WaitHooks waitHooks_;
 };
 
 }  // namespace platform

@@ -33,6 +33,10 @@ enum ControlStyle : std::uint32_t {
   kNoSelection = 1u << 10,
   kNotify = 1u << 11,
   kNoIntegralHeight = 1u << 12,
+  kDigitsOnly = 1u << 13,   // an edit that refuses typed characters other than digits
+  kPassword = 1u << 14,     // an edit that masks its characters
+  kSort = 1u << 15,         // a list that keeps its rows sorted, whatever the order they are added in
+  kAutoHScroll = 1u << 16,  // a multi-line edit scrolls sideways instead of wrapping lines
 };
 
 struct ControlTemplate {
@@ -51,6 +55,22 @@ enum DialogStyle : std::uint32_t {
   kMinimizeBox = 1u << 1,
 };
 
+// A menu bar: its pop-ups, each with its items; an item with the command 0 is a separator.
+struct MenuItemTemplate {
+  int command;
+  const char* text;
+};
+
+struct PopupTemplate {
+  const char* title;
+  std::span<const MenuItemTemplate> items;
+};
+
+struct MenuTemplate {
+  int id;
+  std::span<const PopupTemplate> popups;
+};
+
 struct DialogTemplate {
   int id;
   const char* caption;
@@ -61,11 +81,13 @@ struct DialogTemplate {
   double pixelsPerUnit;
   std::uint32_t style;
   std::span<const ControlTemplate> controls;
+  const MenuTemplate* menu = nullptr;
 };
 
 const DialogTemplate& AboutDialogTemplate();     // 100
 const DialogTemplate& MainDialogTemplate();      // 102
 const DialogTemplate& ScanPortDialogTemplate();  // 129
+const DialogTemplate& ConfigDialogTemplate();    // 131, with menu 132
 
 // String 101: the About item of the system menu.
 const char* AboutMenuItemText();

@@ -7,15 +7,18 @@
 
 namespace {
 
+// Output still queued when the speed changes goes out first, at the old
+// speed; a stalled line gives up after this long.
+constexpr std::uint32_t kDrainLimitMs = 2000;
+
 bool PulseBreak(platform::SerialPort& port) { return port.SetBreak(true) && port.SetBreak(false); }
 
-// Clears any pending error state, then empties both directions.
-void ClearAndPurge(platform::SerialPort& port) {
-  std::uint32_t waiting = 0;
-  port.BytesWaiting(&waiting);
-  port.Purge(false, true);
+// Empties the receive side and, when asked, the transmit side. A terminal
+// keeps no error state that would stop reads and writes until cleared, so
+// there is nothing to clear first.
+void Purge(platform::SerialPort& port, bool transmit = true) {
+  if (transmit) port.Purge(false, true);
   port.Purge(true, false);
-  port.BytesWaiting(&waiting);
 }
 
 }  // namespace
@@ -25,13 +28,26 @@ std::string PortNameFromSelection(std::string text) {
   return text;
 }
 
-PortHandle OpenComPort(const char* name, std::uint32_t rate) {
-  auto path = platform::DevicePathForPort(name != nullptr ? name : "");
-  if (!path) return nullptr;
-  PortHandle port = platform::SerialPort::Open(*path, nullptr);
-  if (!port) return nullptr;
-  if (!PulseBreak(*port)) {
+std::optional<std::string> PortDevicePath(const std::string& name, std::string* whyNot) {
+  std::optional<std::string> path = platform::DevicePathForPort(name);
+  if (path && !name.empty()) return path;
+  *whyNot = name.empty() ? "no port selected"
+                         : "port name longer than " + std::to_string(platform::kMaxPortNameLength) + " characters";
+  return std::nullopt;
+}
+
+PortHandle OpenComPort(const char* name, std::uint32_t rate, std::string* whyNot) {
+  std::string reason;
+  auto path = PortDevicePath(name != nullptr ? name : "", &reason);
+  // The diagnosis looks around the system: only for a caller who tells the user.
+  PortHandle port = path ? platform::SerialPort::Open(*path, nullptr, whyNot != nullptr ? &reason : nullptr) : nullptr;
+  if (port && !PulseBreak(*port)) {
     port->Close();
+    port = nullptr;
+    reason = *path + ": not a serial port (it refuses a break)";
+  }
+  if (!port) {
+    if (whyNot != nullptr) *whyNot = reason;
     return nullptr;
   }
   // A refused setting is not detected here, by design:
@@ -48,17 +64,23 @@ PortHandle OpenComPort(const char* name, std::uint32_t rate) {
   settings.rtsOn = false;
   port->SetLineSettings(settings);
   port->SetTimeouts(platform::Timeouts{.readFirstByteMs = 100, .writeTotalMs = 100});
-  ClearAndPurge(*port);
+  Purge(*port);
   return port;
 }
 
 bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate) {
-  if (!port || !PulseBreak(*port)) return false;
+  if (!port) return false;
+  // A write only queues its bytes: without the drain, the break and the purge
+  // would cut off a command written just before. Once drained, the transmit
+  // side is empty, so only a line that stalled is purged there; on a
+  // pseudo-terminal that purge would also drop what the peer has not read yet.
+  const bool drained = port->Drain(kDrainLimitMs);
+  if (!PulseBreak(*port)) return false;
   platform::LineSettings settings;
   port->GetLineSettings(&settings);
   settings.baudRate = rate;
   port->SetLineSettings(settings);
-  ClearAndPurge(*port);
+  Purge(*port, !drained);
   char text[64];
   int length = std::snprintf(text, sizeof text, "Change BaudRate ---> %d\r\n", static_cast<int>(rate));
   owner.AppendLog(text, length, kRed);

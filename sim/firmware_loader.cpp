@@ -44,7 +44,20 @@ void FirmwareLoader::Start(Clock::time_point now) {
   pending_.clear();
   expectedBlock_ = 1;
   faultDone_ = false;
+  noise_.seed(options_.noiseSeed);
   image_ = LoadedImage{};
+}
+
+void FirmwareLoader::MaybeDamage(std::string& bytes, std::size_t from) {
+  if (options_.fault != LoaderFault::NoisyLine || bytes.size() <= from) return;
+  if (static_cast<double>(noise_()) >= options_.noiseShare * 4294967296.0) return;
+  const std::size_t at = from + noise_() % (bytes.size() - from);
+  bytes[at] = static_cast<char>(bytes[at] ^ (1 << (noise_() % 8)));
+}
+
+void FirmwareLoader::Reply(std::string bytes, TrackerLink& link) {
+  MaybeDamage(bytes, 0);
+  link.Send(bytes);
 }
 
 char FirmwareLoader::OpeningChar() const {
@@ -93,12 +106,13 @@ void FirmwareLoader::ProcessPending(TrackerLink& link) {
     const std::size_t size = first == kStx ? 1024 : 128;
     const std::size_t total = 3 + size + CheckSize();
     if (pending_.size() < total) return;
-    const std::string packet = pending_.substr(0, total);
+    std::string packet = pending_.substr(0, total);
     pending_.erase(0, total);
     if (phase_ == Phase::Cancelled) {
-      link.Send(kCancel);
+      Reply(kCancel, link);
       continue;
     }
+    MaybeDamage(packet, 1);  // its first byte stays: a packet's start is never lost
     const auto number = static_cast<std::uint8_t>(packet[1]);
     std::string data = packet.substr(3, size);
     if (options_.fault == LoaderFault::CorruptBlock && !faultDone_ && phase_ == Phase::Receiving &&
@@ -135,7 +149,7 @@ void FirmwareLoader::OnBlock(std::uint8_t number, std::string data, TrackerLink&
       }
       if (image_.size <= image_.data.size()) image_.data.resize(image_.size);
       image_.complete = true;
-      link.Send(std::string(1, kAck));
+      Reply(std::string(1, kAck), link);
       phase_ = Phase::Off;  // back to the tracker's firmware
       return;
     default:
@@ -147,26 +161,34 @@ void FirmwareLoader::OnHeader(const std::string& data, TrackerLink& link) {
   const std::size_t end = data.find('\0');
   image_.name = data.substr(0, end);
   if (image_.name.empty()) {  // an empty batch
-    link.Send(std::string(1, kAck));
+    Reply(std::string(1, kAck), link);
     phase_ = Phase::Off;
     return;
   }
   image_.size = 0;
   for (std::size_t i = end + 1; i < data.size() && data[i] >= '0' && data[i] <= '9'; ++i)
     image_.size = image_.size * 10 + static_cast<std::uint64_t>(data[i] - '0');
+  AcceptHeader(link);
+  phase_ = Phase::Receiving;
+  expectedBlock_ = 1;
+}
+
+void FirmwareLoader::AcceptHeader(TrackerLink& link) {
   std::string reply;
   if (Acknowledges()) reply += kAck;
   char prompt = OpeningChar();
   if (options_.fault == LoaderFault::WrongPrompt) prompt = prompt == 'C' ? 'G' : 'C';
   reply += prompt;
-  link.Send(reply);
-  phase_ = Phase::Receiving;
-  expectedBlock_ = 1;
+  Reply(reply, link);
 }
 
 void FirmwareLoader::OnDataBlock(std::uint8_t number, std::string data, TrackerLink& link) {
+  if (number == 0 && expectedBlock_ == 1) {
+    AcceptHeader(link);  // the header again: its acknowledgement was lost, so the prompt too
+    return;
+  }
   if (number == static_cast<std::uint8_t>(expectedBlock_ - 1)) {
-    if (Acknowledges()) link.Send(std::string(1, kAck));  // a resend of a block already taken
+    if (Acknowledges()) Reply(std::string(1, kAck), link);  // a resend of a block already taken
     return;
   }
   if (number != static_cast<std::uint8_t>(expectedBlock_)) {
@@ -182,7 +204,7 @@ void FirmwareLoader::OnDataBlock(std::uint8_t number, std::string data, TrackerL
         return;
       case LoaderFault::Cancel:
         phase_ = Phase::Cancelled;
-        link.Send(kCancel);
+        Reply(kCancel, link);
         return;
       case LoaderFault::SilentAfterBlock:
         phase_ = Phase::Silent;
@@ -191,25 +213,25 @@ void FirmwareLoader::OnDataBlock(std::uint8_t number, std::string data, TrackerL
         break;
     }
   }
-  if (Acknowledges()) link.Send(std::string(1, kAck));
+  if (Acknowledges()) Reply(std::string(1, kAck), link);
 }
 
 void FirmwareLoader::OnEndOfFile(TrackerLink& link) {
   switch (phase_) {
     case Phase::Cancelled:
-      link.Send(kCancel);
+      Reply(kCancel, link);
       return;
     case Phase::Receiving:
       if (++image_.endOfFileCount == 1) {
-        link.Send(std::string(1, kNak));  // YMODEM receivers make the sender confirm the end
+        Reply(std::string(1, kNak), link);  // YMODEM receivers make the sender confirm the end
         return;
       }
       phase_ = Phase::Closing;
-      link.Send(std::string{kAck, OpeningChar()});
+      Reply(std::string{kAck, OpeningChar()}, link);
       return;
     case Phase::Closing:  // our ACK was lost
       ++image_.endOfFileCount;
-      link.Send(std::string{kAck, OpeningChar()});
+      Reply(std::string{kAck, OpeningChar()}, link);
       return;
     default:
       return;
@@ -218,7 +240,14 @@ void FirmwareLoader::OnEndOfFile(TrackerLink& link) {
 
 void FirmwareLoader::Reject(TrackerLink& link) {
   ++image_.rejectedBlocks;
-  link.Send(std::string(1, kNak));
+  if (!Acknowledges() && phase_ == Phase::Receiving) {
+    // A streamed block is never sent again, so a YMODEM-g receiver cancels
+    // the batch rather than let it end with a hole in the image.
+    phase_ = Phase::Cancelled;
+    Reply(kCancel, link);
+    return;
+  }
+  Reply(std::string(1, kNak), link);
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ enum class LoaderFault {
   Cancel,            // answers data block faultBlock, and everything after it, with CAN CAN
   WrongPrompt,       // acknowledges the header, then prompts with the wrong character
   SilentAfterBlock,  // acknowledges data block faultBlock, then falls silent
+  // A noisy line: one bit flipped in a share of the packets it receives (in
+  // the block number, the data or the check, so the complement, CRC-16 or the
+  // 8-bit sum always catches it) and of the replies it sends.
+  NoisyLine,
 };
 
 struct LoaderOptions {
@@ -32,6 +37,10 @@ struct LoaderOptions {
   int faultBlock = 1;  // 1 is the first data block
   // From the start of the loader to its first opening character; then one a second.
   std::chrono::milliseconds firstOpening{50};
+  // NoisyLine: the share of packets and of replies damaged, and the seed that
+  // picks them, so a run can be repeated.
+  double noiseShare = 0.2;
+  std::uint32_t noiseSeed = 1;
 };
 
 // What the loader has received.
@@ -45,9 +54,10 @@ struct LoadedImage {
 };
 
 // The tracker's firmware loader, started by the byte "1": a YMODEM batch
-// receiver for one file. Checks block numbers and CRC or sum, answers the first
-// EOT with NAK and the second with ACK, as YMODEM receivers do, and hands the
-// line back to the firmware once the closing block has arrived.
+// receiver for one file. Checks block numbers and CRC or sum (a bad streamed
+// block cancels the batch), answers the first EOT with NAK and the second with
+// ACK, as YMODEM receivers do, and hands the line back to the firmware once
+// the closing block has arrived.
 class FirmwareLoader {
  public:
   explicit FirmwareLoader(LoaderOptions options) : options_(options) {}
@@ -71,6 +81,12 @@ class FirmwareLoader {
   void OnHeader(const std::string& data, TrackerLink& link);
   void OnDataBlock(std::uint8_t number, std::string data, TrackerLink& link);
   void Reject(TrackerLink& link);
+  // The acknowledgement of the header and the prompt for the data.
+  void AcceptHeader(TrackerLink& link);
+  // Sends a reply, damaged on the way out on a noisy line.
+  void Reply(std::string bytes, TrackerLink& link);
+  // On a noisy line, for a share of the calls: flips one bit at or after `from`.
+  void MaybeDamage(std::string& bytes, std::size_t from);
 
   const LoaderOptions options_;
   Phase phase_ = Phase::Off;
@@ -79,6 +95,7 @@ class FirmwareLoader {
   std::string pending_;
   int expectedBlock_ = 0;  // the next data block's counter, 1 first
   bool faultDone_ = false;
+  std::mt19937 noise_;
   LoadedImage image_;
 };
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
+#include <utility>
 
 namespace sim {
 namespace {
 
 constexpr std::size_t kMaxCommandLength = 512;
+constexpr char kCtrlZ = 0x1A;
+constexpr char kMarker[] = "GSMATResp!\r\n";
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -21,6 +25,15 @@ std::string WithOk(const std::string& body) { return "\r\n" + body + "\r\n\r\nOK
 
 void GsmModule::OnInput(std::string_view bytes, TrackerLink& link) {
   for (char c : bytes) {
+    if (store_.TakingText()) {
+      // Every byte up to Ctrl-Z or ESC is message text, a '2' at its start included.
+      std::optional<std::string> answer = store_.TakeTextByte(c, storeOptions_);
+      if (!answer) continue;
+      ignoreCr_ = c == kCtrlZ;
+      if (storeOptions_.fault != StoreFault::Silent) Reply(*answer, true, true, link);
+      continue;
+    }
+    if (std::exchange(ignoreCr_, false) && c == '\r') continue;  // a text ends in Ctrl-Z and CR: no empty command
     if (c == '\r') {
       std::string command;
       command.swap(line_);
@@ -36,13 +49,14 @@ void GsmModule::OnInput(std::string_view bytes, TrackerLink& link) {
 }
 
 void GsmModule::OnCommand(const std::string& command, TrackerLink& link) {
+  const std::string c = Lower(command);
   switch (mode_) {
     case AnswerMode::Silent:
     case AnswerMode::Chatty:
       return;
     case AnswerMode::AfterSecondAttempt:
       if (!awake_) {
-        if (!(sawTwo_ && Lower(command) == "at")) return;
+        if (!(sawTwo_ && c == "at")) return;
         awake_ = true;
       }
       break;
@@ -50,27 +64,36 @@ void GsmModule::OnCommand(const std::string& command, TrackerLink& link) {
     case AnswerMode::Split:
       break;
   }
-  const std::string echo = command + "\r";
-  const std::string answer = Answer(command, link.MutableState());
-  if (mode_ == AnswerMode::Split) {
-    // Everything but the final result code now, that code later, so the two
-    // never share one read of the tool's 50 ms polls.
-    const std::size_t cut = answer.rfind("\r\nOK\r\n");
-    if (cut != std::string::npos && cut > 0) {
-      link.Send(echo + answer.substr(0, cut));
-      link.SendLater(std::chrono::milliseconds(200), answer.substr(cut));
-      return;
-    }
-  }
-  link.Send(echo + answer);
+  const std::optional<std::string> storeAnswer = store_.Answer(command, c, storeOptions_);
+  if (storeOptions_.fault == StoreFault::Silent && (storeAnswer || c == "at+gsn" || c == "qz+fwv")) return;
+  const std::string answer = storeAnswer ? *storeAnswer : Answer(c, link.MutableState());
+  Reply(command + "\r" + answer, c.starts_with("at"), storeAnswer.has_value(), link);
 }
 
-std::string GsmModule::Answer(const std::string& command, TrackerState& state) const {
-  const std::string c = Lower(command);
-  if (c == "at") return Ok();
-  if (c == "ati") return WithOk("SIEMENS\r\nMC55i\r\nREVISION 03.02");
-  if (c == "at+gsn") return WithOk(identity_.imei);
-  if (c == "qz+fwv") return WithOk(identity_.firmwareVersion);
+void GsmModule::Reply(const std::string& text, bool marked, bool fromStore, TrackerLink& link) {
+  const std::string marker = marked && storeOptions_.fault != StoreFault::NoMarker ? kMarker : "";
+  const std::size_t cut = text.rfind("\r\nOK\r\n");
+  if (cut == std::string::npos) {
+    link.Send(marker + text);
+  } else if (fromStore && storeOptions_.fault == StoreFault::LateOk) {
+    // The final OK comes as an answer of its own, after the tool has stopped waiting.
+    if (cut > 0) link.Send(marker + text.substr(0, cut));
+    link.SendLater(storeOptions_.lateOkDelay, marker + text.substr(cut));
+  } else if (mode_ == AnswerMode::Split && cut > 0) {
+    // Everything but the final result code now, that code later, so the two
+    // never share one read of the tool's 50 ms polls.
+    link.Send(marker + text.substr(0, cut));
+    link.SendLater(std::chrono::milliseconds(200), text.substr(cut));
+  } else {
+    link.Send(marker + text);
+  }
+}
+
+std::string GsmModule::Answer(const std::string& lowered, TrackerState& state) const {
+  if (lowered == "at") return Ok();
+  if (lowered == "ati") return WithOk("SIEMENS\r\nMC55i\r\nREVISION 03.02");
+  if (lowered == "at+gsn") return WithOk(identity_.imei);
+  if (lowered == "qz+fwv") return WithOk(identity_.firmwareVersion);
   struct Switch {
     const char* command;
     bool TrackerState::*flag;
@@ -89,12 +112,12 @@ std::string GsmModule::Answer(const std::string& command, TrackerState& state) c
       {"qz+epo", &TrackerState::passThrough, true},
   };
   for (const Switch& s : kSwitches) {
-    if (c == s.command) {
+    if (lowered == s.command) {
       state.*s.flag = s.value;
       return Ok();
     }
   }
-  if (c.empty()) return "";
+  if (lowered.empty()) return "";
   return "\r\nERROR\r\n";
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/message_store.h"
 #include "sim/pty_line.h"
 #include "sim/tracker_link.h"
 
@@ -18,27 +19,43 @@ enum class AnswerMode {
 
 struct ModuleIdentity {
   std::string imei = "354043051234567";
-  std::string firmwareVersion = "QZ381 V2.05 2026-10-01";
+  // The tracker's own version text: 'F' first, at most 21 characters.
+  std::string firmwareVersion = "FW:QZ381 V2.05 261001";
 };
 
 // The tracker's command interpreter: a Siemens-style GSM module with echo on,
 // plus the tracker's own "qz+" commands. A command ends at a carriage return and
-// is answered, echo included, in one write.
+// is answered, echo included, in one write. The tracker puts the line
+// "GSMATResp!" before everything the GSM module sends, so the answers to "at"
+// commands start with it; the answers to "qz+" commands are its own and unmarked.
 class GsmModule {
  public:
-  GsmModule(AnswerMode mode, ModuleIdentity identity) : mode_(mode), identity_(std::move(identity)) {}
+  GsmModule(AnswerMode mode, ModuleIdentity identity, StoreOptions store)
+      : mode_(mode), identity_(std::move(identity)), storeOptions_(store) {}
 
   void OnInput(std::string_view bytes, TrackerLink& link);
   void OnTick(Clock::time_point now, TrackerLink& link);
-  bool CommandLineEmpty() const { return line_.empty(); }
+  // True when the next byte starts a command line: nothing typed yet and no
+  // message text being entered.
+  bool AwaitsCommand() const { return line_.empty() && !store_.TakingText(); }
+
+  MessageStore& Store() { return store_; }
+  const MessageStore& Store() const { return store_; }
+  void SetStoreFault(StoreFault fault) { storeOptions_.fault = fault; }
 
  private:
   void OnCommand(const std::string& command, TrackerLink& link);
-  // The answer text after the echo, or empty for a command that changes the state only.
-  std::string Answer(const std::string& command, TrackerState& state) const;
+  // The answer text after the echo to a lower-case command other than a store command.
+  std::string Answer(const std::string& lowered, TrackerState& state) const;
+  // Sends what the module says, with the marker when `marked`; the late-OK
+  // fault holds back the final OK of what the store says (`fromStore`).
+  void Reply(const std::string& text, bool marked, bool fromStore, TrackerLink& link);
 
   const AnswerMode mode_;
   const ModuleIdentity identity_;
+  StoreOptions storeOptions_;
+  MessageStore store_;
+  bool ignoreCr_ = false;  // the carriage return that follows a message's Ctrl-Z
   std::string line_;
   bool sawTwo_ = false;
   bool awake_ = false;

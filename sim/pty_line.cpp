@@ -52,6 +52,7 @@ void PtyLine::Close() {
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
   master_ = slave_ = -1;
+  outgoing_.clear();
 }
 
 std::uint32_t PtyLine::ToolSpeed() const { return slave_ >= 0 ? platform::GetTerminalSpeed(slave_) : 0; }
@@ -89,7 +90,10 @@ void PtyLine::Queue(std::string_view bytes) {
 }
 
 void PtyLine::Pump() {
-  if (master_ < 0) return;
+  if (master_ < 0) {
+    outgoing_.clear();  // nobody at the other end: what the device sends is lost
+    return;
+  }
   while (!outgoing_.empty()) {
     std::size_t wanted = std::min<std::size_t>(outgoing_.size(), 4096);
     std::size_t allowed = throttle_ ? sendPacer_.Allowed(Clock::now(), BytesPerSecond(), wanted) : wanted;

@@ -40,6 +40,7 @@ class PtyLine {
 
   // Creates the pseudo-terminal, raw, at the given speed. False on failure.
   bool Open(std::uint32_t deviceSpeed);
+  // Closes both ends, so the tool's port hangs up; what was queued is dropped.
   void Close();
   const std::string& ToolPath() const { return slavePath_; }
   int PollFd() const { return master_; }
@@ -59,7 +60,8 @@ class PtyLine {
   Clock::duration InputDelay() const;
 
   // Queues bytes for sending; Pump sends what the line allows now.
-  // A device keeps sending when nobody listens; beyond kMaxQueued the oldest bytes are lost.
+  // A device keeps sending when nobody listens; beyond kMaxQueued the oldest
+  // bytes are lost, and while the line is closed all of them.
   void Queue(std::string_view bytes);
   void Pump();
   bool HasOutput() const { return !outgoing_.empty(); }

@@ -3,12 +3,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "sim/nmea_capture.h"
 #include "sim/null_modem_relay.h"
+#include "sim/sample_settings.h"
 #include "sim/sim_tracker.h"
 
 namespace {
@@ -17,6 +21,7 @@ void Usage(FILE* out) {
   std::fprintf(out,
                "usage: qzsim [--link PATH] [--mode prompt|silent|second|split|chatty] [--throttle]\n"
                "             [--gps mtk|sirf] [--nmea FILE] [--loader c|g|nak] [--loader-image FILE]\n"
+               "             [--sample-settings] [--store-fault F] [--cms-error N] [--late-ok MS]\n"
                "       qzsim --relay DEVICE [--link PATH] [--throttle]\n"
                "  --link PATH          also make PATH a symbolic link to the device\n"
                "  --mode M             how the GSM module answers (default prompt)\n"
@@ -25,46 +30,59 @@ void Usage(FILE* out) {
                "  --nmea FILE          the receiver plays this NMEA capture instead of its scenario\n"
                "  --loader O           how the firmware loader opens: 'C', 'G' or NAK (default c)\n"
                "  --loader-image FILE  on exit, write the image the loader received in full\n"
+               "  --sample-settings    the message store starts with four sample settings messages\n"
+               "  --store-fault F      none, no-marker, error, cms-error, delete-fails, full, alters,\n"
+               "                       silent or late-ok: how the message store fails (default none)\n"
+               "  --cms-error N        the error code of cms-error (default 500)\n"
+               "  --late-ok MS         how late late-ok's OK comes, in milliseconds (default 6000)\n"
                "  --relay DEVICE       no tracker: a cable between the device printed and DEVICE\n"
                "Signal USR1 sends a key report (\"Key INT\"), USR2 a vibration report.\n");
 }
 
-bool ParseMode(const std::string& text, sim::AnswerMode* mode) {
-  static const struct {
-    const char* name;
-    sim::AnswerMode mode;
-  } kModes[] = {{"prompt", sim::AnswerMode::Prompt},
-                {"silent", sim::AnswerMode::Silent},
-                {"second", sim::AnswerMode::AfterSecondAttempt},
-                {"split", sim::AnswerMode::Split},
-                {"chatty", sim::AnswerMode::Chatty}};
-  for (const auto& m : kModes) {
-    if (text == m.name) {
-      *mode = m.mode;
+template <typename T>
+struct Named {
+  const char* name;
+  T value;
+};
+
+// Looks the text up among the names; false when it is none of them.
+template <typename T, std::size_t N>
+bool ParseName(const std::string& text, const Named<T> (&names)[N], T* value) {
+  for (const Named<T>& n : names) {
+    if (text == n.name) {
+      *value = n.value;
       return true;
     }
   }
   return false;
 }
 
-bool ParseGpsKind(const std::string& text, sim::GpsKind* kind) {
-  if (text != "mtk" && text != "sirf") return false;
-  *kind = text == "mtk" ? sim::GpsKind::MediaTek : sim::GpsKind::Sirf;
+const Named<sim::AnswerMode> kModes[] = {{"prompt", sim::AnswerMode::Prompt},
+                                         {"silent", sim::AnswerMode::Silent},
+                                         {"second", sim::AnswerMode::AfterSecondAttempt},
+                                         {"split", sim::AnswerMode::Split},
+                                         {"chatty", sim::AnswerMode::Chatty}};
+const Named<sim::GpsKind> kGpsKinds[] = {{"mtk", sim::GpsKind::MediaTek}, {"sirf", sim::GpsKind::Sirf}};
+const Named<sim::LoaderOpening> kOpenings[] = {
+    {"c", sim::LoaderOpening::Crc}, {"g", sim::LoaderOpening::Streaming}, {"nak", sim::LoaderOpening::Checksum}};
+const Named<sim::StoreFault> kStoreFaults[] = {{"none", sim::StoreFault::None},
+                                               {"no-marker", sim::StoreFault::NoMarker},
+                                               {"error", sim::StoreFault::Error},
+                                               {"cms-error", sim::StoreFault::CmsError},
+                                               {"delete-fails", sim::StoreFault::DeleteFails},
+                                               {"full", sim::StoreFault::Full},
+                                               {"alters", sim::StoreFault::AltersText},
+                                               {"silent", sim::StoreFault::Silent},
+                                               {"late-ok", sim::StoreFault::LateOk}};
+
+// A whole decimal number from 0 to 999999.
+bool ParseCount(const char* text, int* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || n < 0 || n > 999999) return false;
+  *value = static_cast<int>(n);
   return true;
-}
-
-bool ParseLoaderOpening(const std::string& text, sim::LoaderOpening* opening) {
-  static const struct {
-    const char* name;
-    sim::LoaderOpening opening;
-  } kOpenings[] = {{"c", sim::LoaderOpening::Crc}, {"g", sim::LoaderOpening::Streaming}, {"nak", sim::LoaderOpening::Checksum}};
-  for (const auto& o : kOpenings) {
-    if (text == o.name) {
-      *opening = o.opening;
-      return true;
-    }
-  }
-  return false;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -81,13 +99,15 @@ int main(int argc, char** argv) {
   std::string link;
   std::string loaderImage;
   std::string relayTo;
+  bool sampleSettings = false;
+  int lateOkMs = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--link" && i + 1 < argc) {
       link = argv[++i];
-    } else if (arg == "--mode" && i + 1 < argc && ParseMode(argv[i + 1], &options.answerMode)) {
+    } else if (arg == "--mode" && i + 1 < argc && ParseName(argv[i + 1], kModes, &options.answerMode)) {
       ++i;
-    } else if (arg == "--gps" && i + 1 < argc && ParseGpsKind(argv[i + 1], &options.gps.kind)) {
+    } else if (arg == "--gps" && i + 1 < argc && ParseName(argv[i + 1], kGpsKinds, &options.gps.kind)) {
       ++i;
     } else if (arg == "--nmea" && i + 1 < argc) {
       const char* path = argv[++i];
@@ -95,10 +115,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qzsim: cannot read NMEA sentences from %s\n", path);
         return 1;
       }
-    } else if (arg == "--loader" && i + 1 < argc && ParseLoaderOpening(argv[i + 1], &options.loader.opening)) {
+    } else if (arg == "--loader" && i + 1 < argc && ParseName(argv[i + 1], kOpenings, &options.loader.opening)) {
       ++i;
     } else if (arg == "--loader-image" && i + 1 < argc) {
       loaderImage = argv[++i];
+    } else if (arg == "--sample-settings") {
+      sampleSettings = true;
+    } else if (arg == "--store-fault" && i + 1 < argc && ParseName(argv[i + 1], kStoreFaults, &options.store.fault)) {
+      ++i;
+    } else if (arg == "--cms-error" && i + 1 < argc && ParseCount(argv[i + 1], &options.store.cmsError)) {
+      ++i;
+    } else if (arg == "--late-ok" && i + 1 < argc && ParseCount(argv[i + 1], &lateOkMs)) {
+      options.store.lateOkDelay = std::chrono::milliseconds(lateOkMs);
+      ++i;
     } else if (arg == "--relay" && i + 1 < argc) {
       relayTo = argv[++i];
     } else if (arg == "--throttle") {
@@ -123,6 +152,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // threads started below inherit the mask
 
   sim::SimTracker tracker(options);
+  if (sampleSettings) tracker.PutMessages(sim::SampleSettingsMessages());
   sim::NullModemRelay relay;
   std::string devicePath;
   if (!relayTo.empty()) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 
 namespace sim {
 namespace {
@@ -18,7 +20,7 @@ constexpr auto kIdleTick = std::chrono::milliseconds(10);
 
 SimTracker::SimTracker(TrackerOptions options)
     : options_(std::move(options)),
-      gsm_(options_.answerMode, options_.identity),
+      gsm_(options_.answerMode, options_.identity, options_.store),
       gps_(options_.gps),
       loader_(options_.loader) {}
 
@@ -26,9 +28,18 @@ SimTracker::~SimTracker() { Stop(); }
 
 bool SimTracker::Start() {
   if (thread_.joinable()) return true;
-  if (!line_.Open(kTrackerSpeed)) return false;
+  std::string folder = (std::filesystem::temp_directory_path() / "qzsim-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return false;
+  linkFolder_ = folder;
+  devicePath_ = folder + "/tracker";
+  if (!line_.Open(kTrackerSpeed) || !PointLink()) {
+    line_.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(linkFolder_, ignored);
+    return false;
+  }
   line_.SetThrottle(options_.throttle);
-  devicePath_ = line_.ToolPath();
+  plugged_ = true;
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stopping_ = false;
   thread_ = std::thread([this] {
@@ -47,8 +58,47 @@ void SimTracker::Stop() {
   Wake();
   thread_.join();
   line_.Close();
+  plugged_ = false;
   ::close(wakeFd_);
   wakeFd_ = -1;
+  std::error_code ignored;
+  std::filesystem::remove_all(linkFolder_, ignored);
+}
+
+bool SimTracker::PointLink() {
+  // A new link beside the old one, renamed over it: the name never goes missing.
+  const std::string next = devicePath_ + ".next";
+  ::unlink(next.c_str());
+  return ::symlink(line_.ToolPath().c_str(), next.c_str()) == 0 && std::rename(next.c_str(), devicePath_.c_str()) == 0;
+}
+
+void SimTracker::Unplug() {
+  {
+    std::lock_guard guard(lock_);
+    if (!plugged_) return;
+    line_.Close();
+    plugged_ = false;
+  }
+  Wake();
+}
+
+bool SimTracker::PlugIn() {
+  {
+    std::lock_guard guard(lock_);
+    if (plugged_) return true;
+    if (!line_.Open(line_.DeviceSpeed()) || !PointLink()) {
+      line_.Close();
+      return false;
+    }
+    plugged_ = true;
+  }
+  Wake();
+  return true;
+}
+
+bool SimTracker::Plugged() const {
+  std::lock_guard guard(lock_);
+  return plugged_;
 }
 
 std::uint32_t SimTracker::ToolLineSpeed() const {
@@ -90,6 +140,21 @@ TrackerState SimTracker::State() const {
   return state_;
 }
 
+std::vector<StoredMessage> SimTracker::StoredMessages() const {
+  std::lock_guard guard(lock_);
+  return gsm_.Store().Messages();
+}
+
+bool SimTracker::PutMessages(const std::vector<StoredMessage>& messages) {
+  std::lock_guard guard(lock_);
+  return gsm_.Store().Put(messages);
+}
+
+void SimTracker::SetStoreFault(StoreFault fault) {
+  std::lock_guard guard(lock_);
+  gsm_.SetStoreFault(fault);
+}
+
 LoadedImage SimTracker::LoaderImage() const {
   std::lock_guard guard(lock_);
   return loader_.Image();
@@ -115,7 +180,7 @@ void SimTracker::DispatchInput(std::string_view input) {
     if (input[i] != '1') continue;
     gsm_.OnInput(input.substr(start, i - start), *this);
     start = i;
-    if (gsm_.CommandLineEmpty() && !state_.passThrough) {
+    if (gsm_.AwaitsCommand() && !state_.passThrough) {
       loader_.Start(Clock::now());
       loader_.OnInput(input.substr(i + 1), Clock::now(), *this);
       return;

@@ -11,6 +11,7 @@
 #include "sim/gps_receiver.h"
 #include "sim/firmware_loader.h"
 #include "sim/gsm_module.h"
+#include "sim/message_store.h"
 #include "sim/pty_line.h"
 #include "sim/tracker_link.h"
 
@@ -21,6 +22,8 @@ struct TrackerOptions {
   // Bytes cross at the real byte rate of the line speed instead of at once.
   bool throttle = false;
   ModuleIdentity identity;
+  // How the GSM module's message store fails, and the timing of its faults.
+  StoreOptions store;
   GpsOptions gps;
   // The firmware loader that the byte "1" on an empty command line starts.
   LoaderOptions loader;
@@ -43,7 +46,16 @@ class SimTracker : private TrackerLink {
   bool Start();
   void Stop();
 
+  // The tool's end of the line: a symbolic link, in a folder of its own, to
+  // the pseudo-terminal of the moment, so the name stays across re-plugging.
   std::string DevicePath() const { return devicePath_; }
+  // Pulls the cable: the pseudo-terminal goes, so the tool's port hangs up,
+  // and what the tracker sends meanwhile is lost. The tracker itself keeps
+  // running. PlugIn gives it a new pseudo-terminal behind the same name;
+  // false when none could be made.
+  void Unplug();
+  bool PlugIn();
+  bool Plugged() const;
   // The speed the tool has set on its end of the line.
   std::uint32_t ToolLineSpeed() const;
 
@@ -69,6 +81,13 @@ class SimTracker : private TrackerLink {
   void SendVibrationReport() { SendFromTracker("Vibration\r\n"); }
   TrackerState State() const;
 
+  // The GSM module's message store, in index order.
+  std::vector<StoredMessage> StoredMessages() const;
+  // Puts each message into the place its index names, over what that place
+  // holds; false, and nothing stored, when an index lies outside 1 to 20.
+  bool PutMessages(const std::vector<StoredMessage>& messages);
+  void SetStoreFault(StoreFault fault);
+
   // What the firmware loader has received so far.
   LoadedImage LoaderImage() const;
   // True once the loader has received a whole batch, false after the time-out.
@@ -86,7 +105,10 @@ class SimTracker : private TrackerLink {
   TrackerState& MutableState() override { return state_; }
 
   void Run();
-  // Hands input to the GSM module, or to the loader once "1" has started it.
+  // Points the device path at the pseudo-terminal of the moment.
+  bool PointLink();
+  // Hands input to the GSM module, or to the loader once a "1" where a command
+  // would start (not within a message text) has started it.
   void DispatchInput(std::string_view input);
   void Wake();
   int PollTimeoutMicroseconds() const;
@@ -102,7 +124,9 @@ class SimTracker : private TrackerLink {
   std::string received_;
   std::vector<ToolWrite> toolWrites_;
   std::vector<Scheduled> scheduled_;
+  std::string linkFolder_;
   std::string devicePath_;
+  bool plugged_ = false;
   int wakeFd_ = -1;
   bool stopping_ = false;
   std::thread thread_;

@@ -8,7 +8,7 @@ TEST(CommandLine, ParsesEveryOption) {
   CommandLine cl;
   std::string error;
   ASSERT_TRUE(ParseCommandLine({"--port", "/dev/pts/4", "--port", "COM1=/dev/ttyUSB1", "--port", "/tmp/a=b",
-                                "--simulate"},
+                                "--simulate", "--service-view"},
                                &cl, &error))
       << error;
   EXPECT_EQ(cl.ports, (std::vector<std::string>{"/dev/pts/4", "/tmp/a=b"}));
@@ -16,6 +16,7 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(cl.aliases[0].first, "COM1");
   EXPECT_EQ(cl.aliases[0].second, "/dev/ttyUSB1");
   EXPECT_TRUE(cl.simulate);
+  EXPECT_TRUE(cl.serviceView);
   EXPECT_FALSE(cl.IsHeadless());
 
   ASSERT_TRUE(ParseCommandLine({"--update-firmware", "COM3", "fw.bin"}, &cl, &error));
@@ -38,6 +39,40 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
     std::string error;
     EXPECT_FALSE(ParseCommandLine(args, &cl, &error)) << args[0];
     EXPECT_FALSE(error.empty()) << args[0];
+  }
+}
+
+TEST(CommandLine, RecordsOptions) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(
+      {"--records", "postgresql://qa@/line?host=/run/pg", "--station", "station-3", "--operator", "Ana"}, &cl, &error))
+      << error;
+  ASSERT_TRUE(cl.records.server);
+  EXPECT_EQ(cl.records.server->host, "/run/pg");
+  EXPECT_EQ(cl.station, "station-3");
+  EXPECT_EQ(cl.operatorName, "Ana");
+  EXPECT_FALSE(cl.IsHeadless());
+
+  ASSERT_TRUE(ParseCommandLine({"--records-export", "out.JSON", "--since", "2026-12-01T10:00Z", "--records", "a.db"},
+                               &cl, &error))
+      << error;
+  EXPECT_TRUE(cl.IsHeadless());
+  EXPECT_EQ(cl.sinceUtc, "2026-12-01T10:00:00Z");
+  EXPECT_EQ(cl.records.localFile, "a.db");
+  EXPECT_FALSE(cl.records.server);
+  EXPECT_FALSE(cl.station.empty());  // the host name
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--records-export", "out.txt"},
+      {"--records-export", "out.csv", "--since", "1 Dec"},
+      {"--since", "2026-12-01"},
+      {"--records", "postgresql://qa:pw@h/line"},
+      {"--records-export", "out.csv", "--decode-nmea", "-"},
+      {"--station"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_FALSE(ParseCommandLine(args, &cl, &error)) << args[0] << " " << args.back();
   }
 }
 

@@ -6,17 +6,21 @@
 #include "app/log_panes.h"
 #include "app/main_dlg.h"
 #include "platform/thread.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
 #include "tests/support/pane_text.h"
 #include "tests/support/qt_test_env.h"
 
 namespace {
 
+RichEditControl* LogPane(const CMainDlg& dialog) { return Control<RichEditControl>(&dialog, IDC_RICH_LOG); }
+
 TEST(LogPanes, TwoAppendsInTwoColoursFollowEachOther) {
   CMainDlg dialog(TestUiCalls(), {});
   dialog.AppendLog("Device found!!\r", 15, Rgb(0, 0, 0));
   dialog.AppendLog("Open COM1 port fail!!\r", 22, Rgb(255, 0, 0));
-  EXPECT_EQ(dialog.m_richLog->toPlainText(), "Device found!!\nOpen COM1 port fail!!\n");
-  EXPECT_EQ(ColouredRuns(dialog.m_richLog), (QStringList{"Device found!!|#000000", "Open COM1 port fail!!|#ff0000"}));
+  EXPECT_EQ(LogPane(dialog)->toPlainText(), "Device found!!\nOpen COM1 port fail!!\n");
+  EXPECT_EQ(ColouredRuns(LogPane(dialog)), (QStringList{"Device found!!|#000000", "Open COM1 port fail!!|#ff0000"}));
 }
 
 TEST(LogPanes, LongTextArrivesWholeInOrderInSeveralChunks) {
@@ -26,12 +30,12 @@ TEST(LogPanes, LongTextArrivesWholeInOrderInSeveralChunks) {
   platform::Event done;
   LOGSTREAM stream{static_cast<std::int32_t>(text.size()), text.data(), &done};
   EDITSTREAM es{reinterpret_cast<std::uintptr_t>(&stream), 0, &StreamInCallback};
-  EXPECT_EQ(dialog.m_richLog->StreamIn(SF_TEXT | SFF_SELECTION, es), static_cast<long>(text.size()));
+  EXPECT_EQ(LogPane(dialog)->StreamIn(SF_TEXT | SFF_SELECTION, es), static_cast<long>(text.size()));
   EXPECT_EQ(done.Wait(0), platform::kEventSignalled) << "the callback signalled the end";
-  EXPECT_EQ(dialog.m_richLog->toPlainText().toStdString(), text);
+  EXPECT_EQ(LogPane(dialog)->toPlainText().toStdString(), text);
 
   dialog.AppendStatus(text.data(), static_cast<int>(text.size()), Rgb(0, 125, 0));
-  EXPECT_EQ(dialog.m_richStatus->toPlainText().toStdString(), text);
+  EXPECT_EQ(Control<RichEditControl>(&dialog, IDC_RICH_STATUS)->toPlainText().toStdString(), text);
 }
 
 TEST(LogPanes, PaneKeepsItsLatestLines) {
@@ -41,7 +45,7 @@ TEST(LogPanes, PaneKeepsItsLatestLines) {
     const std::string line = "$GPGSV,3,1,12,line " + std::to_string(i) + "\r\n";
     dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), Rgb(0, 0, 255));
   }
-  const QTextDocument* log = dialog.m_richLog->document();
+  const QTextDocument* log = LogPane(dialog)->document();
   const int kept = log->blockCount() - 1;  // the empty line after the last line end does not count
   EXPECT_EQ(kept, RichEditControl::kMaxLines + 100);
   EXPECT_EQ(log->firstBlock().text().toStdString(), "$GPGSV,3,1,12,line " + std::to_string(lines - kept));
@@ -49,7 +53,7 @@ TEST(LogPanes, PaneKeepsItsLatestLines) {
   const char next[] = "Key INT\r";
   dialog.AppendLog(next, sizeof next - 1, Rgb(0, 125, 0));
   EXPECT_EQ(log->lastBlock().previous().text(), "Key INT") << "appends still go behind the last line";
-  EXPECT_EQ(ColouredRuns(dialog.m_richLog).back(), "Key INT|#007d00");
+  EXPECT_EQ(ColouredRuns(LogPane(dialog)).back(), "Key INT|#007d00");
 }
 
 TEST(LogPanes, CallbackNeverDeliversMoreThanOffered) {
@@ -72,10 +76,10 @@ TEST(LogPanes, CallbackNeverDeliversMoreThanOffered) {
 TEST(LogPanes, NullTextAppendsNothingAndLineEndsOfEveryKindBreakLines) {
   CMainDlg dialog(TestUiCalls(), {});
   dialog.AppendLog(nullptr, 10, Rgb(255, 0, 0));
-  EXPECT_EQ(dialog.m_richLog->toPlainText(), "");
+  EXPECT_EQ(LogPane(dialog)->toPlainText(), "");
   const char bytes[] = "a\rb\nc\r\nd\xe9";
   dialog.AppendLog(bytes, sizeof bytes - 1, Rgb(0, 0, 255));
-  EXPECT_EQ(dialog.m_richLog->toPlainText(), QString("a\nb\nc\nd") + QChar(0xE9)) << "one character per byte";
+  EXPECT_EQ(LogPane(dialog)->toPlainText(), QString("a\nb\nc\nd") + QChar(0xE9)) << "one character per byte";
 }
 
 TEST(LogPanes, WorkerAppendsWhileTheUiThreadWaitsForIt) {
@@ -88,7 +92,7 @@ TEST(LogPanes, WorkerAppendsWhileTheUiThreadWaitsForIt) {
     return 1u;
   });
   ASSERT_TRUE(TestUiCalls().WaitServing(*worker, 10000));
-  QStringList lines = dialog.m_richLog->toPlainText().split('\n', Qt::SkipEmptyParts);
+  QStringList lines = LogPane(dialog)->toPlainText().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 20);
   EXPECT_EQ(lines.first(), "line 0");
   EXPECT_EQ(lines.last(), "line 19");

@@ -10,7 +10,6 @@
 
 #include "app/about_dlg.h"
 #include "app/main_dlg.h"
-#include "platform/registry_memory.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "tests/support/qt_test_env.h"
@@ -85,34 +84,38 @@ TEST(MainDialog, TabOrderIsTemplateOrder) {
   }
 }
 
-TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
-  const std::string cables = "SYSTEM\\CurrentControlSet\\Enum\\USB\\Vid_067b&Pid_2303\\";
-  platform::MemoryRegistry registry;
-  registry.SetValue(cables + "5&1a", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM3)\0", 41));
-  registry.SetValue(cables + "5&2b", "FriendlyName", std::string("Prolific USB-to-Serial Comm Port (COM4)\0", 41));
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/5"}}, &registry);
+QStringList Items(const QComboBox& list) {
   QStringList items;
-  for (int i = 0; i < dialog.m_comboPort->count(); ++i) items << dialog.m_comboPort->itemText(i);
-  EXPECT_EQ(items, (QStringList{"/dev/pts/5", "COM4:", "COM3:", "COM1:"})) << "a --port entry goes above the cables";
-  EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
+  for (int i = 0; i < list.count(); ++i) items << list.itemText(i);
+  return items;
+}
+
+TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
+  const std::vector<platform::UsbSerialDevice> devices = {
+      {"067b", "2303", "", "ttyUSB0", "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0"},
+      {"0403", "6001", "A1", "ttyUSB1", ""},
+      {"067b", "23a3", "BWDUb10H", "ttyUSB3", "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_BWDUb10H-if00-port0"},
+  };
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/5"}}, [&] { return devices; });
+  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  EXPECT_EQ(Items(*list), (QStringList{"/dev/pts/5", "ttyUSB3:", "ttyUSB0:", "COM1:"})) << "a --port entry goes above the cables";
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(list->itemData(1, Qt::ToolTipRole).toString().toStdString(), devices[2].byIdName);
+  EXPECT_EQ(list->itemData(2, Qt::ToolTipRole).toString().toStdString(), devices[0].byIdName);
 }
 
 TEST(MainDialog, PortListWithoutCablesHoldsOnlyCom1AndSelectsNothing) {
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(TestUiCalls(), {}, &noCables);
-  ASSERT_EQ(dialog.m_comboPort->count(), 1);
-  EXPECT_EQ(dialog.m_comboPort->itemText(0), "COM1:");
-  EXPECT_EQ(dialog.m_comboPort->currentIndex(), -1);
+  CMainDlg dialog(TestUiCalls(), {}, [] { return std::vector<platform::UsbSerialDevice>{}; });
+  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  EXPECT_EQ(Items(*list), QStringList{"COM1:"});
+  EXPECT_EQ(list->currentIndex(), -1);
 }
 
 TEST(MainDialog, ExtraPortsGoOnTopAndTheLastIsSelected) {
-  platform::MemoryRegistry noCables;
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}}, &noCables);
-  ASSERT_EQ(dialog.m_comboPort->count(), 3);
-  EXPECT_EQ(dialog.m_comboPort->itemText(0), "/dev/pts/9");
-  EXPECT_EQ(dialog.m_comboPort->itemText(1), "/dev/pts/7");
-  EXPECT_EQ(dialog.m_comboPort->itemText(2), "COM1:");
-  EXPECT_EQ(dialog.m_comboPort->currentIndex(), 0);
+  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}});
+  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  EXPECT_EQ(Items(*list), (QStringList{"/dev/pts/9", "/dev/pts/7", "COM1:"}));
+  EXPECT_EQ(list->currentIndex(), 0);
 }
 
 TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
@@ -133,10 +136,10 @@ TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
     WhenModalOpens([&](QWidget* menu) {
       auto* m = qobject_cast<QMenu*>(menu);
       ASSERT_NE(m, nullptr);
-      ASSERT_EQ(m->actions().size(), 1);
-      EXPECT_EQ(m->actions()[0]->text(), QString::fromUtf8("關於 QZ380Test(&A)..."));
+      QAction* about = m->actions().last();
+      EXPECT_EQ(about->text(), QString::fromUtf8("關於 QZ380Test(&A)..."));
       m->close();
-      m->actions()[0]->trigger();
+      about->trigger();
     }, true);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), dialog.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&dialog, &event);
@@ -179,7 +182,7 @@ TEST(MainDialog, EnterEndsTheDialogUnlessAButtonOrBoxHasTheFocus) {
     const int result = dialog.exec();
     EXPECT_EQ(result == QDialog::Accepted, c.ends) << c.legend;
     if (c.focused == IDC_BTN_START) {
-      EXPECT_TRUE(dialog.m_richLog->toPlainText().contains("Open COM port fail!!")) << c.legend;
+      EXPECT_TRUE(Control<RichEditControl>(&dialog, IDC_RICH_LOG)->toPlainText().contains("Open COM port fail!!")) << c.legend;
     }
   }
 }

@@ -2,132 +2,144 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/registry_memory.h"
+#include <algorithm>
+
+#include "platform/port_names.h"
+#include "tests/discovery/fake_sysfs.h"
 #include "tests/discovery/recording_port_list.h"
+
+namespace platform {
+
+bool operator==(const UsbSerialDevice& a, const UsbSerialDevice& b) {
+  return a.vendor == b.vendor && a.product == b.product && a.serial == b.serial && a.tty == b.tty &&
+         a.byIdName == b.byIdName;
+}
+
+void PrintTo(const UsbSerialDevice& d, std::ostream* out) {
+  *out << d.vendor << ":" << d.product << " '" << d.serial << "' " << d.tty << " " << d.byIdName;
+}
+
+}  // namespace platform
 
 namespace {
 
-using platform::RegistryText;
+using platform::UsbSerialDevice;
+using Layout = FakeSysfs::Layout;
 
-// As the registry stores it: upper case, which the tool's lower-case path still opens.
-const std::string kCables = "SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_067B&PID_2303";
+TEST(UsbSerialLister, ListsEachPortWithItsDeviceAndStableName) {
+  FakeSysfs sysfs;
+  sysfs.AddDevice("usb1", "1d6b", "0002", "", "");  // the root hub: no port
+  sysfs.AddDevice("1-1.1", "067b", "2303", "", "ttyUSB5", Layout::TtyNotMadeYet);
+  sysfs.AddDevice("1-1.2", "067b", "2303", "", "ttyUSB10");
+  sysfs.AddDevice("1-1.3", "0403", "6001", "A600eXYZ", "ttyUSB2");
+  sysfs.AddDevice("1-1.4", "067b", "23a3", "BWDUb10H", "ttyUSB0");
+  sysfs.AddDevice("2-1", "2341", "0043", "", "ttyACM0", Layout::ModemClass);
+  const std::string byId =
+      sysfs.AddStableName("usb-Prolific_Technology_Inc._USB-Serial_Controller_BWDUb10H-if00-port0", "ttyUSB0");
+  sysfs.AddStableName("usb-stale-link-if00-port0", "ttyUSB9");
 
-std::string Friendly(const std::string& port) { return "Prolific USB-to-Serial Comm Port (" + port + ")"; }
-
-// Values of an instance, each the data as stored.
-using Values = std::vector<std::string>;
-
-Values Others(int count) {
-  Values values;
-  for (int i = 0; i < count; ++i) values.push_back(RegistryText("USB\\VID_067B&PID_2303&REV_0300"));
-  return values;
-}
-
-Values operator+(Values a, const Values& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::vector<Values> NoPortInstances(int count) { return std::vector<Values>(count, Others(3)); }
-
-std::vector<Values> operator+(std::vector<Values> a, const std::vector<Values>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-struct DiscoveryCase {
-  const char* legend;
-  std::vector<Values> instances;
-  std::vector<std::string> expected;
-};
-
-TEST(FindProlificPorts, ListsTheCablesOfTheRegistry) {
-  const DiscoveryCase cases[] = {
-      {"no cable instance: nothing added", {}, {}},
-      {"instances without the port text add nothing", NoPortInstances(2), {}},
-      {"two cables: the one found last on top", {{RegistryText(Friendly("COM3"))}, {RegistryText(Friendly("COM4"))}},
-       {"COM4:", "COM3:"}},
-      {"two-digit port", {{RegistryText(Friendly("COM12"))}}, {"COM12:"}},
-      {"other values before the port text are passed over", {Others(5) + Values{RegistryText(Friendly("COM5"))}},
-       {"COM5:"}},
-      {"the 40th value is read", {Others(39) + Values{RegistryText(Friendly("COM5"))}}, {"COM5:"}},
-      {"the 41st value is not", {Others(40) + Values{RegistryText(Friendly("COM5"))}}, {}},
-      {"the instance at index 29 is read", NoPortInstances(29) + std::vector<Values>{{RegistryText(Friendly("COM6"))}},
-       {"COM6:"}},
-      {"the one at index 30 is not", NoPortInstances(30) + std::vector<Values>{{RegistryText(Friendly("COM6"))}}, {}},
-      {"one entry per instance: the first port value ends its scan",
-       {{RegistryText(Friendly("COM5")), RegistryText(Friendly("COM6"))}},
-       {"COM5:"}},
-      {"text not at the start: no entry, and it still ends the scan",
-       {{RegistryText("USB " + Friendly("COM5")), RegistryText(Friendly("COM6"))}, {RegistryText(Friendly("COM7"))}},
-       {"COM7:"}},
-      {"nothing after the parenthesis: no entry",
-       {{RegistryText("Prolific USB-to-Serial Comm Port ("), RegistryText(Friendly("COM6"))}},
-       {}},
-      {"the word is cut at its last ')'", {{RegistryText("Prolific USB-to-Serial Comm Port (COM7)x) y")}},
-       {"COM7)x:"}},
-      {"the word ends at white space; without ')' it is used whole",
-       {{RegistryText("Prolific USB-to-Serial Comm Port (COM8 (x)")}},
-       {"COM8:"}},
-      {"127 bytes and the NUL fit", {{RegistryText(Friendly("COM9") + std::string(127 - 39, ' '))}}, {"COM9:"}},
-      {"data over 128 bytes is skipped, the next value read",
-       {{RegistryText(Friendly("COM9") + std::string(128 - 39, ' ')), RegistryText(Friendly("COM10"))}},
-       {"COM10:"}},
-      {"data stored without a NUL is read to its end",
-       {{Friendly("COM11") + std::string(128 - 40, 'x')}},
-       {"COM11:"}},
-      {"a NUL ends the text: what follows it is not looked at",
-       {{std::string("X\0", 2) + RegistryText(Friendly("COM2")), RegistryText(Friendly("COM3"))}},
-       {"COM3:"}},
+  const std::vector<UsbSerialDevice> expected = {
+      {"2341", "0043", "", "ttyACM0", ""},
+      {"067b", "23a3", "BWDUb10H", "ttyUSB0", byId},
+      {"0403", "6001", "A600eXYZ", "ttyUSB2", ""},
+      {"067b", "2303", "", "ttyUSB10", ""},  // numbers compare as numbers
   };
-  for (const DiscoveryCase& c : cases) {
-    platform::MemoryRegistry registry;
-    registry.AddKey(kCables);
-    for (std::size_t i = 0; i < c.instances.size(); ++i) {
-      const std::string instance = kCables + "\\5&2f3a&0&" + std::to_string(i + 1);
-      registry.AddKey(instance);
-      for (std::size_t v = 0; v < c.instances[i].size(); ++v)
-        registry.SetValue(instance, "Value" + std::to_string(v), c.instances[i][v]);
-    }
-    RecordingPortList ports;
-    FindProlificPorts(registry, ports);
-    EXPECT_EQ(ports.items, c.expected) << c.legend;
-    EXPECT_EQ(ports.selected, c.expected.empty() ? -1 : 0) << c.legend;
+  EXPECT_EQ(sysfs.Lister().List(), expected);
+
+  sysfs.RemoveDevice("1-1.4");
+  EXPECT_EQ(sysfs.Lister().List().size(), 3u) << "unplugged";
+  EXPECT_TRUE(platform::UsbSerialLister("/nonexistent/bus/usb/devices", "/nonexistent").List().empty());
+}
+
+TEST(ProlificCable, IsTheFamilyThePl2303DriverBinds) {
+  const struct {
+    const char* vendor;
+    const char* product;
+    bool cable;
+  } cases[] = {
+      {"067b", "2303", true},  {"067b", "23a3", true},  {"067b", "23b3", true},  {"067b", "23c3", true},
+      {"067b", "23d3", true},  {"067b", "23e3", true},  {"067b", "23f3", true},  {"067b", "2304", false},
+      {"067b", "23A3", false},  // the kernel writes its IDs in lower case
+      {"0557", "2303", false},  {"0403", "6001", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsProlificCable({c.vendor, c.product, "", "ttyUSB0", ""}), c.cable) << c.vendor << ":" << c.product;
+}
+
+TEST(ProlificPorts, StartUpListsTheCablesLastFoundOnTopAndSelected) {
+  FakeSysfs sysfs;
+  sysfs.AddDevice("1-1.1", "067b", "2303", "", "ttyUSB1", Layout::TtyNotMadeYet);
+  sysfs.AddDevice("1-1.2", "067b", "2303", "", "ttyUSB0");
+  sysfs.AddDevice("1-1.3", "0403", "6001", "", "ttyUSB2");
+  sysfs.AddDevice("1-1.4", "067b", "23d3", "CAFE", "ttyUSB3");
+  const std::string byId = sysfs.AddStableName("usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0", "ttyUSB0");
+  RecordingPortList ports;
+  ProlificPorts().Follow(sysfs.Lister().List(), 0, ports);
+  EXPECT_EQ(ports.items, (std::vector<std::string>{"ttyUSB3:", "ttyUSB0:"}));
+  EXPECT_EQ(ports.selected, 0);
+  EXPECT_EQ(ports.toolTips, (std::vector<std::string>{"USB 067b:23d3, serial CAFE", byId})) << "no stable name: the USB identity";
+  EXPECT_EQ(platform::DevicePathForPort("ttyUSB3"), "/dev/ttyUSB3");
+
+  RecordingPortList none;
+  ProlificPorts().Follow({}, 0, none);
+  EXPECT_TRUE(none.items.empty());
+  EXPECT_EQ(none.selected, -1);
+}
+
+UsbSerialDevice Cable(const std::string& tty, const std::string& byId = "by-id") {
+  return {"067b", "2303", "", tty, byId.empty() ? "" : "/dev/serial/by-id/" + byId + "-" + tty};
+}
+
+// Cables come and go below an extra port (index 0) and above "COM1:".
+TEST(ProlificPorts, FollowsCablesPluggedAndUnplugged) {
+  const struct Step {
+    const char* legend;
+    std::string userSelects;  // before the step; empty: the selection stays
+    std::vector<UsbSerialDevice> attached;
+    std::vector<std::string> items;
+    std::string selected;
+  } steps[] = {
+      {"a cable plugged in goes below the extra port and is selected", "", {Cable("ttyUSB0")},
+       {"/dev/pts/9", "ttyUSB0:", "COM1:"}, "ttyUSB0:"},
+      {"a second cable goes on top of the cables and is selected", "/dev/pts/9", {Cable("ttyUSB0"), Cable("ttyUSB1")},
+       {"/dev/pts/9", "ttyUSB1:", "ttyUSB0:", "COM1:"}, "ttyUSB1:"},
+      {"nothing changed: nothing moves", "COM1:", {Cable("ttyUSB0"), Cable("ttyUSB1")},
+       {"/dev/pts/9", "ttyUSB1:", "ttyUSB0:", "COM1:"}, "COM1:"},
+      {"another cable unplugged: the selection stays", "ttyUSB0:", {Cable("ttyUSB0")},
+       {"/dev/pts/9", "ttyUSB0:", "COM1:"}, "ttyUSB0:"},
+      {"other makers' ports are not listed", "", {Cable("ttyUSB0"), {"0403", "6001", "", "ttyUSB1", ""}, Cable("ttyUSB2")},
+       {"/dev/pts/9", "ttyUSB2:", "ttyUSB0:", "COM1:"}, "ttyUSB2:"},
+      {"the selected cable unplugged: the top cable is selected", "ttyUSB0:", {Cable("ttyUSB2")},
+       {"/dev/pts/9", "ttyUSB2:", "COM1:"}, "ttyUSB2:"},
+      {"the last cable unplugged: nothing is selected", "", {}, {"/dev/pts/9", "COM1:"}, "<none>"},
+      {"a cable plugged in takes the selection from the extra port", "/dev/pts/9", {Cable("ttyUSB0")},
+       {"/dev/pts/9", "ttyUSB0:", "COM1:"}, "ttyUSB0:"},
+      {"re-plugged under another name: the old entry goes", "", {Cable("ttyUSB1")},
+       {"/dev/pts/9", "ttyUSB1:", "COM1:"}, "ttyUSB1:"},
+  };
+  RecordingPortList ports;
+  ports.items = {"/dev/pts/9", "COM1:"};
+  ports.toolTips = {"", ""};
+  ports.selected = 0;
+  ProlificPorts cables;
+  for (const Step& step : steps) {
+    if (!step.userSelects.empty())
+      ports.selected = static_cast<int>(std::find(ports.items.begin(), ports.items.end(), step.userSelects) - ports.items.begin());
+    cables.Follow(step.attached, 1, ports);
+    EXPECT_EQ(ports.items, step.items) << step.legend;
+    EXPECT_EQ(ports.SelectedText(), step.selected) << step.legend;
   }
 }
 
-TEST(FindProlificPorts, LeavesTheListAloneWithoutTheCableKey) {
-  platform::MemoryRegistry registry;
-  registry.SetValue("SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_0403&PID_6001\\A1", "FriendlyName",
-                    RegistryText(Friendly("COM3")));
+TEST(ProlificPorts, StableNameMadeAfterThePortBecomesItsToolTip) {
   RecordingPortList ports;
-  ports.items = {"COM1:"};
-  FindProlificPorts(registry, ports);
-  EXPECT_EQ(ports.items, std::vector<std::string>{"COM1:"});
-  EXPECT_EQ(ports.selected, -1);
-}
-
-TEST(FindProlificPorts, SkipsWhatCannotBeRead) {
-  platform::MemoryRegistry registry;
-  auto cable = [&](const std::string& name, const std::string& port) {
-    registry.SetValue(kCables + "\\" + name, "FriendlyName", RegistryText(Friendly(port)));
-    return kCables + "\\" + name;
-  };
-  cable(std::string(511, 'a'), "COM2");  // 511 characters and the NUL fit the 512-byte buffer
-  cable(std::string(512, 'b'), "COM3");  // one more does not
-  registry.FailNameRead(cable("unreadable", "COM4"));
-  registry.DenyOpen(cable("denied", "COM5"));
-  const std::string values = kCables + "\\values";
-  registry.SetValue(values, std::string(512, 'n'), RegistryText(Friendly("COM6")));
-  registry.SetValue(values, "Broken", RegistryText(Friendly("COM7")));
-  registry.FailValueRead(values, "Broken");
-  registry.SetValue(values, std::string(511, 'n'), RegistryText(Friendly("COM8")));
-  cable("last", "COM9");
-
-  RecordingPortList ports;
-  FindProlificPorts(registry, ports);
-  EXPECT_EQ(ports.items, (std::vector<std::string>{"COM9:", "COM8:", "COM2:"}));
-  EXPECT_EQ(ports.selected, 0);
+  ProlificPorts cables;
+  cables.Follow({Cable("ttyUSB0", "")}, 0, ports);
+  EXPECT_EQ(ports.toolTips, std::vector<std::string>{"USB 067b:2303"});
+  ports.SelectItem(-1);
+  cables.Follow({Cable("ttyUSB0")}, 0, ports);
+  EXPECT_EQ(ports.toolTips, std::vector<std::string>{Cable("ttyUSB0").byIdName});
+  EXPECT_EQ(ports.selected, -1) << "the same cable: the selection is the user's";
 }
 
 }  // namespace

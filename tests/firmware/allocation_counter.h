@@ -1,8 +1,7 @@
 #pragma once
 #include <atomic>
 
-// Heap allocations made through operator new while g_countAllocations is set
-// (the test program replaces the global operator new to count them, or, in a
-// sanitizer build, counts through the sanitizer's allocation hook).
+// Heap allocations made through any form of operator new while
+// g_countAllocations is set (the test program replaces them all to count).
 extern std::atomic<bool> g_countAllocations;
 extern std::atomic<int> g_allocations;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "firmware/block_check.h"
 #include "firmware/send_file.h"
 #include "tests/firmware/allocation_counter.h"
@@ -326,6 +328,39 @@ TEST(BlockSender, NameTooLongFailsBeforeTouchingThePort) {
   EXPECT_EQ(sender.SendBatch(std::string(130, 'a').c_str(), 10, &source, kHandshakeTimeoutMs), ERR_NAME_TOO_LONG);
   EXPECT_TRUE(rx.packets.empty());
   EXPECT_EQ(rx.reads, 0);
+}
+
+// Keeps the compiler from leaving out an allocation that nothing uses.
+template <typename T>
+T* Kept(T* p) {
+  asm volatile("" : : "g"(p) : "memory");
+  return p;
+}
+
+// The count below is only as good as the counter: every form of new counts.
+TEST(BlockSender, AllocationCounterCountsEveryFormOfNew) {
+  struct alignas(64) Wide {
+    char bytes[64];
+  };
+  const struct {
+    const char* legend;
+    void (*allocateAndFree)();
+  } cases[] = {
+      {"plain", [] { delete Kept(new int); }},
+      {"array", [] { delete[] Kept(new int[4]); }},
+      {"nothrow", [] { delete Kept(new (std::nothrow) int); }},
+      {"nothrow array", [] { delete[] Kept(new (std::nothrow) int[4]); }},
+      {"over-aligned", [] { delete Kept(new Wide); }},
+      {"over-aligned array", [] { delete[] Kept(new Wide[2]); }},
+      {"over-aligned nothrow", [] { delete Kept(new (std::nothrow) Wide); }},
+  };
+  for (const auto& c : cases) {
+    g_allocations = 0;
+    g_countAllocations = true;
+    c.allocateAndFree();
+    g_countAllocations = false;
+    EXPECT_EQ(g_allocations, 1) << c.legend;
+  }
 }
 
 TEST(BlockSender, AllocatesNothingDuringTheTransfer) {

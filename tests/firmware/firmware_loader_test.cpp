@@ -39,7 +39,7 @@ TEST(FirmwareLoader, OneInsideACommandIsNoRequest) {
   PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   port->Write("at+cmgw=+1\r");
-  EXPECT_NE(ReadUntil(*port, "\r\n", 1000).find("at+cmgw=+1"), std::string::npos);
+  EXPECT_NE(ReadUntil(*port, "\r\r\n", 1000).find("at+cmgw=+1"), std::string::npos);
   EXPECT_EQ(ReadUntil(*port, "C", 1200).find('C'), std::string::npos) << "no loader";
 }
 

@@ -33,6 +33,10 @@ class FakeOwner : public IUpdateOwner {
     std::lock_guard guard(lock_);
     statuses_.push_back({std::string(text, static_cast<std::size_t>(length)), colour});
   }
+  void AppendLog(const char* text, int length, COLORREF colour) override {
+    std::lock_guard guard(lock_);
+    logs_.push_back({std::string(text, static_cast<std::size_t>(length)), colour});
+  }
   void SetStartAndScanEnabled(bool enabled) override {
     std::lock_guard guard(lock_);
     enables_.push_back(enabled);
@@ -45,6 +49,10 @@ class FakeOwner : public IUpdateOwner {
   std::vector<Status> Statuses() const {
     std::lock_guard guard(lock_);
     return statuses_;
+  }
+  std::vector<Status> Logs() const {
+    std::lock_guard guard(lock_);
+    return logs_;
   }
   std::vector<bool> Enables() const {
     std::lock_guard guard(lock_);
@@ -59,6 +67,7 @@ class FakeOwner : public IUpdateOwner {
   const std::string portText_;
   mutable std::mutex lock_;
   std::vector<Status> statuses_;
+  std::vector<Status> logs_;
   std::vector<bool> enables_;
   std::vector<std::pair<std::int32_t, std::int32_t>> progress_;
 };
@@ -104,6 +113,7 @@ TEST_F(UpdateFlowTest, UpdatesTheTrackerOnTheSelectedPortAndShowsProgressSparing
   EXPECT_EQ(worker->ExitCode(), 1u);
   EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kSucceeded}));
   EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
+  EXPECT_TRUE(owner.Logs().empty());
 
   const sim::LoadedImage loaded = tracker_->LoaderImage();
   EXPECT_TRUE(loaded.complete);
@@ -168,12 +178,16 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
     const char* legend;
     std::string portText;
     std::string path;
+    std::vector<FakeOwner::Status> logs;  // the cause, where one is known
   } cases[] = {
-      {"no port selected", "", image},
-      {"a port that does not exist", "COM99:", image},
-      {"an image that does not exist", "COM3:", folder_.Path() + "/none.bin"},
-      {"a path longer than the window's buffer", "COM3:", folder_.Path() + "/" + std::string(300, 'p')},
-      {"a path with a zero byte is not cut to a shorter one", "COM3:", image + std::string(1, '\0') + ".old"},
+      {"no port selected", "", image, {{"no port selected\r", kRed}}},
+      {"a port that does not exist", "COM99:", image, {{"/dev/ttyS98: no such device (unplugged?)\r", kRed}}},
+      {"an image that does not exist", "COM3:", folder_.Path() + "/none.bin",
+       {{folder_.Path() + "/none.bin: No such file or directory\r", kRed}}},
+      {"a path longer than the window's buffer", "COM3:", folder_.Path() + "/" + std::string(300, 'p'),
+       {{"the image's path is longer than 259 bytes\r", kRed}}},
+      {"a path with a zero byte is not cut to a shorter one", "COM3:", image + std::string(1, '\0') + ".old",
+       {{"the image's path holds a zero byte\r", kRed}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
@@ -182,10 +196,29 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
     auto worker = platform::WorkerThread::Start([&] { return UpdateFirmwareThread(owner, c.path); });
     ASSERT_TRUE(worker->Wait(5000));
     EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
+    EXPECT_EQ(owner.Logs(), c.logs);
     EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
     platform::Sleep(20);
     EXPECT_EQ(tracker_->Received(), "");
   }
+}
+
+TEST_F(UpdateFlowTest, CablePulledDuringTheTransferFailsWithPortLost) {
+  sim::TrackerOptions options;
+  options.throttle = true;  // 40 KiB take about four seconds
+  StartTracker(options);
+  FakeOwner owner("COM3:");
+  auto worker = Update(owner, folder_.Write("fw.bin", TestImage(40 * 1024)));
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (owner.Progress().size() < 2 && Clock::now() < deadline) platform::Sleep(10);
+  ASSERT_GE(owner.Progress().size(), 2u) << "blocks are going out";
+  tracker_->Unplug();
+  const auto pulled = Clock::now();
+  ASSERT_TRUE(worker->Wait(5000)) << "within the sender's own waits";
+  EXPECT_LT(ElapsedMs(pulled), 1000) << "a lost port fails the next read or write";
+  EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
+  EXPECT_EQ(owner.Logs(), (std::vector<FakeOwner::Status>{{"Port lost\r", kRed}}));
+  EXPECT_FALSE(tracker_->LoaderImage().complete);
 }
 
 }  // namespace

@@ -23,18 +23,20 @@ std::vector<std::string> Arguments(std::string_view bytes) {
   return args;
 }
 
+// The options that take values, and how many.
+const std::map<std::string, std::size_t> kValueCounts = {
+    {"--port", 1},    {"--update-firmware", 2}, {"--decode-nmea", 1}, {"--records", 1},
+    {"--station", 1}, {"--operator", 1},        {"--records-export", 1}, {"--since", 1},
+};
+
 // Every value given after --port is kept, as a port to list or as an alias.
 bool KeepsEveryPort(const std::vector<std::string>& args, const CommandLine& cl) {
   std::size_t given = 0;
-  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] == "--port") {
-      ++given;
-      ++i;
-    } else if (args[i] == "--update-firmware") {
-      i += 2;
-    } else if (args[i] == "--decode-nmea") {
-      ++i;
-    }
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const auto values = kValueCounts.find(args[i]);
+    if (values == kValueCounts.end()) continue;
+    if (args[i] == "--port") ++given;
+    i += values->second;
   }
   return cl.ports.size() + cl.aliases.size() == given;
 }
@@ -65,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(KeepsEveryPort(args, cl), "every --port value is kept");
-  Require(!(cl.updateFirmware && cl.decodeNmea), "an update and a decoding never run together");
+  Require((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) <= 1,
+          "an update, a decoding and an export never run together");
   for (const std::string& port : cl.ports) Require(!port.empty(), "a listed port has a name");
   std::map<std::string, std::string> aliases;
   for (const auto& [name, path] : cl.aliases) {

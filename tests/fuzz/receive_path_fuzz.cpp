@@ -1,5 +1,5 @@
-// The session's receive path: the tracker reader's buffer handling, at read
-// boundaries the fuzzer chooses, with the line dispatch and the NMEA parsers
+// The session's receive path: the receive buffer as the tracker reader feeds
+// it, at read boundaries the fuzzer chooses, with the line dispatch and the NMEA parsers
 // behind it. Where the reads fall must not lose, repeat or change a line, nor
 // change the GPS status; each line is logged blue exactly when its checksum is
 // good; every text stays within its field.
@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session_readers.h"
-#include "gps/nmea_decoder.h"
+#include "gps/line_dispatch.h"
+#include "gps/receive_buffer.h"
+#include "gps/status_json.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "tests/fuzz/support/require.h"
 #include "tests/gps/fake_dialog.h"
@@ -37,32 +38,36 @@ struct Session {
   }
 };
 
-// Hands the stream to the session's receive path one read at a time; `choose`
-// gives each read's choice byte (see kReadSizes). Bytes a read does not take
-// stay waiting for the next.
+// Hands the stream to a receive buffer one read at a time, as the session
+// reader reads: no more than fits behind the kept tail. `choose` gives each
+// read's choice byte (see kReadSizes). Bytes a read does not take stay waiting
+// for the next.
 template <typename Choose>
 void Receive(Session& session, std::string_view stream, Choose choose) {
-  char buffer[kRxBufferSize];
-  std::size_t kept = 0;
+  ReceiveBuffer buffer;
+  const ReceivedTextSink sink = [&](const char* text, unsigned length) {
+    Require(length <= ReceiveBuffer::kMaxData && text[length] == '\0',
+            "the dispatch gets at most 4095 bytes, NUL-terminated");
+    return session.dispatch.DispatchReceived(text, length);
+  };
+  char read[ReceiveBuffer::kSize];
   while (!stream.empty()) {
     const std::uint8_t choice = choose();
     const std::size_t size = kReadSizes[choice & 0x0F];
     const std::size_t waiting = size == 0 ? stream.size() : std::min(size, stream.size());
-    const ReceiveRead read = [&](char* into, std::size_t count) -> long {
-      if (choice & 0x40) return -1;
-      const std::size_t n = choice & 0x80 ? (count + 1) / 2 : count;
-      std::memcpy(into, stream.data(), n);
-      stream.remove_prefix(n);
-      return static_cast<long>(n);
-    };
-    kept = ReceiveOnce(buffer, kept, waiting, read, session.dispatch, session.dialog);
+    const std::size_t asked = std::min(waiting, buffer.Room());
+    if (choice & 0x40) continue;  // a failed read takes nothing
+    const std::size_t got = choice & 0x80 ? (asked + 1) / 2 : asked;
+    std::memcpy(read, stream.data(), got);
+    stream.remove_prefix(got);
+    buffer.Feed(std::string_view(read, got), sink);
+    Require(buffer.Kept() < ReceiveBuffer::kMaxData, "the kept tail always leaves room for a read");
   }
 }
 
 std::vector<std::string> LoggedLines(const FakeDialog& dialog) {
   std::vector<std::string> lines;
-  for (const FakeDialog::Log& log : dialog.logs)
-    if (log.colour != kRed) lines.push_back(log.text);  // red: the reader's own notes
+  for (const FakeDialog::Log& log : dialog.logs) lines.push_back(log.text);
   return lines;
 }
 
@@ -130,15 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::vector<std::string> lines = LoggedLines(chosen.dialog);
   Require(lines == LoggedLines(whole.dialog), "the lines handled do not depend on where the reads fall");
-  Require(GpsStatusJson("", chosen.gps.Snapshot()) == GpsStatusJson("", whole.gps.Snapshot()),
+  StatusJsonWriter chosenJson, wholeJson;
+  Require(chosenJson.Line("", chosen.gps.Snapshot()) == wholeJson.Line("", whole.gps.Snapshot()),
           "the GPS status does not depend on where the reads fall");
   // Lines shorter than the buffer arrive whole; a longer one is dropped in
   // pieces of the buffer's size.
-  if (AllShorterThan(stream, kRxBufferSize - 1))
+  if (AllShorterThan(stream, ReceiveBuffer::kMaxData))
     Require(lines == StreamLines(stream), "every line is handled once, as it was sent");
 
   for (const FakeDialog::Log& log : chosen.dialog.logs) {
-    if (log.colour == kRed) continue;
     Require(log.colour == (HasGoodChecksum(log.text) ? kBlue : kGreen),
             "a line is blue exactly when its checksum is good");
   }

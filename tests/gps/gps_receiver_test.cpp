@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gps/line_dispatch.h"
+#include "gps/receive_buffer.h"
 #include "serial/com_port.h"
 #include "sim/nmea_capture.h"
 #include "sim/sim_tracker.h"
@@ -68,18 +69,16 @@ class Listener {
 
  private:
   void ReadOnce(PortHandle& port) {
-    char buffer[4096];
+    char bytes[ReceiveBuffer::kSize];
     port->WaitReadable(20);
-    const long n = port->Read(buffer, sizeof buffer - 1 - pending_.size());
+    const long n = port->Read(bytes, sizeof bytes);
     if (n <= 0) return;
-    heard.append(buffer, static_cast<std::size_t>(n));
-    pending_.append(buffer, static_cast<std::size_t>(n));
-    const unsigned rest = dispatcher_.DispatchReceived(pending_.c_str(), static_cast<unsigned>(pending_.size()));
-    pending_.erase(0, pending_.size() - rest);
+    heard.append(bytes, static_cast<std::size_t>(n));
+    buffer_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), DispatchTo(dispatcher_));
   }
 
   LineDispatcher dispatcher_;
-  std::string pending_;
+  ReceiveBuffer buffer_;
 };
 
 class GpsReceiverTest : public ::testing::Test {

@@ -1,7 +1,11 @@
 #include "gps/nmea_decoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -10,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,6 +226,67 @@ TEST(NmeaDecoder, ProgramDecodesAFileOrStandardInputAndRefusesWhatItCannotRead) 
   EXPECT_NE(missing.find("cannot read /nonexistent/capture.log"), std::string::npos) << missing;
   EXPECT_EQ(RunProgram("--decode-nmea /", &folder), 1);
   EXPECT_NE(folder.find("cannot read /"), std::string::npos) << folder;
+}
+
+// Runs the decoder on a capture with its standard output on `output`, and
+// SIGPIPE at its default action as a shell leaves it; returns the wait status
+// and, in *errors, what it printed on standard error.
+int RunWithOutput(const std::string& capture, int output, std::string* errors) {
+  int errorPipe[2];
+  EXPECT_EQ(pipe(errorPipe), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const std::string program = std::string(QZ_BUILD_DIR) + "/qz380test";
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--decode-nmea"),
+                  const_cast<char*>(capture.c_str()), nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(errorPipe[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(errorPipe[0], buffer, sizeof buffer)) > 0;) errors->append(buffer, n);
+  close(errorPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(NmeaDecoder, OutputThatCannotBeWrittenIsAnError) {
+  struct Case {
+    const char* legend;
+    std::function<int()> openOutput;  // a descriptor for standard output
+  };
+  const Case cases[] = {
+      {"a full device", [] { return open("/dev/full", O_WRONLY); }},
+      {"a pipe whose reader has gone",
+       [] {
+         int ends[2];
+         EXPECT_EQ(pipe(ends), 0);
+         close(ends[0]);
+         return ends[1];
+       }},
+  };
+  for (const Case& c : cases) {
+    const int output = c.openOutput();
+    ASSERT_GE(output, 0) << c.legend;
+    std::string errors;
+    const int status = RunWithOutput(CapturePath("bt-q818.log"), output, &errors);
+    close(output);
+    ASSERT_TRUE(WIFEXITED(status)) << c.legend << ": ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.legend;
+    EXPECT_NE(errors.find("qz380test: cannot write standard output: "), std::string::npos) << c.legend << ": " << errors;
+  }
 }
 
 TEST(NmeaDecoder, TimeToFirstFixIsTheCapturesOwn) {

@@ -126,6 +126,34 @@ TEST_F(NmeaParseTest, PositionFractionIsPrintedAsAnIntegerOfFourDigits) {
   EXPECT_STREQ(s.lonHemisphere, "W");
 }
 
+TEST_F(NmeaParseTest, SignsAndLongNumbersArePrintedAsPrintfPrintsThem) {
+  struct Case {
+    const char* legend;
+    const char* lat;
+    const char* lon;
+    const char* knots;
+    const char* latText;
+    const char* lonText;
+    const char* speedText;
+  };
+  const Case cases[] = {
+      {"negative degrees: the sign before the zeros", "-0103.5000", "-00206.2500", "-12.9", "-02`103.0000'",
+       "-004`206.0000'", "-22 Km/hr"},
+      {"negative fraction", "2503.-063", "12135.-5", "0.9", "25`03.-0063'", "121`35.-0005'", "0 Km/hr"},
+      {"numbers longer than their texts, cut", "999999999", "99999999999", "539.0", "9900000`999999",
+       "20474836`99999", "998 Km/hr"},
+      {"a plus sign and a leading blank", "+2503.6319", " 12135.5133", "+54.0", "20`503.0000'", "120`135.0000'",
+       "100 Km/hr"},
+  };
+  for (const Case& c : cases) {
+    Rmc(std::string("GPRMC,083559.00,A,") + c.lat + ",N," + c.lon + ",E," + c.knots + ",77.52,091008,,,A");
+    const GPS_STATUS s = Status();
+    EXPECT_STREQ(s.latText, c.latText) << c.legend;
+    EXPECT_STREQ(s.lonText, c.lonText) << c.legend;
+    EXPECT_STREQ(s.speedText, c.speedText) << c.legend;
+  }
+}
+
 TEST_F(NmeaParseTest, GsaFixTexts) {
   struct Case {
     const char* field;

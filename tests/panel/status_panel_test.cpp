@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -13,9 +14,12 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/main_dlg.h"
-#include "platform/registry_memory.h"
+#include "gps/receive_buffer.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
 #include "tests/gps/nmea_lines.h"
 #include "tests/support/qt_test_env.h"
 
@@ -81,7 +85,7 @@ std::string Describe(const QRect& r) {
 
 class StatusPanelTest : public ::testing::Test {
  protected:
-  StatusPanelTest() : dialog_(TestUiCalls(), {}, &noCables_) {
+  StatusPanelTest() : dialog_(TestUiCalls(), {}) {
     UseTimeZone("UTC");
     g_panelRect.Set({});  // as at program start
   }
@@ -108,16 +112,18 @@ class StatusPanelTest : public ::testing::Test {
     return QFontMetrics(dialog_.font()).horizontalAdvance(QString::fromLatin1(text));
   }
 
+  SharedGpsStatus& Gps() { return dialog_.State()->gps; }
+  QLineEdit* ImeiBox() { return Control<QLineEdit>(&dialog_, IDC_EDIT_IMEI); }
+
   void Dispatch(const std::string& text) { dialog_.DispatchReceived(text.c_str(), static_cast<unsigned>(text.size())); }
 
   void SetSatellites(const std::function<void(GPS_STATUS&)>& change) {
-    dialog_.m_gps.Update([&](GPS_STATUS& s) {
+    Gps().Update([&](GPS_STATUS& s) {
       change(s);
       s.gsvValid = true;
     });
   }
 
-  platform::MemoryRegistry noCables_;
   CMainDlg dialog_;
 };
 
@@ -138,7 +144,7 @@ TEST_F(StatusPanelTest, PanelBackgroundIsTheSkyViewOnWhiteInTheRectangleSetAtThe
   const QImage image = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
   EXPECT_EQ(g_panelRect.Get(), kPanel);
 
-  const QImage sky = dialog_.m_bmpSky.toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage sky = SkyViewBitmap().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(sky.size(), QSize(155, 155));
   EXPECT_EQ(image.copy(136, 150, 155, 155), sky) << "the sky view unscaled at the panel's top-left corner";
   EXPECT_EQ(CountExactly(image, QRect(291, 150, 235, 155), kWhite), 235 * 155) << "white right of the sky view";
@@ -151,7 +157,7 @@ TEST_F(StatusPanelTest, BeforeAnySentenceOnlyTheLabelsAndAWhiteImeiBoxArePainted
   const QImage background = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
   const QImage image = Render([this](QPainter& dc) { dialog_.OnPaint(dc); });
 
-  QRegion expectedChanges(dialog_.m_editImei->geometry());
+  QRegion expectedChanges(ImeiBox()->geometry());
   for (const TextRow& label : kLabels) {
     const QRect expected = TextInkAt(label.text, label.left, label.top);
     const QRect area(label.left - 4, label.top - 6, TextWidth(label.text) + 8, 22);
@@ -167,12 +173,12 @@ TEST_F(StatusPanelTest, BeforeAnySentenceOnlyTheLabelsAndAWhiteImeiBoxArePainted
       if (image.pixel(x, y) != background.pixel(x, y) && !expectedChanges.contains(QPoint(x, y)))
         stray |= QRect(x, y, 1, 1);
   EXPECT_TRUE(stray.isEmpty()) << "painted beyond the labels and the IMEI box: " << Describe(stray);
-  EXPECT_EQ(CountExactly(image, dialog_.m_editImei->geometry(), kWhite), 126 * 24) << "a plain white IMEI box";
+  EXPECT_EQ(CountExactly(image, ImeiBox()->geometry(), kWhite), 126 * 24) << "a plain white IMEI box";
 }
 
 TEST_F(StatusPanelTest, RmcWithoutPositionShowsDateAndTimeButNoCourseSpeedOrPosition) {
   Dispatch(Checksummed("GPRMC,083559.00,V,,,,,12.9,77.52,091008,,,N") + "\n");
-  ASSERT_FALSE(dialog_.m_gps.Snapshot().rmcValid);
+  ASSERT_FALSE(Gps().Snapshot().rmcValid);
   const QImage image = RenderPanel();
 
   const TextRow shown[] = {{"2008/10/09", 260, 60}, {"08:35:59", 260, 80}};
@@ -261,16 +267,16 @@ TEST_F(StatusPanelTest, SatelliteCirclesShowUseAndSignalAndEmptySlotsShowNothing
   EXPECT_EQ(CountExactly(image, QRect(185 + 35 * 3, 155, 15, 105), kBackdrop), 15 * 105) << "the free slot";
   EXPECT_EQ(CountExactly(image, QRect(100 - 10, 120 - 8, 20, 16), kBackdrop), 20 * 16) << "the free slot's circle";
 
-  dialog_.m_gps.Update([](GPS_STATUS& s) { s.gsvValid = false; });
+  Gps().Update([](GPS_STATUS& s) { s.gsvValid = false; });
   const QImage withoutGsv = RenderPanel();
-  dialog_.m_gps.Update([](GPS_STATUS& s) { s = GPS_STATUS{}; });
+  Gps().Update([](GPS_STATUS& s) { s = GPS_STATUS{}; });
   EXPECT_EQ(withoutGsv, RenderPanel()) << "no satellites until a $GPGSV has been parsed";
 }
 
 TEST_F(StatusPanelTest, ImeiBoxTakesItsColourFromTheCheckAndShowsTheImeiAtItsTop) {
   const char kImei[] = "356895030123456";
-  dialog_.m_editImei->setText(kImei);
-  const QRect box = dialog_.m_editImei->geometry();
+  ImeiBox()->setText(kImei);
+  const QRect box = ImeiBox()->geometry();
   ASSERT_EQ(box, QRect(532, 50, 126, 24));
   struct Case {
     const char* legend;
@@ -282,7 +288,7 @@ TEST_F(StatusPanelTest, ImeiBoxTakesItsColourFromTheCheckAndShowsTheImeiAtItsTop
       {"different", 2, kRed},
   };
   for (const Case& c : cases) {
-    dialog_.m_imeiState = c.state;
+    dialog_.State()->imeiState = c.state;
     const QImage image = Render([this](QPainter& dc) { dialog_.DrawImeiBox(dc); });
     for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
       EXPECT_EQ(image.pixelColor(corner), c.fill) << c.legend;
@@ -316,7 +322,8 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
   // now lies inside the window where its repaints can be seen.
   paints.regions.clear();
   dialog_.setFixedSize(700, 400);
-  dialog_.m_richLog->resize(200, dialog_.m_richLog->height());
+  auto* log = FindControl(&dialog_, IDC_RICH_LOG);
+  log->resize(200, log->height());
   dialog_.update();
   ASSERT_TRUE(WaitUntil([&] { return !paints.regions.isEmpty(); }, 5000));
   EXPECT_EQ(g_panelRect.Get(), kPanel);
@@ -334,6 +341,57 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
   EXPECT_EQ(painted & QRegion(0, 102, 700, 298), panel) << "the panel, and nothing else below the controls";
 }
 
+// The service view gives the panel its own area: the texts above the sky
+// view, the satellites on the globe (zenith at its centre, the horizon on its
+// outer ring, north up), the chart beside it, nothing outside the area, and
+// the whole area repainted after each sentence.
+TEST_F(StatusPanelTest, ServiceViewPutsTheSatellitesOnTheSkyAndTheChartBesideIt) {
+  dialog_.ShowView(MainView::Service);
+  const PanelRect area = ServicePanelRect();
+  EXPECT_EQ(g_panelRect.Get(), area) << "what a sentence repaints";
+  const QRect panel(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
+  const QImage background = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
+  EXPECT_EQ(CountExactly(background, panel, kBackdrop), 0) << "the area is the panel's";
+  EXPECT_EQ(CountExactly(background, QRect(0, 0, 700, 400), kBackdrop), 700 * 400 - panel.width() * panel.height())
+      << "and nothing outside it";
+  const QRect sky = InkBox(background, panel, {kWhite});
+  ASSERT_EQ(sky.size(), QSize(155, 155)) << Describe(sky);
+  const QPoint zenith = sky.topLeft() + QPoint(77, 77);
+
+  SetSatellites([](GPS_STATUS& s) {
+    s.sats[0] = SATELLITE_SLOT{"1", true, 40, kSkyCentreX, kSkyCentreY};         // overhead
+    s.sats[1] = SATELLITE_SLOT{"2", false, 0, kSkyCentreX, kSkyCentreY - 63};    // on the horizon, north
+    s.sats[11] = SATELLITE_SLOT{"12", false, 30, kSkyCentreX + 63, kSkyCentreY};  // on the horizon, east
+  });
+  Dispatch(Checksummed("GPRMC,083559.00,A,4717.11437,N,00833.91522,E,0.004,77.52,091008,,,A") + "\n");
+  const QImage image = Render([this](QPainter& dc) {
+    dialog_.DrawPanelBackground(dc);
+    dialog_.DrawPanel(dc);
+  });
+  const struct {
+    const char* legend;
+    QPoint centre;
+    QColor pen;
+  } circles[] = {
+      {"overhead: the globe's centre", zenith, kBlue},
+      {"north horizon: the outer ring's top", zenith - QPoint(0, 63), kRed},
+      {"east horizon: the outer ring's right", zenith + QPoint(63, 0), kGreen},
+  };
+  for (const auto& c : circles) {
+    EXPECT_GT(CountExactly(image, QRect(c.centre - QPoint(9, 7), QSize(18, 14)), c.pen), 10) << c.legend;
+  }
+  const QRect chart = InkBox(image, QRect(sky.right() + 1, sky.top(), panel.right() - sky.right(), sky.height()),
+                             {kWhite});
+  EXPECT_GT(CountExactly(image, chart, kBlue), 15 * 30) << "the used satellite's bar, beside the sky";
+  EXPECT_LE(chart.right(), panel.right());
+  const QRect texts = InkBox(image, QRect(panel.left(), panel.top(), panel.width(), sky.top() - panel.top()), {kWhite});
+  EXPECT_GE(texts.height(), 4 * 20) << "the five rows of texts, above the sky: " << Describe(texts);
+  EXPECT_LE(std::abs(texts.left() - sky.left()), 2) << "in line with it: " << Describe(texts);
+  EXPECT_EQ(CountExactly(image, QRect(0, 0, 700, 400), kBackdrop), 700 * 400 - panel.width() * panel.height())
+      << "nothing outside the area";
+  ASSERT_TRUE(image.copy(panel).save(QStringLiteral(QZ_BUILD_DIR "/screenshots/status_panel_service_view.png")));
+}
+
 TEST_F(StatusPanelTest, MinimisedDialogPaintsOnlyItsIcon) {
   dialog_.setWindowState(Qt::WindowMinimized);
   ASSERT_TRUE(dialog_.isMinimized());
@@ -342,31 +400,17 @@ TEST_F(StatusPanelTest, MinimisedDialogPaintsOnlyItsIcon) {
   const int icon = dialog_.style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, &dialog_);
   ASSERT_EQ(icon, 32);
   const QImage expected = Render(
-      [&](QPainter& dc) { dc.drawPixmap((662 - 32 + 1) / 2, (102 - 32 + 1) / 2, dialog_.m_hIcon.pixmap(32, 32)); });
+      [&](QPainter& dc) { dc.drawPixmap((662 - 32 + 1) / 2, (102 - 32 + 1) / 2, ApplicationIcon().pixmap(32, 32)); });
   EXPECT_EQ(image, expected) << "the icon centred at (315, 35), nothing else";
   EXPECT_NE(image, Render([](QPainter&) {})) << "the icon is drawn";
   EXPECT_TRUE(g_panelRect.Get().IsAllZero()) << "the panel is placed at the first paint that shows it";
 }
 
-// Hands a capture to the dialog as the session reader would: reads of at most
-// 4095 bytes behind the kept unfinished line, with lone line feeds made CR LF.
+// Hands a capture to the dialog as the session reader would, with lone line
+// feeds made CR LF.
 void FeedCapture(CMainDlg& dialog, const QByteArray& capture) {
-  std::string stream;
-  char last = '\0';
-  for (char c : capture) {
-    if (c == '\n' && last != '\r') stream += '\r';
-    stream += c;
-    last = c;
-  }
-  constexpr std::size_t kMaxRead = 4095;
-  std::string pending;
-  for (std::size_t at = 0; at < stream.size();) {
-    const std::size_t n = std::min(kMaxRead - pending.size(), stream.size() - at);
-    pending += stream.substr(at, n);
-    at += n;
-    const unsigned rest = dialog.DispatchReceived(pending.c_str(), static_cast<unsigned>(pending.size()));
-    pending.erase(0, pending.size() - rest);
-  }
+  ReceiveBuffer buffer(ReceiveBuffer::LineEnds::Repaired);
+  buffer.Feed(std::string_view(capture.constData(), static_cast<std::size_t>(capture.size())), DispatchTo(dialog));
 }
 
 TEST_F(StatusPanelTest, RealCapturePaintsItsLastStatus) {
@@ -379,7 +423,7 @@ TEST_F(StatusPanelTest, RealCapturePaintsItsLastStatus) {
   Dispatch("at+gsn\r\r\n" + imei + "\r\n\r\nOK\r\n");
   dialog_.CheckImei((imei + "\r").c_str());
 
-  const GPS_STATUS gps = dialog_.m_gps.Snapshot();
+  const GPS_STATUS gps = Gps().Snapshot();
   // The capture's last lines: $GPRMC,102131.000,A,5129.0620,N,00632.2904,E,0.22,30.68,210211 and
   // $GPGSA,A,2,20,17,23,14,...,1.62,1.31,0.95.
   EXPECT_STREQ(gps.dateText, "2011/02/21");
@@ -424,7 +468,7 @@ TEST_F(StatusPanelTest, RealCapturePaintsItsLastStatus) {
     EXPECT_GT(CountExactly(panel, QRect(sat.x - 9, sat.y - 7, 18, 14), pen), 0) << "satellite " << sat.prn;
   }
   EXPECT_EQ(bars, 4) << "20, 17, 14 and 23 have a signal, all used";
-  EXPECT_EQ(panel.pixelColor(dialog_.m_editImei->geometry().bottomRight()), kBlue) << "the IMEI matched";
+  EXPECT_EQ(panel.pixelColor(ImeiBox()->geometry().bottomRight()), kBlue) << "the IMEI matched";
   EXPECT_EQ(g_panelRect.Get(), kPanel) << "placed at the first paint, before any text reached the log pane";
 
   EXPECT_TRUE(SaveScreenshot(&dialog_, QStringLiteral("main_dialog_with_capture")));

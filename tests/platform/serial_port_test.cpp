@@ -168,12 +168,21 @@ TEST_F(PtyPort, QueueCountPurgeAndWrite) {
   EXPECT_TRUE(port->Drain(500));
 }
 
-TEST_F(PtyPort, DeviceGoneFailsTheQueueCheck) {
+TEST_F(PtyPort, DeviceGoneIsLostAndFailsTheQueueCheck) {
   auto port = OpenRaw();
+  EXPECT_FALSE(port->IsLost());
   close(master_);
   master_ = -1;
+  EXPECT_TRUE(port->IsLost()) << "seen before any operation failed";
   std::uint32_t waiting = 0;
   EXPECT_FALSE(port->BytesWaiting(&waiting));
+  port->Close();
+  EXPECT_TRUE(port->IsLost()) << "still known after Close";
+
+  auto closed = SerialPort::Open("/dev/null", nullptr);
+  ASSERT_TRUE(closed);
+  closed->Close();
+  EXPECT_FALSE(closed->IsLost()) << "closed by its owner is not lost";
 }
 
 TEST_F(PtyPort, CloseEndsAWaitingReadAtOnce) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,59 @@ TEST(UiCalls, WaitServingIsBoundedAndKeepsServing) {
   EXPECT_GT(served, 10);
   stop = true;
   EXPECT_TRUE(ui.WaitServing(*worker, 5000));
+}
+
+// The hooks keep the application's windows painted during the wait: they get
+// their turns while calls keep the wait busy, and frame it exactly once.
+TEST(UiCalls, WaitHooksFrameTheWaitAndRunMeanwhileEvenUnderAFloodOfCalls) {
+  UiCalls ui([] {});
+  auto target = ui.OpenTarget();
+  std::vector<std::string> seen;  // hook names, and "call" once per served call run of them
+  int meanwhile = 0;
+  ui.SetWaitHooks({[&] { seen.push_back("begins"); }, [&] { ++meanwhile; }, [&] { seen.push_back("ends"); }});
+  std::atomic<bool> stop{false};
+  auto flood = WorkerThread::Start([&] {
+    while (!stop) ui.Call(target, [&] { if (seen.back() != "call") seen.push_back("call"); });
+    return 0u;
+  });
+  EXPECT_FALSE(ui.WaitServing(*flood, 300));
+  EXPECT_EQ(seen, (std::vector<std::string>{"begins", "call", "ends"}));
+  EXPECT_GE(meanwhile, 3) << "about every " << UiCalls::kWaitHookPeriodMs << " ms of 300";
+  stop = true;
+  seen.clear();
+  EXPECT_TRUE(ui.WaitServing(*flood, 5000));
+  EXPECT_EQ(seen.front(), "begins");
+  EXPECT_EQ(seen.back(), "ends");
+
+  ui.SetWaitHooks({});
+  seen.clear();
+  auto quick = WorkerThread::Start([] { return 0u; });
+  EXPECT_TRUE(ui.WaitServing(*quick, 5000));
+  EXPECT_TRUE(seen.empty()) << "removed";
+}
+
+TEST(UiCalls, WaitServingForEventsServesMeanwhileAndGivesTheLowestSetOne) {
+  UiCalls ui([] {});
+  auto target = ui.OpenTarget();
+  platform::Event first, second;
+  platform::Event* events[] = {&first, &second};
+  bool served = false;
+  auto worker = WorkerThread::Start([&] {
+    ui.Call(target, [&] { served = true; });  // the wait must carry this out, or the worker never sets
+    second.Set();
+    return 0u;
+  });
+  EXPECT_EQ(ui.WaitServing(events, 2, 5000), platform::kEventSignalled + 1);
+  EXPECT_TRUE(served);
+  second.Set();
+  first.Set();
+  EXPECT_EQ(ui.WaitServing(events, 2, 0), platform::kEventSignalled + 0);
+  EXPECT_EQ(ui.WaitServing(events, 2, 0), platform::kEventSignalled + 1) << "the second stayed set";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ui.WaitServing(events, 2, 100), platform::kWaitTimeout);
+  EXPECT_EQ(ui.WaitServing(nullptr, 0, 100), platform::kWaitTimeout) << "no events: a pause that serves";
+  EXPECT_GE(ElapsedMs(start), 190);
+  EXPECT_TRUE(worker->Wait(5000));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 
 #include "app/main_dlg.h"
 #include "platform/port_names.h"
-#include "platform/registry_memory.h"
 #include "platform/tick.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
@@ -30,10 +29,10 @@ class ScanTest : public ::testing::Test {
   void TearDown() override { platform::ClearPortAliases(); }
 
   void Ports(const QStringList& items, int selected = -1) {
-    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{}, &noCables_);
-    dialog_->m_comboPort->clear();
-    dialog_->m_comboPort->addItems(items);
-    dialog_->m_comboPort->setCurrentIndex(selected);
+    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{});
+    PortList()->clear();
+    PortList()->addItems(items);
+    PortList()->setCurrentIndex(selected);
     dialog_->show();
   }
   // A pseudo-terminal with a tracker behind it, opened as NAME.
@@ -50,8 +49,9 @@ class ScanTest : public ::testing::Test {
       during(scan);
       Control<QPushButton>(scan, IDOK)->click();
     });
-    dialog_->m_btnScan->click();
+    Control<QPushButton>(dialog_.get(), IDC_BTN_SCAN)->click();
   }
+  QComboBox* PortList() const { return Control<QComboBox>(dialog_.get(), IDC_COMBO_PORT); }
   static QStringList Lines(QDialog* scan) {
     QStringList lines;
     auto* list = Control<QListWidget>(scan, IDC_LIST_SCAN_PORTS);
@@ -63,7 +63,6 @@ class ScanTest : public ::testing::Test {
     return WaitUntil([&] { return Status(scan) == "Complete Scan."; }, 10000);
   }
 
-  platform::MemoryRegistry noCables_;
   std::unique_ptr<CMainDlg> dialog_;
   std::vector<std::unique_ptr<sim::SimTracker>> trackers_;
 };
@@ -83,7 +82,7 @@ TEST_F(ScanTest, LastOpenPortWinsButNeverCom1) {
   });
   EXPECT_EQ(lines, (QStringList{"COM5   -------->[Open Success]", "COM10   -------->[Open Success]",
                                 "COM1   -------->[Check failed]"}));
-  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 1) << "COM10 is the last port that opened; COM10 is not COM1";
+  EXPECT_EQ(PortList()->currentIndex(), 1) << "COM10 is the last port that opened; COM10 is not COM1";
   EXPECT_EQ(placement, mainCorner + QPoint(0, 20));
 }
 
@@ -97,7 +96,7 @@ TEST_F(ScanTest, NoPortOpensAndTheSelectionStays) {
     lines = Lines(scan);
   });
   EXPECT_EQ(lines, (QStringList{"COM7   -------->[Open failed]", "COM8   -------->[Open failed]"}));
-  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 1);
+  EXPECT_EQ(PortList()->currentIndex(), 1);
 }
 
 TEST_F(ScanTest, EmptyListCompletesAtOnce) {
@@ -108,7 +107,7 @@ TEST_F(ScanTest, EmptyListCompletesAtOnce) {
     lines = Lines(scan);
   });
   EXPECT_TRUE(lines.isEmpty());
-  EXPECT_EQ(dialog_->m_comboPort->currentIndex(), -1);
+  EXPECT_EQ(PortList()->currentIndex(), -1);
 }
 
 // OK, or Esc, which does the same.
@@ -141,10 +140,10 @@ TEST_F(ScanTest, OkOrEscStopsTheScanAfterThePortUnderWay) {
       lines = Lines(scan);
       status = Status(scan);
     });
-    dialog_->m_btnScan->click();
+    Control<QPushButton>(dialog_.get(), IDC_BTN_SCAN)->click();
     EXPECT_EQ(lines, (QStringList{"COM5   -------->[Open Success]", "COM6", "COM7"}));
     EXPECT_EQ(status, "Break scan.");
-    EXPECT_EQ(dialog_->m_comboPort->currentIndex(), 0) << "COM5 was found before OK";
+    EXPECT_EQ(PortList()->currentIndex(), 0) << "COM5 was found before OK";
     platform::Sleep(400);
     alignas(inotify_event) char event[256];
     const ssize_t n = read(inotify, event, sizeof event);

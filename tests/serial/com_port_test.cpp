@@ -1,6 +1,7 @@
 #include "serial/com_port.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/port_names.h"
 #include "sim/sim_tracker.h"
@@ -31,15 +32,30 @@ TEST_F(ComPortTest, OpensByAliasedComNameWithTheToolsLineSettings) {
   EXPECT_EQ(port->GetTimeouts().readFirstByteMs, 100u);
 }
 
-TEST_F(ComPortTest, RefusesWhatDoesNotOpen) {
-  EXPECT_FALSE(OpenComPort("", 115200)) << "no item selected";
-  EXPECT_FALSE(OpenComPort(nullptr, 115200));
-  EXPECT_FALSE(OpenComPort("/dev/no-such-tracker", 115200));
-  EXPECT_FALSE(OpenComPort("/dev/null", 115200)) << "refuses the break";
-  EXPECT_FALSE(OpenComPort(("/dev/" + std::string(55, 'x')).c_str(), 115200)) << "name over 59 characters";
-  PortHandle held = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+TEST_F(ComPortTest, RefusesWhatDoesNotOpenAndSaysWhy) {
+  const std::string device = tracker_.DevicePath();
+  PortHandle held = OpenComPort(device.c_str(), 115200);
   ASSERT_TRUE(held);
-  EXPECT_FALSE(OpenComPort(tracker_.DevicePath().c_str(), 115200)) << "already held";
+  const struct {
+    const char* legend;
+    const char* name;
+    std::string why;
+  } cases[] = {
+      {"no item selected", "", "no port selected"},
+      {"no name at all", nullptr, "no port selected"},
+      {"a device that is not there", "/dev/no-such-tracker", "/dev/no-such-tracker: no such device (unplugged?)"},
+      {"no terminal: refuses the break", "/dev/null", "/dev/null: not a serial port (it refuses a break)"},
+      {"a name over 59 characters", "/dev/xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+       "port name longer than 59 characters"},
+      // Held in this very process, which the diagnosis then names.
+      {"already held", device.c_str(), device + ": in use by serial_tests (pid " + std::to_string(getpid()) + ")"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(OpenComPort(c.name, 115200, &why)) << c.legend;
+    EXPECT_EQ(why, c.why) << c.legend;
+  }
+  EXPECT_FALSE(OpenComPort("/dev/no-such-tracker", 115200)) << "the cause is optional";
 }
 
 TEST_F(ComPortTest, OpeningDiscardsWhatWasWaiting) {
@@ -71,6 +87,27 @@ TEST_F(ComPortTest, ChangeBaudRateSetsTheSpeedAndLogsInRed) {
   ASSERT_EQ(log.Entries().size(), 1u);
   EXPECT_EQ(log.Entries()[0].text, "Change BaudRate ---> 4800\r\n");
   EXPECT_EQ(log.Entries()[0].colour, Rgb(255, 0, 0));
+}
+
+TEST_F(ComPortTest, ChangeBaudRateRightAfterAWriteLosesNothingOfIt) {
+  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  RecordingLog log;
+  constexpr int kChanges = 20;
+  for (int i = 0; i < kChanges; ++i) {
+    port->Write("qz+EPO\r");
+    ASSERT_TRUE(ChangeBaudRate(log, port, i % 2 == 0 ? 19200 : 115200));
+  }
+  auto count = [&] {
+    std::string all;
+    for (const auto& w : tracker_.ToolWrites()) all += w.bytes;
+    int found = 0;
+    for (std::size_t at = all.find("qz+EPO\r"); at != std::string::npos; at = all.find("qz+EPO\r", at + 1)) ++found;
+    return found;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (count() < kChanges && std::chrono::steady_clock::now() < deadline) platform::Sleep(10);
+  EXPECT_EQ(count(), kChanges) << "each command reached the line before its speed change";
 }
 
 TEST_F(ComPortTest, ChangeBaudRateOnAPortRefusingTheBreakChangesNothing) {

@@ -1,11 +1,16 @@
 #include <chrono>
 
+#include <atomic>
+
+#include "gps/cold_start.h"
 #include "gps/line_dispatch.h"
+#include "platform/thread.h"
+#include "platform/tick.h"
 #include "res/resource_ids.h"
+#include "serial/com_port.h"
+#include "sim/nmea_capture.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/qt_test_env.h"
-#include "platform/tick.h"
-#include "sim/nmea_capture.h"
 
 namespace {
 
@@ -19,7 +24,7 @@ class ColdStartTest : public SessionTest {
     StartSession();
     Click(IDC_BTN_GPS_ON);
     if (expectedKind != RECEIVER_UNKNOWN)
-      ASSERT_TRUE(WaitUntil([&] { return dialog_->m_receiverType == expectedKind; }, 5000));
+      ASSERT_TRUE(WaitUntil([&] { return State().receiverType == expectedKind; }, 5000));
     else
       platform::Sleep(1500);  // what the receiver says does not show its kind
     pressed_ = sim::Clock::now();
@@ -65,12 +70,9 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
   StartAndPressColdStart(options, RECEIVER_MTK);
   ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
 
-  // The speed change right after the third "qz+EPO" purges what the tracker
-  // has not read yet, so that one may be lost on the line, as on a real port.
   EXPECT_TRUE(WrittenAt("qz+gpsoff\r").empty()) << "a known receiver: the sequence starts at once";
   const std::vector<double> epo = WrittenAt("qz+EPO\r");
-  ASSERT_GE(epo.size(), 2u);
-  ASSERT_LE(epo.size(), 3u);
+  ASSERT_EQ(epo.size(), 3u) << "the speed change right after the third loses none of it";
   EXPECT_GE(epo[0], 2.9);
   EXPECT_LT(epo[0], 4.0);
   ExpectGaps(epo, 0.15, 0.6, "qz+EPO");
@@ -87,7 +89,7 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
       << Text(IDC_EDIT_GPS_VERSION2).toStdString();
   EXPECT_EQ(tracker_->ToolLineSpeed(), 19200u) << "the port stays at the receiver's speed";
   EXPECT_GE(tracker_->State().gpsColdStarts, 1);
-  EXPECT_FALSE(dialog_->m_gps.Snapshot().ttffKnown) << "a new time to first fix is measured";
+  EXPECT_FALSE(State().gps.Snapshot().ttffKnown) << "a new time to first fix is measured";
 }
 
 TEST_F(ColdStartTest, SirfReceiver) {
@@ -125,10 +127,8 @@ TEST_F(ColdStartTest, NothingArrivingRetriesFourTimesAndSendsNoReceiverCommand) 
   EXPECT_EQ(Log().count("Change BaudRate"), 4) << "no receiver speed for an unknown receiver";
   EXPECT_TRUE(WrittenAt("$PMTK").empty());
   EXPECT_TRUE(WrittenAt("$PSRF").empty());
-  const std::size_t epo = WrittenAt("qz+EPO\r").size();
-  EXPECT_GE(epo, 10u) << "three on the first attempt and on each retry, the last of each maybe purged";
+  EXPECT_EQ(WrittenAt("qz+EPO\r").size(), 15u) << "three on the first attempt and on each retry";
   EXPECT_GT(WrittenAt("qz+EPO\r").front(), on[0]);
-  EXPECT_LE(epo, 15u);
 }
 
 TEST_F(ColdStartTest, KindLearntDuringTheRetriesDecidesTheRest) {
@@ -137,7 +137,7 @@ TEST_F(ColdStartTest, KindLearntDuringTheRetriesDecidesTheRest) {
   ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/blumax-gps009.log", &options.gps.capture));
   StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // its banner has no "Version:", so the kind is unknown
   ASSERT_TRUE(LogHas("Change BaudRate ---> 115200", 10000)) << "the first wait timed out";
-  dialog_->m_receiverType = RECEIVER_SIRF;  // as if a banner had come in now
+  State().receiverType = RECEIVER_SIRF;  // as if a banner had come in now
   ASSERT_TRUE(SequenceEnds(10000));
   EXPECT_EQ(Log().count("Change BaudRate ---> 115200"), 1) << "the sentences came at the SiRF speed";
   EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800"));
@@ -154,6 +154,36 @@ TEST_F(ColdStartTest, StopDuringTheSequenceEndsItWithoutAnotherWrite) {
   EXPECT_TRUE(WrittenAt("qz+EPO").empty());
   EXPECT_FALSE(Enabled(IDC_BTN_COLD_START)) << "the button follows the session";
   EXPECT_FALSE(Log().contains("Change BaudRate"));
+}
+
+// The sequence on its own, as it runs while the paused reader does not end
+// the session when the cable is pulled.
+TEST(ColdStartSequence, EndsAtItsNextStepOnceThePortIsLost) {
+  struct Host : IColdStartHost {
+    void AppendLog(const char* text, int length, COLORREF) override { logs.emplace_back(text, length); }
+    std::int32_t ReceiverType() override { return RECEIVER_MTK; }
+    void RestartFirstFixTiming() override { ++restarts; }
+    void EnableColdStartButton() override { ++enables; }
+    platform::Event& SessionEnded() override { return ended; }  // never: only the port goes
+    platform::Event ended{platform::Event::Kind::ManualReset};
+    std::vector<std::string> logs;
+    std::atomic<int> restarts{0}, enables{0};
+  };
+  sim::SimTracker tracker;
+  ASSERT_TRUE(tracker.Start());
+  platform::PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  auto host = std::make_shared<Host>();
+  ColdStartTiming timing;
+  timing.startPause = 300;
+  timing.sentenceWait = 300;  // a sequence that went on would take seconds more
+  auto sequence = platform::WorkerThread::Start([&] { return GpsColdStartThread(host, port, timing); });
+  platform::Sleep(100);
+  tracker.Unplug();
+  ASSERT_TRUE(sequence->Wait(1500)) << "it ends after the start pause";
+  EXPECT_TRUE(host->logs.empty()) << "no speed change";
+  EXPECT_EQ(host->restarts, 0);
+  EXPECT_EQ(host->enables, 0) << "the button is left to the session";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void SessionTest::Open(sim::TrackerOptions options, bool withScanner) {
   } else {
     platform::SetPortAlias("COM1", "/dev/no-such-com1");  // the machine's own COM1 stays out of it
   }
-  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}}, &noCables_);
+  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}});
   dialog_->show();
 }
 
@@ -38,11 +38,15 @@ void SessionTest::StartSession() {
 
 void SessionTest::Click(int controlId) { Control<QPushButton>(dialog_.get(), controlId)->click(); }
 
-QString SessionTest::Log() const { return dialog_->m_richLog->toPlainText(); }
+QComboBox* SessionTest::PortList() const { return Control<QComboBox>(dialog_.get(), IDC_COMBO_PORT); }
+
+RichEditControl* SessionTest::LogPane() const { return Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG); }
+
+QString SessionTest::Log() const { return LogPane()->toPlainText(); }
 
 std::vector<std::string> SessionTest::ColouredLog() const {
   std::vector<std::string> lines;
-  for (const QString& run : ColouredRuns(dialog_->m_richLog)) lines.push_back(run.toStdString());
+  for (const QString& run : ColouredRuns(LogPane())) lines.push_back(run.toStdString());
   return lines;
 }
 
@@ -55,6 +59,15 @@ QString SessionTest::Text(int controlId) const {
 }
 
 bool SessionTest::Enabled(int controlId) const { return FindControl(dialog_.get(), controlId)->isEnabled(); }
+
+void SessionTest::ExpectIdle() const {
+  EXPECT_EQ(Text(IDC_BTN_START), "Start");
+  EXPECT_TRUE(Enabled(IDC_BTN_START));
+  for (int id : kSessionControls) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(IDC_BTN_SCAN));
+  EXPECT_TRUE(Enabled(IDC_BTN_UPDATE));
+  EXPECT_FALSE(dialog_->State()->running);
+}
 
 bool SessionTest::LogHas(const QString& text, int milliseconds) const {
   return WaitUntil([&] { return Log().contains(text); }, milliseconds);

@@ -1,15 +1,17 @@
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <chrono>
 #include <cstdio>
 
+#include "platform/tick.h"
+#include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/port_reading.h"
 #include "tests/support/qt_test_env.h"
-#include <QApplication>
-#include <QPushButton>
-#include <QFocusEvent>
-#include "res/dialog_builder.h"
-#include "platform/tick.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TEST_F(SessionTest, TestButtonsWriteExactlyTheirCommands) {
     EXPECT_TRUE(tracker_->WaitForReceived(c.written, 2000)) << c.written;
     platform::Sleep(50);
     EXPECT_EQ(tracker_->Received(), c.written);
-    EXPECT_TRUE(dialog_->m_richLog->hasFocus() || !dialog_->m_richLog->isVisible()) << "focus to the (hidden) log";
+    EXPECT_TRUE(LogPane()->hasFocus() || !LogPane()->isVisible()) << "focus to the (hidden) log";
   }
   EXPECT_TRUE(tracker_->State().vibrationOn == false);
   EXPECT_TRUE(tracker_->State().statusLedOn == false);
@@ -54,17 +56,17 @@ TEST_F(SessionTest, GpsOffSendsThreeCommandsAndEmptiesTheVersionBoxes) {
       << tracker_->Received();
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION2), "");
-  EXPECT_EQ(dialog_->m_receiverType, 0);
+  EXPECT_EQ(State().receiverType, 0);
 }
 
 TEST_F(SessionTest, GpsOffWithoutPortStillEmptiesTheBoxes) {
   Open();
-  dialog_->m_editGpsVersion->setText("GSW3");
-  dialog_->m_receiverType = 1;
-  dialog_->m_btnGpsOff->setEnabled(true);  // only a session enables it; the handler does not care
+  Control<QLineEdit>(dialog_.get(), IDC_EDIT_GPS_VERSION)->setText("GSW3");
+  State().receiverType = 1;
+  FindControl(dialog_.get(), IDC_BTN_GPS_OFF)->setEnabled(true);  // only a session enables it; the handler does not care
   Click(IDC_BTN_GPS_OFF);
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
-  EXPECT_EQ(dialog_->m_receiverType, 0);
+  EXPECT_EQ(State().receiverType, 0);
   EXPECT_EQ(tracker_->Received(), "");
 }
 
@@ -76,16 +78,16 @@ TEST_F(SessionTest, GpsOnStartsANewTimeToFirstFix) {
     std::snprintf(s.ttffText, sizeof s.ttffText, "35 Sec");
   };
   Open();
-  dialog_->m_gps.Update(measured);
-  dialog_->m_btnGpsOn->setEnabled(true);
+  State().gps.Update(measured);
+  FindControl(dialog_.get(), IDC_BTN_GPS_ON)->setEnabled(true);
   Click(IDC_BTN_GPS_ON);
-  EXPECT_TRUE(dialog_->m_gps.Snapshot().ttffKnown) << "no port: nothing changes";
+  EXPECT_TRUE(State().gps.Snapshot().ttffKnown) << "no port: nothing changes";
 
   StartSession();
-  dialog_->m_gps.Update(measured);
+  State().gps.Update(measured);
   const std::uint32_t before = platform::GetTickCount();
   Click(IDC_BTN_GPS_ON);
-  const GPS_STATUS s = dialog_->m_gps.Snapshot();
+  const GPS_STATUS s = State().gps.Snapshot();
   EXPECT_TRUE(s.firstSentenceTick == 0 || s.firstSentenceTick - before < 60000) << "counted from a sentence to come";
   EXPECT_FALSE(s.ttffKnown);
   EXPECT_STREQ(s.ttffText, "35 Sec");
@@ -96,7 +98,7 @@ TEST_F(SessionTest, Button1SendsTheMediaTekQueries) {
   StartSession();
   tracker_->ClearReceived();
   auto start = std::chrono::steady_clock::now();
-  dialog_->m_btnStart->setFocus();
+  FindControl(dialog_.get(), IDC_BTN_START)->setFocus();
   Control<QPushButton>(dialog_.get(), IDC_BTN_BUTTON1)->setEnabled(true);  // never enabled by the tool itself
   Click(IDC_BTN_BUTTON1);
   EXPECT_GE(ElapsedMs(start), 95);
@@ -106,15 +108,16 @@ TEST_F(SessionTest, Button1SendsTheMediaTekQueries) {
 TEST_F(SessionTest, TypedLabelEndingInEnterIsCompared) {
   Open();
   StartSession();
-  dialog_->m_editSerialNo->setEnabled(true);
-  dialog_->m_editSerialNo->setPlainText("354043051234567");
+  auto* serialNo = Control<QPlainTextEdit>(dialog_.get(), IDC_EDIT_SERIAL_NO);
+  serialNo->setEnabled(true);
+  serialNo->setPlainText("354043051234567");
   EXPECT_FALSE(Log().contains("Get IMEI")) << "no line break, nothing happens";
-  dialog_->m_editSerialNo->setPlainText("354043051234567\n");  // Enter
+  serialNo->setPlainText("354043051234567\n");  // Enter
   EXPECT_TRUE(Log().contains("Get IMEI : 354043051234567\nCORRECT !!!\n")) << Log().toStdString();
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567");
-  dialog_->m_editSerialNo->setFocus();
+  serialNo->setFocus();
   QFocusEvent focusIn(QEvent::FocusIn);
-  QApplication::sendEvent(dialog_->m_editSerialNo, &focusIn);
+  QApplication::sendEvent(serialNo, &focusIn);
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "") << "focus empties it for the next label";
 }
 

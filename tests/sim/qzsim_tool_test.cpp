@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "serial/com_port.h"
 #include "tests/support/port_reading.h"
@@ -48,32 +49,76 @@ TEST(QzsimTool, AnswersAtiAndGsnThroughItsPseudoTerminal) {
   std::string path;
   pid_t pid = StartQzsim({"--link", link}, &path);
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+  // Expectations only from here on: qzsim is stopped whatever they find.
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::canonical(path, error).string().rfind("/dev/pts/", 0), 0u)
+      << path << " leads to a pseudo-terminal";
 
   PortHandle port = OpenComPort(link.c_str(), 115200);
-  ASSERT_TRUE(port) << "the link leads to the device";
-  port->Write("ati\r");
-  EXPECT_NE(ReadUntil(*port, "OK\r\n", 2000).find("SIEMENS"), std::string::npos);
-  port->Write("at+gsn\r");
-  std::string imei = ReadUntil(*port, "OK\r\n", 2000);
-  EXPECT_NE(imei.find("at+gsn\r\r\n"), std::string::npos) << imei;
-  port->Close();
+  EXPECT_TRUE(port) << "the link leads to the device";
+  if (port) {
+    port->Write("ati\r");
+    EXPECT_NE(ReadUntil(*port, "OK\r\n", 2000).find("SIEMENS"), std::string::npos);
+    port->Write("at+gsn\r");
+    std::string imei = ReadUntil(*port, "OK\r\n", 2000);
+    EXPECT_NE(imei.find("at+gsn\r\r\n"), std::string::npos) << imei;
+    port->Close();
+  }
 
   EXPECT_EQ(StopQzsim(pid), 0);
   EXPECT_NE(access(link.c_str(), F_OK), 0) << "link removed on exit";
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "and the tracker's own";
+}
+
+TEST(QzsimTool, MessageStoreOptions) {
+  const std::string marker = "GSMATResp!\r\n";
+  const struct {
+    const char* legend;
+    std::vector<std::string> args;
+    std::string sent;
+    std::string answer;
+  } cases[] = {
+      {"the sample settings", {"--sample-settings"}, "at+cmgf=1\rat+cmgr=4\r",
+       marker + "at+cmgf=1\r\r\nOK\r\n" + marker +
+           "at+cmgr=4\r\r\n+CMGR: \"STO UNSENT\",\"+4\",\r\n203.0.113.10,\r\r\n\r\nOK\r\n"},
+      {"no marker", {"--store-fault", "no-marker"}, "at+cmgf=1\r", "at+cmgf=1\r\r\nOK\r\n"},
+      {"a CMS error with its code", {"--store-fault", "cms-error", "--cms-error", "321"}, "at+cmgf=1\r",
+       marker + "at+cmgf=1\r\r\n+CMS ERROR: 321\r\n"},
+      {"a late OK with its delay", {"--store-fault", "late-ok", "--late-ok", "100"}, "at+cmgf=1\r",
+       marker + "at+cmgf=1\r" + marker + "\r\nOK\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    pid_t pid = StartQzsim(c.args, &path);
+    ASSERT_GT(pid, 0);
+    PortHandle port = OpenComPort(path.c_str(), 115200);
+    ASSERT_TRUE(port) << c.legend;
+    port->Write(c.sent);
+    EXPECT_EQ(ReadUntil(*port, c.answer, 2000), c.answer) << c.legend;
+    port->Close();
+    EXPECT_EQ(StopQzsim(pid), 0) << c.legend;
+  }
 }
 
 TEST(QzsimTool, RefusesBadOptions) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, STDERR_FILENO);
-    execl(QzsimPath().c_str(), "qzsim", "--mode", "loud", nullptr);
-    _exit(127);
+  const std::vector<std::string> cases[] = {
+      {"--mode", "loud"},
+      {"--store-fault", "loud"},
+      {"--cms-error", "3x"},
+      {"--late-ok", "-1"},
+  };
+  for (const auto& args : cases) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, STDERR_FILENO);
+      execl(QzsimPath().c_str(), "qzsim", args[0].c_str(), args[1].c_str(), nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << args[0] << " " << args[1];
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 }  // namespace

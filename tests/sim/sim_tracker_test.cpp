@@ -2,27 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/com_port.h"
-#include "tests/support/port_reading.h"
+#include "tests/sim/tracker_port.h"
 #include "tests/support/recording_log.h"
 
 namespace {
 
-class SimTrackerTest : public ::testing::Test {
- protected:
-  void Open(sim::TrackerOptions options = {}) {
-    tracker_ = std::make_unique<sim::SimTracker>(options);
-    ASSERT_TRUE(tracker_->Start());
-    port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
-    ASSERT_TRUE(port_);
-  }
-  std::string Ask(const std::string& command, const std::string& until) {
-    port_->Write(command);
-    return ReadUntil(*port_, until, 2000);
-  }
-  std::unique_ptr<sim::SimTracker> tracker_;
-  PortHandle port_;
-};
+class SimTrackerTest : public TrackerPortTest {};
 
 TEST_F(SimTrackerTest, AnswersIdentificationInOneWrite) {
   Open();
@@ -32,7 +17,7 @@ TEST_F(SimTrackerTest, AnswersIdentificationInOneWrite) {
   char buffer[256] = {};
   long n = port_->Read(buffer, sizeof buffer);
   std::string answer(buffer, n > 0 ? n : 0);
-  EXPECT_EQ(answer.rfind("ati\r", 0), 0u) << "echo first";
+  EXPECT_EQ(answer.rfind("GSMATResp!\r\nati\r", 0), 0u) << "the tracker's marker, then the echo";
   EXPECT_NE(answer.find("SIEMENS"), std::string::npos);
   EXPECT_EQ(answer.substr(answer.size() - 4), "OK\r\n");
   EXPECT_LE(answer.size(), 128u) << "fits one read of the device check";
@@ -51,24 +36,28 @@ TEST_F(SimTrackerTest, ImeiStartsNineCharactersAfterTheEcho) {
 TEST_F(SimTrackerTest, AnswersTrackerCommandsAndRemembersThem) {
   Open();
   struct Case {
+    const char* legend;
     const char* command;
     const char* answer;
   } cases[] = {
-      {"at\r", "\r\nOK\r\n"},
-      {"qz+vibon\r", "\r\nOK\r\n"},
-      {"qz+statusledon\r", "\r\nOK\r\n"},
-      {"qz+gpson\r", "\r\nOK\r\n"},
-      {"at^ssync=1\r", "\r\nOK\r\n"},
-      {"qz+fwv\r", "QZ381 V2.05 2026-10-01\r\n\r\nOK\r\n"},
-      {"qz+nonsense\r", "\r\nERROR\r\n"},
+      {"a GSM command: marked", "at\r", "GSMATResp!\r\nat\r\r\nOK\r\n"},
+      {"the tracker's own commands: unmarked", "qz+vibon\r", "qz+vibon\r\r\nOK\r\n"},
+      {"the status light", "qz+statusledon\r", "qz+statusledon\r\r\nOK\r\n"},
+      {"the GSM light", "at^ssync=1\r", "GSMATResp!\r\nat^ssync=1\r\r\nOK\r\n"},
+      {"the firmware version: 'F' first, 21 characters", "qz+fwv\r",
+       "qz+fwv\r\r\nFW:QZ381 V2.05 261001\r\n\r\nOK\r\n"},
+      {"unknown", "qz+nonsense\r", "qz+nonsense\r\r\nERROR\r\n"},
+      {"last, since the receiver's start-up text follows it", "qz+gpson\r", "qz+gpson\r\r\nOK\r\n"},
   };
-  for (const Case& c : cases) EXPECT_NE(Ask(c.command, c.answer).find(c.answer), std::string::npos) << c.command;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ask(c.command, c.answer).substr(0, std::string(c.answer).size()), c.answer) << c.legend;
+  }
   sim::TrackerState state = tracker_->State();
   EXPECT_TRUE(state.vibrationOn);
   EXPECT_TRUE(state.statusLedOn);
   EXPECT_TRUE(state.gpsOn);
   EXPECT_TRUE(state.gsmLedOn);
-  EXPECT_EQ(tracker_->Received(), "at\rqz+vibon\rqz+statusledon\rqz+gpson\rat^ssync=1\rqz+fwv\rqz+nonsense\r");
+  EXPECT_EQ(tracker_->Received(), "at\rqz+vibon\rqz+statusledon\rat^ssync=1\rqz+fwv\rqz+nonsense\rqz+gpson\r");
 }
 
 TEST_F(SimTrackerTest, WrongLineSpeedGarblesBothWays) {
@@ -98,6 +87,24 @@ TEST_F(SimTrackerTest, ThrottledLineRunsAtTheByteRateOfItsSpeed) {
   EXPECT_EQ(got.size(), block.size() + 1);
   EXPECT_GE(ElapsedMs(start), 190);
   EXPECT_LT(ElapsedMs(start), 2000);
+}
+
+TEST_F(SimTrackerTest, UnpluggedItsPortIsLostAndPluggedInItAnswersUnderTheSameName) {
+  Open();
+  const std::string name = tracker_->DevicePath();
+  tracker_->Unplug();
+  EXPECT_FALSE(tracker_->Plugged());
+  EXPECT_TRUE(port_->IsLost());
+  EXPECT_FALSE(OpenComPort(name.c_str(), 115200)) << "nothing behind the name";
+  tracker_->SendKeyReport();  // into a pulled cable: lost
+
+  ASSERT_TRUE(tracker_->PlugIn());
+  EXPECT_EQ(tracker_->DevicePath(), name);
+  port_ = OpenComPort(name.c_str(), 115200);
+  ASSERT_TRUE(port_);
+  EXPECT_NE(Ask("ati\r", "OK\r\n").find("SIEMENS"), std::string::npos);
+  tracker_->SendVibrationReport();
+  EXPECT_EQ(ReadUntil(*port_, "\r\n", 2000), "Vibration\r\n") << "the report sent unplugged did not come";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QPushButton>
@@ -13,7 +14,6 @@
 
 #include "app/main_dlg.h"
 #include "platform/port_names.h"
-#include "platform/registry_memory.h"
 #include "platform/tick.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
@@ -47,52 +47,40 @@ class UpdateButtonTest : public ::testing::Test {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->Start());
     platform::SetPortAlias("COM3", tracker_->DevicePath());
-    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{"COM3:"}}, &noCables_);
+    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{"COM3:"}});
     dialog_->show();
   }
   void TearDown() override {
     dialog_.reset();
     platform::ClearPortAliases();
   }
-  // Presses Update and answers the file dialog with the path, or cancels it.
+  // Presses Update with the chooser answering the path; empty: the user cancels.
   void PressUpdate(const std::string& choice) {
-    WhenModalOpens([this, choice](QWidget* modal) {
-      auto* chooser = qobject_cast<QFileDialog*>(modal);
-      ASSERT_NE(chooser, nullptr);
-      title_ = chooser->windowTitle();
-      filters_ = chooser->nameFilters();
-      if (choice.empty()) {
-        chooser->reject();
-      } else {
-        // A name box that has the focus ignores selectFile: take the focus away first.
-        if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
-        chooser->selectFile(QString::fromStdString(choice));
-        QMetaObject::invokeMethod(chooser, "accept");
-        if (chooser->isVisible()) {
-          ADD_FAILURE() << "the file dialog did not take " << choice;
-          chooser->reject();
-        }
-      }
+    dialog_->SetFirmwareChooser([this, choice](QWidget* owner) {
+      ++choosers_;
+      EXPECT_EQ(owner, dialog_.get());
+      return QString::fromStdString(choice);
     });
-    dialog_->m_btnUpdate->click();
+    Update()->click();
   }
-  QString Status() const { return dialog_->m_richStatus->toPlainText(); }
-  bool StartAndScanEnabled() const { return dialog_->m_btnStart->isEnabled() && dialog_->m_btnScan->isEnabled(); }
+  QPushButton* Update() const { return Control<QPushButton>(dialog_.get(), IDC_BTN_UPDATE); }
+  RichEditControl* StatusBox() const { return Control<RichEditControl>(dialog_.get(), IDC_RICH_STATUS); }
+  QString Status() const { return StatusBox()->toPlainText(); }
+  bool StartAndScanEnabled() const {
+    return FindControl(dialog_.get(), IDC_BTN_START)->isEnabled() && FindControl(dialog_.get(), IDC_BTN_SCAN)->isEnabled();
+  }
 
-  platform::MemoryRegistry noCables_;
   std::unique_ptr<sim::SimTracker> tracker_;
   std::unique_ptr<CMainDlg> dialog_;
   // The file dialog lists the images' folder: a private one, so it sees nothing of other tests.
   QTemporaryDir images_;
-  QString title_;
-  QStringList filters_;
+  int choosers_ = 0;  // times the chooser was asked
 };
 
 TEST_F(UpdateButtonTest, CancellingTheFileDialogChangesNothing) {
   Open();
   PressUpdate("");
-  EXPECT_EQ(title_, "Open a firmware file for QZ380");
-  EXPECT_EQ(filters_, (QStringList{"Firmware Files (*.bin)", "All Files (*.*)"}));
+  EXPECT_EQ(choosers_, 1);
   platform::Sleep(200);
   EXPECT_TRUE(tracker_->ToolWrites().empty()) << "no byte sent";
   EXPECT_TRUE(Status().isEmpty());
@@ -104,7 +92,7 @@ TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   const std::string image = WriteImage(images_, "qz-update", 5000);
   PressUpdate(image);
   EXPECT_FALSE(StartAndScanEnabled()) << "disabled while the update runs";
-  EXPECT_TRUE(dialog_->m_btnUpdate->isEnabled());
+  EXPECT_TRUE(Update()->isEnabled());
   ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update"); }, 2000));
   ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 30000)) << Status().toStdString();
   EXPECT_EQ(Status(), "Updating ...\nUpdate Succeed\n");
@@ -112,11 +100,50 @@ TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
   EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
   EXPECT_EQ(tracker_->ToolWrites().front().bytes.substr(0, 1), "1") << "the loader was asked for first";
-  EXPECT_STREQ(dialog_->firmwarePath, image.c_str());
 }
 
-TEST_F(UpdateButtonTest, AllFilesListsImagesWithoutAnExtension) {
+// The loader, once asked for, waits for an image and answers nothing else:
+// an image that cannot be sent must not make the tracker start it.
+TEST_F(UpdateButtonTest, ImageThatCannotBeSentFailsWithoutTouchingTheTracker) {
   Open();
+  QDir folder(images_.path());
+  const QString deep = QString(120, 'd') + "/" + QString(120, 'e');
+  ASSERT_TRUE(folder.mkpath(deep));
+  const struct {
+    const char* legend;
+    std::string image;
+  } cases[] = {
+      {"a path of 260 bytes or more", WriteImage(images_, deep.toStdString() + "/qz-long-path", 1000)},
+      {"a path too long for the header block", WriteImage(images_, std::string(110, 'w'), 1000)},
+  };
+  for (const auto& c : cases) {
+    PressUpdate(c.image);
+    ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 5000)) << c.legend;
+    EXPECT_TRUE(Status().endsWith("Update Failed, Please Check COM Port or Device\n")) << c.legend;
+    platform::Sleep(100);
+    EXPECT_TRUE(tracker_->ToolWrites().empty()) << c.legend << ": no update request";
+  }
+}
+
+// The one test that drives Qt's own file dialog, as a user would.
+TEST_F(UpdateButtonTest, RealFileDialogCancelsOrTakesAnImageListedUnderAllFiles) {
+  Open();
+  QString title;
+  QStringList filters;
+  WhenModalOpens([&](QWidget* modal) {
+    auto* chooser = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(chooser, nullptr);
+    title = chooser->windowTitle();
+    filters = chooser->nameFilters();
+    chooser->reject();
+  });
+  Update()->click();
+  EXPECT_EQ(title, "Open a firmware file for QZ380");
+  EXPECT_EQ(filters, (QStringList{"Firmware Files (*.bin)", "All Files (*.*)"}));
+  platform::Sleep(200);
+  EXPECT_TRUE(tracker_->ToolWrites().empty()) << "cancelled: no byte sent";
+  EXPECT_TRUE(Status().isEmpty());
+
   const std::string image = WriteImage(images_, "qz380-image", 3000, "");
   WriteImage(images_, "qz380-image", 10);  // the .bin beside it
   bool listedUnderBin = true, listedUnderAll = false;
@@ -124,6 +151,7 @@ TEST_F(UpdateButtonTest, AllFilesListsImagesWithoutAnExtension) {
     auto* chooser = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(chooser, nullptr);
     chooser->setDirectory(images_.path());
+    // The filter's effect shows only in the dialog's own list and type box.
     auto* files = chooser->findChild<QFileSystemModel*>();
     auto* types = chooser->findChild<QComboBox*>("fileTypeCombo");
     ASSERT_TRUE(files != nullptr && types != nullptr);
@@ -138,12 +166,16 @@ TEST_F(UpdateButtonTest, AllFilesListsImagesWithoutAnExtension) {
     types->setCurrentIndex(1);
     emit types->activated(1);  // as a user's choice
     listedUnderAll = WaitUntil(listed, 5000);
+    // A name box that has the focus ignores selectFile: take the focus away first.
     if (QWidget* focused = chooser->focusWidget()) focused->clearFocus();
     chooser->selectFile(QString::fromStdString(image));
     QMetaObject::invokeMethod(chooser, "accept");
-    if (chooser->isVisible()) chooser->reject();
+    if (chooser->isVisible()) {
+      ADD_FAILURE() << "the file dialog did not take " << image;
+      chooser->reject();
+    }
   });
-  dialog_->m_btnUpdate->click();
+  Update()->click();
   EXPECT_FALSE(listedUnderBin);
   EXPECT_TRUE(listedUnderAll);
   ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 30000)) << Status().toStdString();
@@ -196,7 +228,7 @@ TEST_F(UpdateButtonTest, TrackerThatNeverAnswersEndsInTheRedFailureText) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 29) << "after the handshake wait";
   EXPECT_EQ(Status(), "Updating ...\nUpdate Failed, Please Check COM Port or Device\n");
-  QTextCursor last(dialog_->m_richStatus->document()->lastBlock().previous());
+  QTextCursor last(StatusBox()->document()->lastBlock().previous());
   last.movePosition(QTextCursor::NextCharacter);
   EXPECT_EQ(last.charFormat().foreground().color(), QColor(255, 0, 0));
 }

@@ -4,35 +4,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/usb_serial_devices.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
-// A folder laid out like sysfs's list of USB devices, made from the fuzzer's
-// bytes in a scratch folder of its own: device folders (or links to them, as
-// /sys/bus/usb/devices holds, or links to nothing) with idVendor and idProduct
-// files, interface folders named "<device>:<configuration>.<interface>", and
-// tty entries below those. It knows which devices are attached PL2303 cables
-// and which tty names each may report.
+// A USB device tree laid out like the kernel's, made from the fuzzer's choices
+// in a scratch folder of its own: the list of devices (links to device folders,
+// folders, links to nothing, files, and the interfaces' own entries beside
+// them), each device's idVendor, idProduct and serial files, interface folders
+// with their terminals in the layouts the kernel uses and in unfinished ones,
+// and a folder of stable-name links. It knows the ports a lister must report.
 class FakeUsbTree {
  public:
-  struct Cable {
-    std::string device;
-    std::set<std::string> ttys;  // the tty names with the lowest number; a lister reports one of them
-  };
-
-  explicit FakeUsbTree(FuzzInput& input) : root_(NewScratchFolder()), devices_(root_ / "devices") {
-    std::filesystem::create_directories(devices_);
+  explicit FakeUsbTree(FuzzInput& input) : root_(NewScratchFolder()) {
+    std::filesystem::create_directories(root_ / "devices");
     std::filesystem::create_directories(root_ / "real");
-    // At most three devices: every device costs file reads for each cable's
-    // lookup, and the fuzzer, which rewards longer loops, would soon spend its
-    // time on large trees. The limit of 30 cables is left to the unit tests.
-    const unsigned devices = input.ChoiceBelow(4);
-    for (unsigned i = 0; i < devices; ++i) AddDevice(input);
+    std::filesystem::create_directories(root_ / "by-id");
+    // A few devices: the lister reads every file of each, and the fuzzer,
+    // which rewards longer loops, would otherwise drift to large trees.
+    for (unsigned i = 0, devices = input.ChoiceBelow(5); i < devices; ++i) AddDevice(input);
+    for (unsigned i = 0, links = input.ChoiceBelow(4); i < links; ++i) AddStableName(input);
   }
   ~FakeUsbTree() {
     std::error_code ignored;
@@ -41,12 +37,70 @@ class FakeUsbTree {
   FakeUsbTree(const FakeUsbTree&) = delete;
   FakeUsbTree& operator=(const FakeUsbTree&) = delete;
 
-  // The folder to list, as /sys/bus/usb/devices.
-  std::string DevicesFolder() const { return devices_.string(); }
-  // The attached cables, in no particular order.
-  const std::vector<Cable>& Cables() const { return cables_; }
+  platform::UsbSerialLister Lister() const {
+    return platform::UsbSerialLister((root_ / "devices").string(), (root_ / "by-id").string());
+  }
+
+  // A port the lister must report, and whether its device is a PL2303 cable.
+  struct Port {
+    platform::UsbSerialDevice device;
+    bool prolific;
+  };
+  // The ports, in no particular order, each with the first (by name) of the
+  // stable-name links that lead to its terminal.
+  std::vector<Port> Ports() const {
+    std::vector<Port> ports = ports_;
+    for (Port& port : ports) {
+      auto link = stableNames_.find(port.device.tty);
+      if (link != stableNames_.end()) port.device.byIdName = (root_ / "by-id" / *link->second.begin()).string();
+    }
+    return ports;
+  }
 
  private:
+  // The text of an id file, and the value a lister reads from it.
+  struct IdFile {
+    const char* text;  // nullptr: no file
+    const char* value;
+    bool prolific;  // the vendor, or one of the products, of a PL2303 cable
+  };
+  static constexpr IdFile kVendors[] = {
+      {"067b\n", "067b", true},         // as the kernel writes it
+      {"067b", "067b", true},           // without its line end
+      {"067b \r\n", "067b", true},      // trailing white space
+      {"067b\n0403\n", "067b", true},   // only the first line counts
+      {" 067b\n", " 067b", false},      // leading white space stays
+      {"067B\n", "067B", false},        // the kernel writes lower case
+      {"0403\n", "0403", false},        // another maker
+      {"\n", "", false},                // empty: not a device
+      {nullptr, "", false},             // missing: not a device
+  };
+  static constexpr IdFile kProducts[] = {
+      {"2303\n", "2303", true},   {"23a3\n", "23a3", true}, {"23f3", "23f3", true},   {"2303\t\n", "2303", true},
+      {"2304\n", "2304", false},  {"23A3\n", "23A3", false}, {"6001\n", "6001", false}, {nullptr, "", false},
+  };
+  static constexpr IdFile kSerials[] = {{nullptr, "", false}, {"BWDUb10H\n", "BWDUb10H", false}, {" \n", "", false}};
+
+  // Terminal names, and whether the kernel could give one (a lister reports only those).
+  struct TtyName {
+    const char* name;
+    bool valid;
+  };
+  static constexpr TtyName kTtyNames[] = {
+      {"ttyUSB0", true},  {"ttyUSB1", true},   {"ttyUSB2", true},   {"ttyUSB10", true},
+      {"ttyACM0", true},  {"ttyUSB1x", true},  {"ttyUSB007", true}, {"ttyUSB4294967296", true},
+      {"tty", false},     {"tty-0", false},    {"ttyUSB 3", false}, {"usb0", false},
+  };
+  enum class TtyLayout {
+    Converter,     // interface/NAME/tty/NAME: a USB serial converter's port
+    ModemClass,    // interface/tty/NAME
+    NotMadeYet,    // interface/NAME without its terminal yet
+    File,          // a file where the port's folder belongs
+  };
+  static constexpr const char* kLinkNames[] = {"usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0",
+                                               "usb-Prolific_Technology_Inc._USB-Serial_Controller_B-if00-port0",
+                                               "usb-FTDI_FT232R-if00-port0", "pci-0000:00:14.0-usb-0:1:1.0-port0"};
+
   static std::filesystem::path NewScratchFolder() {
     const char* shm = "/dev/shm";
     std::string pattern = std::string(access(shm, W_OK) == 0 ? shm : "/tmp") + "/qzusb-XXXXXX";
@@ -54,134 +108,91 @@ class FakeUsbTree {
     return pattern;
   }
 
-  // Names drawn from the characters of sysfs's USB names.
-  static std::string Name(FuzzInput& input) {
-    static const char kAlphabet[] = "0123456789-.:usb";
-    const unsigned length = 1 + input.ChoiceBelow(12);
-    std::string name;
-    for (unsigned i = 0; i < length; ++i) name += kAlphabet[input.ChoiceBelow(sizeof kAlphabet - 1)];
-    return name;
-  }
-
   // Each choice in a statement of its own, so every compiler takes them in the same order.
   static std::string DeviceName(FuzzInput& input) {
     const unsigned kind = input.ChoiceBelow(4);
-    if (kind == 3) return Name(input);
-    if (kind == 2) return "usb" + std::to_string(input.ChoiceBelow(10));
-    std::string name = std::to_string(input.ChoiceBelow(10));
-    name += "-" + std::to_string(input.ChoiceBelow(16));
-    if (kind == 1) name += "." + std::to_string(input.ChoiceBelow(16));
+    if (kind == 2) return "usb" + std::to_string(input.ChoiceBelow(4));
+    std::string name = "1-" + std::to_string(input.ChoiceBelow(4));
+    if (kind == 1) name += "." + std::to_string(input.ChoiceBelow(4));
+    if (kind == 3) name += ":1.0";  // an interface's entry, listed beside the devices
     return name;
   }
 
-  // The text of an id file; nothing for no file at all.
-  static std::optional<std::string> IdText(FuzzInput& input, const std::string& id) {
-    switch (input.ChoiceBelow(8)) {
-      case 0:
-        return std::nullopt;
-      case 1:
-        return id;
-      case 2:
-        return " " + id + "\n";
-      case 3:
-        return "0557\n";
-      case 4:
-        return std::string(input.Take(input.ChoiceBelow(12)));
-      default:
-        return id + "\n";
-    }
-  }
-
-  static std::string TtyName(FuzzInput& input) {
-    switch (input.ChoiceBelow(8)) {
-      case 0:
-        return "ttyUSB";
-      case 1:
-        return "ttyS0";
-      case 2: {
-        std::string name = "ttyUSB" + std::to_string(input.Choice16());
-        return name + std::to_string(input.Choice16());  // often more than 6 digits
-      }
-      case 3:
-        return "ttyUSB0" + std::to_string(input.ChoiceBelow(10));
-      case 4:
-        return "ttyUSB1x";
-      default:
-        return "ttyUSB" + std::to_string(input.ChoiceBelow(20));
-    }
-  }
-
-  // N of "ttyUSB<N>" with 1 to 6 digits.
-  static std::optional<unsigned long> TtyNumber(const std::string& name) {
-    const std::string prefix = "ttyUSB";
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 6 || name.rfind(prefix, 0) != 0)
-      return std::nullopt;
-    if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) return std::nullopt;
-    return std::stoul(name.substr(prefix.size()));
-  }
-
-  static std::string FirstWord(const std::optional<std::string>& text) {
-    std::istringstream in(text.value_or(""));
-    std::string word;
-    in >> word;
-    return word;
-  }
-
-  static void WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
+  template <std::size_t N>
+  static const IdFile& PickFile(FuzzInput& input, const IdFile (&files)[N], const std::filesystem::path& path) {
+    const IdFile& file = files[input.ChoiceBelow(N)];
+    if (file.text != nullptr) std::ofstream(path, std::ios::binary) << file.text;
+    return file;
   }
 
   void AddDevice(FuzzInput& input) {
+    namespace fs = std::filesystem;
     const std::string name = DeviceName(input);
-    if (name == "." || name == ".." || !used_.insert(name).second) return;
-    const unsigned form = input.ChoiceBelow(8);
-    if (form == 0) {  // a link to nothing
-      std::filesystem::create_directory_symlink(root_ / "gone" / name, devices_ / name);
+    const unsigned form = input.ChoiceBelow(4);
+    if (!used_.insert(name).second) return;
+    const fs::path entry = root_ / "devices" / name;
+    if (form == 2) {
+      fs::create_directory_symlink(root_ / "gone" / name, entry);
       return;
     }
-    if (form == 1) {  // a file where a folder belongs
-      WriteFile(devices_ / name, "");
+    if (form == 3) {
+      std::ofstream(entry) << "";
       return;
     }
-    // Folders of their own, or (as in sysfs) linked from the list.
-    const std::filesystem::path folder = (form <= 4 ? root_ / "real" : devices_) / name;
-    std::filesystem::create_directory(folder);
-    if (form <= 4) std::filesystem::create_directory_symlink(folder, devices_ / name);
+    // Linked from the list, as sysfs has it, or a folder in the list itself.
+    const fs::path folder = form == 0 ? root_ / "real" / name : entry;
+    fs::create_directory(folder);
+    if (form == 0) fs::create_directory_symlink(folder, entry);
 
-    const std::optional<std::string> vendor = IdText(input, "067b");
-    const std::optional<std::string> product = IdText(input, "2303");
-    if (vendor) WriteFile(folder / "idVendor", *vendor);
-    if (product) WriteFile(folder / "idProduct", *product);
+    const IdFile& vendor = PickFile(input, kVendors, folder / "idVendor");
+    const IdFile& product = PickFile(input, kProducts, folder / "idProduct");
+    const IdFile& serial = PickFile(input, kSerials, folder / "serial");
+    const bool device = name.find(':') == std::string::npos && *vendor.value != '\0' && *product.value != '\0';
 
-    std::optional<unsigned long> lowest;
-    std::set<std::string> lowestNames;
     for (unsigned i = 0, interfaces = input.ChoiceBelow(3); i < interfaces; ++i) {
-      const std::string interface = input.ChoiceBelow(4) != 0 ? name + ":1." + std::to_string(i) : Name(input);
-      const bool ownInterface = interface.rfind(name + ":", 0) == 0;
+      const unsigned kind = input.ChoiceBelow(4);
+      // Its own interfaces are "<device>:<configuration>.<interface>".
+      const std::string interface = kind == 3 ? "power" : kind == 2 ? "9-9:1.0" : name + ":1." + std::to_string(i);
+      const bool own = kind < 2;
       if (!used_.insert(name + "/" + interface).second) continue;
-      std::filesystem::create_directory(folder / interface);
-      for (unsigned j = 0, ttys = input.ChoiceBelow(4); j < ttys; ++j) {
-        const std::string tty = TtyName(input);
-        std::error_code exists;
-        if (input.ChoiceBelow(2) == 0) {
-          std::filesystem::create_directory(folder / interface / tty, exists);
-        } else {
-          WriteFile(folder / interface / tty, "");
-        }
-        const std::optional<unsigned long> n = TtyNumber(tty);
-        if (!ownInterface || !n) continue;
-        if (!lowest || *n < *lowest) {
-          lowest = n;
-          lowestNames.clear();
-        }
-        if (*n == *lowest) lowestNames.insert(tty);
+      fs::create_directory(folder / interface);
+      for (unsigned j = 0, ttys = input.ChoiceBelow(3); j < ttys; ++j) {
+        const TtyName& tty = kTtyNames[input.ChoiceBelow(std::size(kTtyNames))];
+        const auto layout = static_cast<TtyLayout>(input.ChoiceBelow(4));
+        const bool reported = AddTty(folder / interface, tty.name, layout) && tty.valid && own && device &&
+                              (layout == TtyLayout::Converter || layout == TtyLayout::ModemClass);
+        if (reported)
+          ports_.push_back({{vendor.value, product.value, serial.value, tty.name, ""}, vendor.prolific && product.prolific});
       }
     }
-    if (FirstWord(vendor) == "067b" && FirstWord(product) == "2303" && lowest) cables_.push_back({name, lowestNames});
+  }
+
+  // False when the place is taken already, or a file stands where a folder belongs.
+  bool AddTty(const std::filesystem::path& interface, const std::string& tty, TtyLayout layout) {
+    namespace fs = std::filesystem;
+    const fs::path place = layout == TtyLayout::ModemClass ? interface / "tty" / tty : interface / tty;
+    if (!used_.insert(place.string()).second) return false;
+    std::error_code error;
+    switch (layout) {
+      case TtyLayout::Converter: fs::create_directories(place / "tty" / tty, error); break;
+      case TtyLayout::ModemClass: fs::create_directories(place, error); break;
+      case TtyLayout::NotMadeYet: fs::create_directories(place / "power", error); break;
+      case TtyLayout::File: return static_cast<bool>(std::ofstream(place) << "");
+    }
+    return !error;
+  }
+
+  // A link as the device manager makes it, to ../../TTY; stale when no port has that terminal.
+  void AddStableName(FuzzInput& input) {
+    const std::string link = kLinkNames[input.ChoiceBelow(std::size(kLinkNames))];
+    const std::string tty = kTtyNames[input.ChoiceBelow(std::size(kTtyNames))].name;
+    if (!used_.insert("by-id/" + link).second) return;
+    std::filesystem::create_symlink(std::filesystem::path("../..") / tty, root_ / "by-id" / link);
+    stableNames_[tty].insert(link);
   }
 
   const std::filesystem::path root_;
-  const std::filesystem::path devices_;
   std::set<std::string> used_;
-  std::vector<Cable> cables_;
+  std::vector<Port> ports_;
+  std::map<std::string, std::set<std::string>> stableNames_;  // tty -> the links leading to it
 };

@@ -1,0 +1,94 @@
+#include "app/usage.h"
+
+#include "app/command_line.h"
+
+namespace {
+
+constexpr const char* kUsageForms[] = {
+    "[--port PATH | --port NAME=PATH]... [--simulate] [--service-view]",
+    "--update-firmware PORT FILE",
+    "--decode-nmea FILE",
+    "--records-export FILE.csv|FILE.json [--since DATE] [--records ...]",
+};
+
+constexpr OptionHelp kOptions[] = {
+    {"--port", "PATH",
+     "list PATH at the top of the port list and select it (repeatable; the last one given ends up on top)"},
+    {"--port", "NAME=PATH", "make the port NAME open PATH (for example COM1=/dev/ttyUSB1)"},
+    {"--simulate", "",
+     "add a simulated tracker, listed first and selected, and make COM1 a simulated IMEI label scanner"},
+    {"--service-view", "", "start in the service view (the context menu switches it and remembers the choice)"},
+    {"--update-firmware", "PORT FILE",
+     "send FILE to the tracker on PORT without a window; exit code 0 when the update succeeded, 1 when not"},
+    {"--decode-nmea", "FILE",
+     "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},
+    {"--records", "FILE | postgresql://USER@HOST[:PORT]/DB[?host=/socket/folder]",
+     "where unit records go (default: a SQLite file in the user's data folder); a server's password comes from "
+     "PGPASSWORD or ~/.pgpass"},
+    {"--station", "NAME", "the station named in each record (default: the host name)"},
+    {"--operator", "NAME", "the operator named in each record"},
+    {"--records-export", "FILE", "write the records to FILE (.csv or .json) without a window"},
+    {"--since", "DATE",
+     "export only records started at or after DATE (2026-12-01 or 2026-12-01T10:00, local time unless it ends "
+     "in Z or an offset such as +08:00)"},
+    {"-h, --help", "", "print the usage and the options, and exit"},
+};
+
+constexpr std::size_t kWidth = 79;
+constexpr std::size_t kFormColumn = 17;  // after "usage: qz380test "
+constexpr std::size_t kTextColumn = 29;
+
+// Appends `text`, which starts at column `indent`, in lines of at most kWidth
+// columns, each indented to `indent`; a word longer than a line stands on
+// its own.
+void AppendWrapped(std::string* out, const std::string& text, std::size_t indent) {
+  std::size_t column = indent;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t length = end - at;
+    if (column > indent && column + 1 + length > kWidth) {
+      *out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      *out += ' ';
+      ++column;
+    }
+    out->append(text, at, length);
+    column += length;
+    at = end + 1;
+  }
+  *out += '\n';
+}
+
+}  // namespace
+
+std::span<const char* const> UsageForms() { return kUsageForms; }
+
+std::span<const OptionHelp> Options() { return kOptions; }
+
+// Made once: the table does not change while the program runs.
+const char* UsageText() {
+  static const std::string text = [] {
+    std::string text;
+    for (const char* form : kUsageForms) {
+      text += text.empty() ? "usage: qz380test " : "       qz380test ";
+      AppendWrapped(&text, form, kFormColumn);
+    }
+    text += '\n';
+    for (const OptionHelp& option : kOptions) {
+      std::string left = std::string("  ") + option.names;
+      if (*option.arguments) left += std::string(" ") + option.arguments;
+      // A long option and its arguments stand on a line of their own.
+      if (left.size() + 1 >= kTextColumn)
+        left += "\n" + std::string(kTextColumn, ' ');
+      else
+        left.resize(kTextColumn, ' ');
+      text += left;
+      AppendWrapped(&text, option.text, kTextColumn);
+    }
+    return text;
+  }();
+  return text.c_str();
+}

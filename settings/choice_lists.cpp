@@ -1,0 +1,77 @@
+#include "settings/choice_lists.h"
+
+#include <algorithm>
+
+#include "res/resource_ids.h"
+
+namespace {
+
+// Mode 9 came last, after mode 22.
+const ChoiceRow kReportModes[] = {
+    {"SMS Immediate: mode 0", "0"},
+    {"SMS Period: mode 1", "1"},
+    {"Stop: mode 2", "2"},
+    {"GPRS Immediate: mode 8", "8"},
+    {"GPRS disconnect and period: mode 10", "10"},
+    {"Motion: mode 16", "16"},
+    {"SMS/GPRS Immediate: mode 21", "21"},
+    {"SMS/GPRS period: mode 22", "22"},
+    {"GPRS Period Report: mode 9", "9"},
+};
+
+const ChoiceRow kReportMethods[] = {
+    {"Default", "0"},
+    {"SMS", "1"},
+    {"GPRS", "2"},
+    {"SMS+GPRS", "3"},
+};
+
+// "-3.30" follows "-3", although that offset lies between "-4" and "-3".
+const ChoiceRow kTimeZones[] = {
+    {"-12", "-12.00"}, {"-11", "-11.00"}, {"-10", "-10.00"}, {"-9", "-9.00"},   {"-8", "-8.00"},
+    {"-7", "-7.00"},   {"-6", "-6.00"},   {"-5", "-5.00"},   {"-4", "-4.00"},   {"-3", "-3.00"},
+    {"-3.30", "-3.30"}, {"-2", "-2.00"},  {"-1", "-1.00"},   {"+0", "+0.00"},   {"+1", "+1.00"},
+    {"+2", "+2.00"},   {"+3", "+3.00"},   {"+3.30", "+3.30"}, {"+4", "+4.00"},  {"+4.30", "+4.30"},
+    {"+5", "+5.00"},   {"+5.30", "+5.30"}, {"+5.45", "+5.45"}, {"+6", "+6.00"}, {"+6.30", "+6.30"},
+    {"+7", "+7.00"},   {"+8", "+8.00"},   {"+9", "+9.00"},   {"+9.30", "+9.30"}, {"+10", "+10.00"},
+    {"+11", "+11.00"}, {"+12", "+12.00"}, {"+13", "+13.00"},
+};
+
+const ChoiceRow kReportFormats[] = {
+    {"0-TEXT Format", "0"},
+    {"1-NMEA Format", "1"},
+};
+
+const ChoiceRow kEchoes[] = {
+    {"0-Enable", "0"},
+    {"1-Disable", "1"},
+};
+
+// The sorted lists' rows, in the order they are added.
+const char* const kReportFormatsAdded[] = {"1-NMEA Format", "0-TEXT Format"};
+const char* const kEchoesAdded[] = {"1-Disable", "0-Enable"};
+
+const ChoiceList kLists[] = {
+    {IDC_COMBO_REPORT_MODE, IDC_EDIT_REPORT_MODE, kReportModes, {}},
+    {IDC_COMBO_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}},
+    {IDC_COMBO_SOS_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}},
+    {IDC_COMBO_TIME_ZONE, IDC_EDIT_TIME_ZONE, kTimeZones, {}},
+    {IDC_COMBO_REPORT_FORMAT, IDC_EDIT_REPORT_FORMAT, kReportFormats, kReportFormatsAdded},
+    {IDC_COMBO_ECHO, IDC_EDIT_ECHO, kEchoes, kEchoesAdded},
+};
+
+}  // namespace
+
+std::span<const ChoiceList> ChoiceLists() { return kLists; }
+
+const ChoiceList* FindChoiceList(int listId) {
+  auto it = std::find_if(std::begin(kLists), std::end(kLists), [&](const ChoiceList& l) { return l.listId == listId; });
+  return it != std::end(kLists) ? &*it : nullptr;
+}
+
+int RowOfCode(const ChoiceList& list, const std::string& code) {
+  for (std::size_t row = 0; row < list.rows.size(); ++row) {
+    if (code == list.rows[row].code) return static_cast<int>(row);
+  }
+  return -1;
+}

@@ -1,0 +1,254 @@
+#include "settings/config_dlg.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <chrono>
+
+#include "res/dialog_builder.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "settings/choice_lists.h"
+#include "settings/message_format.h"
+#include "settings/set_refusal.h"
+#include "settings/settings_threads.h"
+
+namespace {
+
+constexpr std::uint32_t kThreadEndWaitMs = 60000;
+constexpr int kAllGroups = 0xF;
+
+std::string TextBytes(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()));
+  for (QChar c : text) bytes += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '\x1A';
+  return bytes;
+}
+
+}  // namespace
+
+// The dialog as its listener and workers reach it: every call is carried out
+// by the dialog's thread and refused once the dialog has closed.
+class CConfigDlg::Link : public IConfigLink {
+ public:
+  Link(platform::UiCalls::TargetHandle target, CConfigDlg* dialog) : target_(std::move(target)), dialog_(dialog) {}
+
+  bool WithControls(const std::function<void(IConfigControls&)>& fn) override {
+    return target_->Call([&] { fn(*dialog_); });
+  }
+  void PostSaveDone() override {
+    target_->Call([&] { QMetaObject::invokeMethod(dialog_, [d = dialog_] { d->OnSaveDone(); }, Qt::QueuedConnection); });
+  }
+
+ private:
+  const platform::UiCalls::TargetHandle target_;
+  CConfigDlg* const dialog_;
+};
+
+CConfigDlg::CConfigDlg(platform::UiCalls& ui, SettingsTiming timing)
+    : ui_(ui),
+      target_(ui.OpenTarget()),
+      exchange_(std::make_shared<SettingsExchange>(std::make_shared<Link>(target_, this), timing)),
+      m_hPort(exchange_->m_hPort),
+      m_bListening(exchange_->m_bListening) {
+  BuildDialog(this, ConfigDialogTemplate());
+  setModal(true);
+}
+
+// A dialog that never ran its close sequence still lets go of its threads.
+CConfigDlg::~CConfigDlg() {
+  ui_.CloseTarget(target_);
+  m_bListening = false;
+  for (const platform::ThreadHandle& thread : {m_hListenThread, worker_}) {
+    if (thread) thread->Wait(kThreadEndWaitMs);
+  }
+}
+
+int CConfigDlg::RunModal(const platform::PortHandle& comPort) {
+  m_hPort = comPort;
+  OnInitDialog();
+  return exec();
+}
+
+void CConfigDlg::DoDataExchange() {
+  m_btnSet = Control<QPushButton>(this, IDC_BTN_SET);
+  m_btnLoad = Control<QPushButton>(this, IDC_BTN_LOAD);
+  m_btnExit = Control<QPushButton>(this, IDC_BTN_EXIT);
+}
+
+// The handlers, in one place. Lists react to the user's pick only, never to
+// the program's selections.
+void CConfigDlg::MapMessages() {
+  connect(FindCommand(this, ID_APP_EXIT), &QAction::triggered, this, &CConfigDlg::OnExit);
+  connect(FindCommand(this, ID_CONFIG_SET), &QAction::triggered, this, &CConfigDlg::OnSet);
+  connect(FindCommand(this, ID_CONFIG_LOAD), &QAction::triggered, this, &CConfigDlg::OnLoad);
+  connect(m_btnSet, &QPushButton::clicked, this, &CConfigDlg::OnSet);
+  connect(m_btnLoad, &QPushButton::clicked, this, &CConfigDlg::OnLoad);
+  connect(m_btnExit, &QPushButton::clicked, this, &CConfigDlg::OnExit);
+  for (const ChoiceList& list : ChoiceLists()) {
+    auto* combo = Control<QComboBox>(this, list.listId);
+    connect(combo, &QComboBox::activated, this, [this, id = list.listId](int row) { OnSelectionChange(id, row); });
+    combo->installEventFilter(this);
+  }
+}
+
+bool CConfigDlg::OnInitDialog() {
+  DoDataExchange();
+  MapMessages();
+  for (const ChoiceList& list : ChoiceLists()) {
+    auto* combo = Control<QComboBox>(this, list.listId);
+    if (list.addedOrder.empty()) {
+      for (const ChoiceRow& row : list.rows) combo->addItem(QString::fromLatin1(row.text));
+    } else {
+      for (const char* text : list.addedOrder) combo->addItem(QString::fromLatin1(text));
+    }
+    combo->setCurrentIndex(-1);  // adding the first row selects it
+  }
+  for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
+  // Served waits, so the other windows keep painting (the wait hooks) but take no input.
+  m_hListenThread = OpeningSequence(exchange_, [this](platform::Event* const* events, std::size_t count,
+                                                      std::uint32_t ms) { return ui_.WaitServing(events, count, ms); });
+  m_bSaving = 0;
+  return true;
+}
+
+void CConfigDlg::OnSelectionChange(int listId, int row) { ApplyListSelection(*this, listId, row); }
+
+void CConfigDlg::OnSet() {
+  if (m_bSaving || loading_) return;
+  // Nothing is disabled, deleted or sent for a Set that would lose settings.
+  const std::string refusal = RefuseSet(*this);
+  if (!refusal.empty()) {
+    SetText(IDC_EDIT_STATE, refusal);
+    return;
+  }
+  m_bSaving = 1;
+  StartWorker(SaveSettingsThread);
+  EnableFieldsAndCommands(false);
+}
+
+void CConfigDlg::OnLoad() {
+  if (m_bSaving || loading_) return;
+  ClearFields(kAllGroups);
+  ApplyLoadDefaults();
+  loading_ = true;
+  StartWorker(LoadSettingsThread);
+  EnableFieldsAndCommands(false);
+  for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
+}
+
+void CConfigDlg::StartWorker(std::uint32_t (*routine)(std::shared_ptr<SettingsExchange>)) {
+  worker_ = platform::WorkerThread::Start([routine, exchange = exchange_] { return routine(exchange); });
+}
+
+// Every field ends enabled, whatever the report mode had disabled; picking the
+// mode again applies its rules.
+void CConfigDlg::OnSaveDone() {
+  m_bSaving = 0;
+  loading_ = false;
+  EnableFieldsAndCommands(true);
+}
+
+void CConfigDlg::EnableFieldsAndCommands(bool enable) {
+  for (int group = 1; group <= kMessageCount; ++group) EnableFieldGroup(group, enable);
+  for (int id : {IDC_BTN_SET, IDC_BTN_LOAD, IDC_BTN_EXIT, IDC_COMBO_ECHO}) EnableControl(id, enable);
+  EnableMenuBar(enable);
+}
+
+void CConfigDlg::OnExit() {
+  if (CloseSequence()) done(IDOK);
+}
+
+void CConfigDlg::OnClose() {
+  if (CloseSequence()) done(IDCANCEL);
+}
+
+bool CConfigDlg::CloseSequence() {
+  if (m_bSaving || loading_) return false;
+  if (m_hListenThread) {
+    m_bListening = false;
+    ui_.WaitServing(*m_hListenThread, kThreadEndWaitMs);
+    m_hListenThread = nullptr;
+  }
+  // A worker has told the dialog it is done; only its last steps remain.
+  if (worker_) {
+    ui_.WaitServing(*worker_, kThreadEndWaitMs);
+    worker_ = nullptr;
+  }
+  ui_.CloseTarget(target_);
+  return true;
+}
+
+void CConfigDlg::ClearFields(unsigned groups) {
+  for (int k = 1; k <= kMessageCount; ++k) {
+    if (groups & (1u << (k - 1))) {
+      for (int id : GroupClearedControls(k)) SetText(id, {});
+    }
+  }
+}
+
+void CConfigDlg::EnableFieldGroup(int group, bool enable) {
+  for (int id : GroupControls(group)) EnableControl(id, enable);
+}
+
+void CConfigDlg::EnableMenuBar(bool enable) {
+  for (QAction* popup : DialogMenuBar(this)->actions()) popup->setEnabled(enable);
+}
+
+void CConfigDlg::ApplyLoadDefaults() { ::ApplyLoadDefaults(*this); }
+
+std::string CConfigDlg::GetText(int controlId) {
+  QWidget* control = FindControl(this, controlId);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return TextBytes(edit->text());
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return TextBytes(combo->currentText());
+  if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) return TextBytes(multiLine->toPlainText());
+  return {};
+}
+
+void CConfigDlg::SetText(int controlId, const std::string& text) {
+  const QString value = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  QWidget* control = FindControl(this, controlId);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(value);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) combo->setEditText(value);
+  if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) multiLine->setPlainText(value);
+}
+
+void CConfigDlg::SelectRow(int listId, int row) {
+  auto* combo = Control<QComboBox>(this, listId);
+  const bool inList = row >= 0 && row < combo->count();
+  combo->setCurrentIndex(inList ? row : -1);
+  combo->setEditText(inList ? combo->itemText(row) : QString());
+}
+
+void CConfigDlg::EnableControl(int controlId, bool enable) {
+  if (QWidget* control = FindControl(this, controlId)) control->setEnabled(enable);
+}
+
+// Enter presses a focused button, as a dialog's buttons take it; anywhere else
+// it is the dialog's OK command.
+void CConfigDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QDialog::keyPressEvent(event);
+  if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+    button->click();
+  } else {
+    accept();
+  }
+}
+
+// Text typed into a list's edit part changes no field: when the list loses the
+// focus it shows its selected row again (or nothing), so what a list shows is
+// what a Set sends.
+bool CConfigDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+      const int row = combo->currentIndex();
+      combo->setEditText(row >= 0 ? combo->itemText(row) : QString());
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,195 @@
+// The main dialog's two views: the service view shows every control without
+// covering another, the compact view is the template's, and the choice made
+// in the window's menu is remembered.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "app/main_dlg.h"
+#include "res/dialog_builder.h"
+#include "res/resource_ids.h"
+#include "res/service_view.h"
+#include "tests/support/qt_test_env.h"
+
+namespace {
+
+QRect PanelArea() {
+  const PanelRect panel = ServicePanelRect();
+  return QRect(QPoint(panel.left, panel.top), QPoint(panel.right - 1, panel.bottom - 1));
+}
+
+std::string Name(const QWidget* w) {
+  if (auto* group = qobject_cast<const QGroupBox*>(w)) return "group " + group->title().toStdString();
+  if (auto* label = qobject_cast<const QLabel*>(w)) return "label " + label->text().toStdString();
+  if (auto* button = qobject_cast<const QPushButton*>(w)) return "button " + button->text().toStdString();
+  return w->objectName().toStdString();
+}
+
+void ExpectTheTemplatesLayout(const CMainDlg& dialog) {
+  const DialogTemplate& t = MainDialogTemplate();
+  EXPECT_EQ(dialog.size(), QSize(662, 102));
+  const std::vector<QWidget*> controls = TemplateControls(&dialog);
+  ASSERT_EQ(controls.size(), t.controls.size());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    EXPECT_EQ(controls[i]->geometry(), ControlRect(t, t.controls[i])) << Name(controls[i]);
+    EXPECT_EQ(controls[i]->isVisible(), t.controls[i].visible) << Name(controls[i]);
+    if (t.controls[i].id == IDC_STATIC) {
+      EXPECT_EQ(controls[i]->isEnabled(), t.controls[i].enabled) << Name(controls[i]);
+    }
+  }
+  for (int id : {IDC_BTN_SAVE_LOG, IDC_BTN_CLEAR_LOG, IDC_STATIC_LOG_SAVED}) EXPECT_FALSE(FindControl(&dialog, id)->isVisible());
+}
+
+TEST(ServiceView, ShowsEveryControlWithoutOverlapAndTheCompactViewComesBackAsTheTemplate) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.show();
+  ExpectTheTemplatesLayout(dialog);
+
+  dialog.ShowView(MainView::Service);
+  EXPECT_EQ(dialog.View(), MainView::Service);
+  EXPECT_EQ(dialog.windowTitle(), "QZ_381ConfigTools");
+  const QRect client = dialog.rect();
+  std::vector<QWidget*> shown;
+  for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) shown.push_back(w);
+  for (QWidget* w : TemplateControls(&dialog)) {
+    // Box 1020 lends its place to the painted IMEI box, as in the compact view.
+    EXPECT_EQ(w->isVisible(), w != FindControl(&dialog, IDC_EDIT_IMEI)) << Name(w);
+  }
+  for (int id : {IDC_BTN_SAVE_LOG, IDC_BTN_CLEAR_LOG, IDC_STATIC_LOG_SAVED}) EXPECT_TRUE(FindControl(&dialog, id)->isVisible()) << id;
+  for (QWidget* a : shown) {
+    EXPECT_TRUE(client.contains(a->geometry())) << Name(a) << " lies outside the window";
+    const bool aGroup = qobject_cast<QGroupBox*>(a) != nullptr;
+    if (!aGroup) {
+      EXPECT_FALSE(a->geometry().intersects(PanelArea())) << Name(a) << " covers the status panel";
+    }
+    for (QWidget* b : shown) {
+      const bool bGroup = qobject_cast<QGroupBox*>(b) != nullptr;
+      if (a < b && aGroup == bGroup) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry())) << Name(a) << " and " << Name(b);
+      }
+    }
+  }
+  // A group box frames its controls, below them, so clicks reach them.
+  const QPoint onGpsOn = FindControl(&dialog, IDC_BTN_GPS_ON)->geometry().center();
+  EXPECT_EQ(dialog.childAt(onGpsOn), FindControl(&dialog, IDC_BTN_GPS_ON));
+  const QRect log = FindControl(&dialog, IDC_RICH_LOG)->geometry();
+  EXPECT_GE(log.height(), 15 * QFontMetrics(dialog.font()).lineSpacing()) << "room for about 15 lines";
+  dialog.repaint();
+  SaveScreenshot(&dialog, "main_dialog_service_view");
+  EXPECT_EQ(RememberedView(), MainView::Compact) << "only the menu's choice is remembered";
+
+  dialog.ShowView(MainView::Compact);
+  ExpectTheTemplatesLayout(dialog);
+}
+
+// Right-clicks the dialog and picks the menu item with that text.
+void PickFromTheMenu(CMainDlg& dialog, const QString& item, bool* checkable, bool* checked) {
+  WhenModalOpens([&](QWidget* popup) {
+    auto* menu = qobject_cast<QMenu*>(popup);
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions()) items << action->text();
+    EXPECT_EQ(items, (QStringList{"Service view", QString::fromUtf8("關於 QZ380Test(&A)...")}));
+    menu->close();
+    for (QAction* action : menu->actions()) {
+      if (action->text() != item) continue;
+      *checkable = action->isCheckable();
+      *checked = action->isChecked();
+      action->trigger();
+    }
+  }, true);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 80), dialog.mapToGlobal(QPoint(300, 80)));
+  QApplication::sendEvent(&dialog, &event);
+}
+
+TEST(ServiceView, ChosenFromTheWindowsMenuAndRememberedForTheNextStart) {
+  {
+    CMainDlg dialog(TestUiCalls(), {});
+    dialog.show();
+    bool checkable = false, checked = true;
+    PickFromTheMenu(dialog, "Service view", &checkable, &checked);
+    EXPECT_TRUE(checkable);
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(dialog.View(), MainView::Service);
+  }
+  CMainDlg next(TestUiCalls(), {});
+  next.show();
+  EXPECT_EQ(next.View(), MainView::Service) << "remembered";
+  EXPECT_EQ(next.size(), QSize(1012, 696));
+  bool checkable = false, checked = false;
+  PickFromTheMenu(next, "Service view", &checkable, &checked);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(next.View(), MainView::Compact);
+  EXPECT_EQ(RememberedView(), MainView::Compact);
+}
+
+TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.ShowView(MainView::Service);
+  dialog.show();
+  const auto log = [&](const char* text, COLORREF colour) { dialog.AppendLog(text, int(std::strlen(text)), colour); };
+  log("Device found!!\r", kBlack);
+  log("Get IMEI : ", kGreen);
+  log("35404305123456\xB0\r", kGreen);  // a byte beyond ASCII, as a line could carry
+  log("$GPGGA,083559.00,,,,,0,00,,,M,,M,,*64\r\n", kBlue);
+  QTemporaryDir folder;
+  QString chosen;
+  dialog.SetLogFileChooser([&](QWidget* owner) {
+    EXPECT_EQ(owner, &dialog);
+    return chosen;
+  });
+  auto* saved = Control<QLabel>(&dialog, IDC_STATIC_LOG_SAVED);
+  const auto save = [&](const QString& path) {
+    chosen = path;
+    Control<QPushButton>(&dialog, IDC_BTN_SAVE_LOG)->click();
+  };
+
+  save(folder.filePath("session.txt"));
+  QFile file(folder.filePath("session.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(),
+            "Device found!!\nGet IMEI : 35404305123456\xC2\xB0\n$GPGGA,083559.00,,,,,0,00,,,M,,M,,*64\n");
+  EXPECT_EQ(saved->text(), "Saved 3 lines to session.txt");
+  EXPECT_EQ(saved->toolTip(), folder.filePath("session.txt"));
+
+  save(folder.filePath("no-such-folder/session.txt"));
+  EXPECT_TRUE(saved->text().startsWith("Not saved (")) << saved->text().toStdString();
+  EXPECT_TRUE(saved->text().endsWith("): session.txt")) << saved->text().toStdString();
+  EXPECT_EQ(saved->toolTip(), folder.filePath("no-such-folder/session.txt"));
+  EXPECT_FALSE(QFile::exists(folder.filePath("no-such-folder/session.txt")));
+  const QString failure = saved->text();
+  save(QString());  // cancelled
+  EXPECT_EQ(saved->text(), failure);
+  SaveScreenshot(&dialog, "main_dialog_service_view_log_not_saved");
+
+  Control<QPushButton>(&dialog, IDC_BTN_CLEAR_LOG)->click();
+  EXPECT_EQ(Control<RichEditControl>(&dialog, IDC_RICH_LOG)->toPlainText(), "");
+  EXPECT_EQ(saved->text(), "");
+}
+
+// A compact window low on the screen would leave most of the larger view below its edge.
+TEST(ServiceView, OpensWholeOnTheScreenFromACompactWindowLowOnIt) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.show();
+  const QRect area = dialog.screen()->availableGeometry();
+  dialog.move(area.right() - dialog.width(), area.bottom() - dialog.height());
+  dialog.ShowView(MainView::Service);
+  const QRect frame = dialog.frameGeometry();
+  EXPECT_TRUE(area.contains(frame.topLeft()));
+  // Each way it fits the screen, it is whole on it (offscreen's screen is narrower than the view).
+  if (frame.height() <= area.height()) EXPECT_LE(frame.bottom(), area.bottom());
+  if (frame.width() <= area.width()) EXPECT_LE(frame.right(), area.right());
+  EXPECT_TRUE(frame.height() <= area.height() || frame.width() <= area.width()) << "the test needs room one way";
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "platform/port_diagnosis.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/serial_port.h"
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pseudo-terminal whose slave side is the device.
+class PtyDevice : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(path_.empty()); }
+  void TearDown() override {
+    if (holder_ > 0) {
+      kill(holder_, SIGKILL);
+      waitpid(holder_, nullptr, 0);
+    }
+  }
+
+  PtyPair pty_;
+  const std::string path_ = pty_.path;
+  pid_t holder_ = -1;
+};
+
+std::string WhyNotOpened(const std::string& path) {
+  std::string why;
+  platform::PortError error;
+  EXPECT_FALSE(platform::SerialPort::Open(path, &error, &why)) << path;
+  return why;
+}
+
+TEST_F(PtyDevice, HeldByASecondProcessNamesIt) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  holder_ = fork();
+  if (holder_ == 0) {
+    // Takes the device as the tool would, then becomes "sleep" still holding it.
+    const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+    close(ready[0]);
+    fcntl(ready[1], F_SETFD, FD_CLOEXEC);  // closed by the exec: the parent's sign to go on
+    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(1);
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 0) << "the holder is running";
+  close(ready[0]);
+  EXPECT_EQ(WhyNotOpened(path_), path_ + ": in use by sleep (pid " + std::to_string(holder_) + ")");
+}
+
+TEST(PortDiagnosis, MissingDeviceMayBeUnplugged) {
+  EXPECT_EQ(WhyNotOpened("/dev/qz-no-such-port"), "/dev/qz-no-such-port: no such device (unplugged?)");
+}
+
+// A running ModemManager is read from a process tree, what the device manager
+// knows of the device from a database folder, both fakes.
+class ModemManagerNote : public PtyDevice {
+ protected:
+  void SetUp() override {
+    PtyDevice::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "qz-diagnosis-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    folders_ = {(root_ / "proc").string(), (root_ / "udev").string(), root_.string()};
+    fs::create_directories(root_ / "udev");
+    struct stat info {};
+    ASSERT_EQ(stat(path_.c_str(), &info), 0);
+    record_ = root_ / "udev" / ("c" + std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev)));
+    held_ = platform::SerialPort::Open(path_, nullptr);
+    ASSERT_TRUE(held_);
+  }
+  void TearDown() override {
+    fs::remove_all(root_);
+    PtyDevice::TearDown();
+  }
+  void InstallCableRule(bool installed) {
+    const fs::path folder = root_ / "usr/lib/udev/rules.d";
+    fs::remove_all(folder);
+    if (!installed) return;
+    fs::create_directories(folder);
+    std::ofstream(folder / "60-qz380test.rules") << "SUBSYSTEM==\"tty\", TAG+=\"uaccess\"\n";
+  }
+  void RunningProcess(const std::string& pid, const std::string& name) {
+    fs::create_directories(root_ / "proc" / pid);
+    std::ofstream(root_ / "proc" / pid / "comm") << name << "\n";
+  }
+
+  fs::path root_;
+  platform::DiagnosisFolders folders_;
+  fs::path record_;
+  platform::PortHandle held_;
+};
+
+TEST_F(ModemManagerNote, GivenOnceWhileItRunsAndMayProbeTheDevice) {
+  const std::string busy = path_ + ": in use by another program";
+  const std::string rule = busy +
+      "; ModemManager is probing it: to keep it away, put the udev rule 'SUBSYSTEM==\"tty\", "
+      "ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' into a file in "
+      "/etc/udev/rules.d/ and plug the device in again";
+  const std::string install = busy +
+      "; ModemManager is probing it: the qz380test package's /usr/lib/udev/rules.d/60-qz380test.rules keeps it away; "
+      "install the package and plug the cable in again";
+  const std::string replug =
+      busy + "; ModemManager is probing it: plug the cable in again so that /usr/lib/udev/rules.d/60-qz380test.rules keeps it away";
+  const struct {
+    const char* legend;
+    const char* process;       // the name of the one process running
+    const char* record;        // the device's record in the database; null: none
+    bool ruleInstalled;        // the package's cable rule
+    std::string said;
+  } cases[] = {
+      {"another maker's adapter, probed", "ModemManager", "E:ID_VENDOR_ID=0403\nE:ID_MODEL_ID=6001\n", false, rule},
+      {"a cable without the package's rule", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MODEL_ID=2303\n", false, install},
+      {"a cable plugged in before the rule came", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MODEL_ID=23a3\n", true, replug},
+      {"told to leave the device alone", "ModemManager", "E:ID_VENDOR_ID=067b\nE:ID_MM_DEVICE_IGNORE=1\n", false, busy},
+      {"a device the device manager does not know", "ModemManager", nullptr, false, busy},
+      {"not running", "NetworkManager", "E:ID_VENDOR_ID=067b\n", false, busy},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root_ / "proc");
+    RunningProcess("812", c.process);
+    fs::remove(record_);
+    if (c.record != nullptr) std::ofstream(record_) << c.record;
+    InstallCableRule(c.ruleInstalled);
+    platform::PortDiagnosis diagnosis(folders_);
+    EXPECT_EQ(diagnosis.WhyNotOpened(path_, EWOULDBLOCK), c.said) << c.legend;
+    EXPECT_EQ(diagnosis.WhyNotOpened(path_, EWOULDBLOCK), busy) << c.legend << ": said once";
+  }
+  fs::remove_all(root_ / "proc");
+  RunningProcess("812", "ModemManager");
+  std::ofstream(record_) << "E:DEVNAME=" << path_ << "\n";
+  const std::string byName = platform::PortDiagnosis(folders_).WhyNotOpened(path_, EWOULDBLOCK);
+  EXPECT_NE(byName.find("'SUBSYSTEM==\"tty\", KERNEL==\"" + fs::path(path_).filename().string() + "\", ENV{"),
+            std::string::npos)
+      << "without the USB identity the rule names the device: " << byName;
+}
+
+// A cable the user may not open: the package's rule is the fix for the user at the seat.
+TEST_F(ModemManagerNote, ACableThatMayNotBeOpenedNamesThePackagesRule) {
+  std::ofstream(record_) << "E:ID_VENDOR_ID=067b\nE:ID_MODEL_ID=2303\n";
+  const std::string rule = "/usr/lib/udev/rules.d/60-qz380test.rules";
+  InstallCableRule(false);
+  EXPECT_NE(platform::PortDiagnosis(folders_).WhyNotOpened(path_, EACCES).find(
+                "; or install the qz380test package, whose " + rule + " lets the user at the seat open the cable"),
+            std::string::npos);
+  InstallCableRule(true);
+  EXPECT_NE(platform::PortDiagnosis(folders_).WhyNotOpened(path_, EACCES).find(
+                "; plug the cable in again so that " + rule + " lets the user at the seat open it"),
+            std::string::npos);
+  fs::remove(record_);
+  EXPECT_EQ(platform::PortDiagnosis(folders_).WhyNotOpened(path_, EACCES).find("qz380test"), std::string::npos)
+      << "not a cable the rule is for";
+}
+
+}  // namespace

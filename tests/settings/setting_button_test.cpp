@@ -1,0 +1,94 @@
+// The Setting button of a running session, as a user at the bench uses it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+
+#include "sim/sample_settings.h"
+#include "tests/session/session_fixture.h"
+#include "tests/settings/config_window.h"
+#include "tests/support/port_reading.h"
+
+namespace {
+
+// Counts the paints of a window while no modal dialog is shown.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && QApplication::activeModalWidget() == nullptr) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Start a session, open Setting, see the identity, Load, change a field, Set,
+// Load again and see the change; a comma or a too long message is refused
+// with nothing sent. The main window keeps painting while the dialog opens,
+// and its reader leaves the port to the dialog until it closes.
+TEST_F(SessionTest, SettingLoadsChangesAndStoresTheTrackersSettings) {
+  Open();
+  ASSERT_TRUE(tracker_->PutMessages(sim::SampleSettingsMessages()));
+  StartSession();
+  // A second into the opening the main window is asked to repaint.
+  PaintCounter whileOpening;
+  QTimer::singleShot(1000, dialog_.get(), [&] {
+    dialog_->installEventFilter(&whileOpening);
+    dialog_->update();
+  });
+  long openedAfter = 0, setTook = 0;
+  const auto clicked = std::chrono::steady_clock::now();
+  auto use = [&](QWidget* config) {
+    openedAfter = ElapsedMs(clicked);
+    EXPECT_EQ(ShownText(config, IDC_EDIT_FIRMWARE), "FW:QZ381 V2.05 261001");
+    EXPECT_EQ(ShownText(config, IDC_EDIT_DEVICE_IMEI), "354043051234567");
+
+    Press(config, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(config));
+    EXPECT_EQ(ShownText(config, IDC_EDIT_STATE), "OK");
+    EXPECT_EQ(ShownText(config, IDC_EDIT_GPRS_APN), "internet.example");
+    EXPECT_EQ(ShownText(config, IDC_COMBO_REPORT_MODE), "SMS/GPRS period: mode 22");
+
+    TypeInto(config, IDC_EDIT_GPRS_APN, "changed.example");
+    const auto set = std::chrono::steady_clock::now();
+    Press(config, IDC_BTN_SET);
+    ASSERT_TRUE(CommandEnds(config));
+    setTook = ElapsedMs(set);
+    EXPECT_EQ(ShownText(config, IDC_EDIT_STATE), "OK");
+    TypeInto(config, IDC_EDIT_GPRS_APN, "not.stored");
+    Press(config, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(config));
+    EXPECT_EQ(ShownText(config, IDC_EDIT_GPRS_APN), "changed.example");
+
+    for (auto [editId, value, state] : {std::tuple{IDC_EDIT_GPRS_APN, QString("a,b"), "Invalid character in GPRS apn"},
+                                        std::tuple{IDC_EDIT_GPRS_DNS2, QString(120, '9'), "Message 3 too long"}}) {
+      const QString before = ShownText(config, editId);
+      TypeInto(config, editId, value);
+      tracker_->ClearReceived();
+      Press(config, IDC_BTN_SET);
+      EXPECT_EQ(ShownText(config, IDC_EDIT_STATE), state);
+      QTest::qWait(300);
+      EXPECT_EQ(tracker_->Received(), "") << state;
+      TypeInto(config, editId, before);
+    }
+  };
+  WhenModalOpens([&](QWidget* config) {
+    use(config);  // its failed assertions return here, and the dialog still closes
+    Press(config, IDC_BTN_EXIT);
+    EXPECT_FALSE(config->isVisible());
+    if (config->isVisible()) static_cast<QDialog*>(config)->done(0);
+  });
+  Click(IDC_BTN_SETTING);
+  EXPECT_GE(openedAfter, 3500);
+  EXPECT_GE(whileOpening.paints, 1) << "the main window painted while the dialog opened";
+  EXPECT_GE(setTook, 7200);
+  EXPECT_EQ(tracker_->StoredMessages()[2].text, "6000,changed.example,tracker,samplepw,8.8.8.8,8.8.4.4,\r");
+  EXPECT_FALSE(Log().contains("at+cmgl")) << "the session's reader read nothing while the dialog was open";
+  tracker_->SendKeyReport();
+  EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 5000)) << "and reads again after it";
+}
+
+}  // namespace
