@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +35,11 @@ class FuzzInput {
     return taken;
   }
   std::string_view TakeRest() { return Take(bytes_.size()); }
+  // The data up to and including the next line feed (all of it without one), at most `count` bytes.
+  std::string_view TakeLine(std::size_t count) {
+    const std::size_t end = bytes_.find('\n');
+    return Take(std::min(end == std::string_view::npos ? bytes_.size() : end + 1, count));
+  }
 
  private:
   std::string_view bytes_;
