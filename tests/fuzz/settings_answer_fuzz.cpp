@@ -161,9 +161,10 @@ void ListenAndCheck(SettingsExchange& exchange, FakeLink& link, Expected& expect
 
   const FakeControls after = link.Read([](FakeControls& c) { return c; });
   RequireFieldsFitTheirMessages(after);
-  const unsigned listed = exchange.ListedMessages();
-  Require(listed == 0 || expected.answerKind == kCheckListing, "only a listing applies messages");
-  if (events == 1 && listed != 0) RequireListsFollowFields(before, after);
+  const bool applied = events == 1 && exchange.ListedMessages() != 0;
+  Require(after.writes == before.writes || (applied && expected.answerKind == kCheckListing),
+          "only the end of a listing writes fields");
+  if (applied) RequireListsFollowFields(before, after);
   if (events == 1 || expected.kept.size() == kMaxKept) expected.kept.clear();  // handled, or full without an answer
 }
 
