@@ -59,12 +59,13 @@ struct Line {
     Require(Waiting() == 0, "the line starts empty");
   }
   // Sends the bytes to the tool and returns once they all wait at its side.
+  // The kernel takes a write in parts while it still passes earlier ones on.
   void Deliver(std::string_view bytes, std::uint32_t waitingAfter) {
-    Require(::write(pty.master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
-            "the pseudo-terminal takes what fits its buffer");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (Waiting() < waitingAfter) {
+    while (!bytes.empty() || Waiting() < waitingAfter) {
       Require(std::chrono::steady_clock::now() < deadline, "the pseudo-terminal delivers within 2 s");
+      const ssize_t written = bytes.empty() ? 0 : ::write(pty.master, bytes.data(), bytes.size());
+      if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
       sched_yield();
     }
   }
