@@ -42,6 +42,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       if (!needs(i, 2, a)) return false;
       cl.updateFirmware.emplace(args[i + 1], args[i + 2]);
       i += 2;
+    } else if (a == "--set-settings") {
+      if (!needs(i, 2, a)) return false;
+      cl.setSettings.emplace(args[i + 1], args[i + 2]);
+      i += 2;
+    } else if (a == "--profile") {
+      if (!needs(i, 1, a)) return false;
+      cl.profile = args[++i];
     } else if (a == "--decode-nmea") {
       if (!needs(i, 1, a)) return false;
       cl.decodeNmea = args[++i];
@@ -65,8 +72,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       return false;
     }
   }
-  if ((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) > 1) {
-    *error = "--update-firmware, --decode-nmea and --records-export cannot be combined";
+  const int modes =
+      (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0);
+  if (modes > 1) {
+    *error = "--update-firmware, --set-settings, --decode-nmea and --records-export cannot be combined";
+    return false;
+  }
+  if (cl.profile && cl.IsHeadless()) {
+    *error = "--profile goes with the window (--set-settings takes the profile itself)";
     return false;
   }
   if (since && !cl.recordsExport) {

@@ -33,8 +33,14 @@ struct CommandLine {
   // window; the date as a record time.
   std::optional<std::string> recordsExport;
   std::string sinceUtc;
+  // --profile FILE: every configuration dialog opens with the profile's values.
+  std::optional<std::string> profile;
+  // --set-settings PORT FILE: a Set of the profile FILE without a window.
+  std::optional<std::pair<std::string, std::string>> setSettings;
 
-  bool IsHeadless() const { return help || updateFirmware || decodeNmea || recordsExport; }
+  bool IsHeadless() const { return help || updateFirmware || decodeNmea || recordsExport || setSettings; }
+  // The profile file to read before the run, if any.
+  const std::string* ProfileFile() const { return setSettings ? &setSettings->second : profile ? &*profile : nullptr; }
 };
 
 // Parses the arguments after the program name. False, with a message in

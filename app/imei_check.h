@@ -15,9 +15,16 @@ class IImeiCheckView : public virtual ISessionLog {
   ~IImeiCheckView() = default;
 };
 
+// What a comparison compared, and how it came out.
+struct ImeiComparison {
+  std::string label;  // without its line end
+  std::string imei;
+  bool matched = false;
+};
+
 // Compares a scanned or typed label (trailing line feeds, then carriage
 // returns, removed) with the IMEI the tracker reported: "CORRECT !!!" in blue
 // and state 1 when equal, "ERROR !!!" in red and state 2 otherwise (an empty
 // label or IMEI never matches), then the whole window is repainted so the
 // IMEI box shows the colour.
-void CheckImei(IImeiCheckView& view, const char* text);
+ImeiComparison CheckImei(IImeiCheckView& view, const char* text);

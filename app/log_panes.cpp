@@ -20,7 +20,7 @@ std::uint32_t StreamInCallback(std::uintptr_t cookie, std::uint8_t* buffer, std:
   return 0;
 }
 
-void AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEditControl*()>& paneOf, const char* text,
+bool AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEditControl*()>& paneOf, const char* text,
                   int length, COLORREF colour) {
   platform::Event delivered;
   const bool fromUiThread = dialog.OnUiThread();
@@ -39,4 +39,5 @@ void AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEdi
   });
   // The stream-in is synchronous, so the event is set once the call ran.
   if (ran && text != nullptr) delivered.Wait(1000);
+  return ran;
 }

@@ -21,7 +21,7 @@ std::uint32_t StreamInCallback(std::uintptr_t cookie, std::uint8_t* buffer, std:
 
 // Appends length bytes of text at the pane's caret in the colour; callable from
 // any thread, returns once the text is in the pane (or at once when the pane's
-// dialog has closed). A null text appends nothing.
+// dialog has closed: false). A null text appends nothing.
 // The pane is looked up on the user-interface thread, inside the call.
-void AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEditControl*()>& pane, const char* text,
+bool AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEditControl*()>& pane, const char* text,
                   int length, COLORREF colour);

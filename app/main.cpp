@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/tool_app.h"
+#include "app/unit_records.h"
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
-#include "app/tool_app.h"
 #include "platform/port_names.h"
 #include "records/headless_export.h"
+#include "settings/headless_set.h"
+#include "settings/settings_profile.h"
 
 namespace {
 
@@ -27,12 +30,20 @@ void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QSt
   std::_Exit(1);
 }
 
-int RunHeadless(const CommandLine& cl) {
+int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& profile) {
   if (cl.help) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
-  if (cl.updateFirmware) return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str());
+  if (cl.updateFirmware) {
+    HeadlessRecords records(cl);
+    return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                             [&](const UpdateOutcome& outcome) { records.UpdateEnded(outcome); });
+  }
+  if (cl.setSettings) {
+    HeadlessRecords records(cl);
+    return RunSetSettings(cl.setSettings->first, *profile, &records);
+  }
   if (cl.recordsExport) return records::RunRecordsExport({cl.records, *cl.recordsExport, cl.sinceUtc});
   return RunNmeaDecoder(cl.decodeNmea->c_str());
 }
@@ -49,10 +60,16 @@ int main(int argc, char** argv) {
   }
   // NAME=PATH holds for every mode, the headless update's port included.
   for (const auto& [name, path] : cl.aliases) platform::SetPortAlias(name, path);
-  if (cl.IsHeadless()) return RunHeadless(cl);
+  // A profile that would not be applied whole ends the run before anything is sent.
+  std::optional<SettingsProfile> profile;
+  if (const std::string* file = cl.ProfileFile(); file != nullptr && !(profile = ReadProfile(*file, &error))) {
+    std::fprintf(stderr, "qz380test: %s\n", error.c_str());
+    return 2;
+  }
+  if (cl.IsHeadless()) return RunHeadless(cl, profile);
 
   g_qtMessages = qInstallMessageHandler(EndFailedStart);
   CToolApp app(argc, argv);
   qInstallMessageHandler(g_qtMessages);
-  return app.InitInstance(cl);
+  return app.InitInstance(cl, profile);
 }

@@ -41,11 +41,19 @@ MainDialogLink::MainDialogLink(platform::UiCalls::TargetHandle target, CMainDlg*
                                std::shared_ptr<SessionState> state)
     : target_(std::move(target)), dialog_(dialog), state_(std::move(state)) {}
 
+void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) { LogText(text, length, colour); }
+
+bool MainDialogLink::AppendLine(const std::string& text, COLORREF colour) {
+  const std::string line = text + "\r";
+  return LogText(line.c_str(), static_cast<int>(line.size()), colour);
+}
+
 // The caption first, so that a line in the log is in the caption too.
-void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) {
+bool MainDialogLink::LogText(const char* text, int length, COLORREF colour) {
   const QString problem = SessionProblem(text, length, colour);
   if (!problem.isEmpty()) target_->Call([&] { dialog_->ShowSessionMessage(problem); });
-  AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_LOG); }, text, length, colour);
+  return AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_LOG); }, text, length,
+                      colour);
 }
 
 void MainDialogLink::AppendStatus(const char* text, int length, COLORREF colour) {
@@ -60,6 +68,7 @@ void MainDialogLink::SetBoxText(int controlId, const char* text) {
     if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) multiLine->setPlainText(value);
     if (auto* button = qobject_cast<QPushButton*>(control)) button->setText(value);
   });
+  RecordBox(controlId, text != nullptr ? text : "");
 }
 
 std::string MainDialogLink::BoxText(int controlId) {

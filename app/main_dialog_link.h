@@ -16,7 +16,11 @@ class CMainDlg;
 // the user-interface thread and returns once done; after the dialog has closed
 // calls do nothing (getters return empty), so a worker may hold a link longer
 // than the dialog lives.
-class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdStartHost, public IUpdateOwner {
+class MainDialogLink : public IGpsDialog,
+                       public IImeiCheckView,
+                       public IColdStartHost,
+                       public IUpdateOwner,
+                       public std::enable_shared_from_this<MainDialogLink> {
  public:
   MainDialogLink(platform::UiCalls::TargetHandle target, CMainDlg* dialog, std::shared_ptr<SessionState> state);
 
@@ -24,8 +28,11 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
 
   void AppendLog(const char* text, int length, COLORREF colour) override;
   void AppendStatus(const char* text, int length, COLORREF colour) override;
+  // Appends the text as a line of the session log; false when the dialog has closed.
+  bool AppendLine(const std::string& text, COLORREF colour);
 
-  // The window text of a control by its ID.
+  // The window text of a control by its ID. The IMEI, the receiver's version
+  // texts and the counters it shows reach the unit's record too.
   void SetBoxText(int controlId, const char* text) override;
   std::string BoxText(int controlId);
   void EnableControl(int controlId, bool enable);
@@ -37,8 +44,12 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
   std::string ImeiText() override;
   void SetImeiState(int state) override;
 
-  // Compares a label with the IMEI, as the dialog's CheckImei does.
-  void CheckImei(const char* text) { ::CheckImei(*this, text); }
+  // Compares a label with the IMEI, as the dialog's CheckImei does, and puts
+  // the comparison into the unit's record. A 15-digit label or IMEI whose check
+  // digit is wrong adds "label check digit wrong: misread?" in red; the
+  // session's first match asks the records whether the IMEI passed before, and
+  // when it did, the answer adds a red line saying when and where.
+  void CheckImei(const char* text);
 
   // For the session reader that found its port gone: the session ends as Stop
   // ends it, once this call has returned and the reader can end (Stop waits
@@ -54,8 +65,12 @@ class MainDialogLink : public IGpsDialog, public IImeiCheckView, public IColdSta
   void SetStartAndScanEnabled(bool enabled) override;
   // Shown in the caption while an image is sent, so the status texts stay as they are.
   void ShowUpdateProgress(std::int32_t sent, std::int32_t total) override;
+  void UpdateEnded(const UpdateOutcome& outcome) override;
 
  private:
+  bool LogText(const char* text, int length, COLORREF colour);
+  void RecordBox(int controlId, const std::string& text);
+
   const platform::UiCalls::TargetHandle target_;
   CMainDlg* const dialog_;  // touched only inside calls, while the dialog is open
   const std::shared_ptr<SessionState> state_;

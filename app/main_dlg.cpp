@@ -8,12 +8,12 @@
 #include <QTextEdit>
 
 #include "app/about_dlg.h"
+#include "app/records_dlg.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "res/service_view.h"
 #include "scan/scan_port_dlg.h"
-#include "settings/config_dlg.h"
 
 CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables, QWidget* parent)
     : QDialog(parent),
@@ -155,8 +155,20 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
     ShowView(view);
     RememberView(view);
   });
+  if (state_->records) menu.addAction(QStringLiteral("Records..."), this, &CMainDlg::OnRecords);
   if (!aboutMenuText_.isEmpty()) menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
   menu.exec(event->globalPos());
+}
+
+void CMainDlg::SetRecords(const UnitRecords& records) {
+  state_->recorder = records.recorder;
+  state_->records = records.service;
+}
+
+// The records window reads through the worker; a running session goes on meanwhile.
+void CMainDlg::OnRecords() {
+  RecordsDlg window(ui_, *state_->records, this);
+  window.exec();
 }
 
 // Enter is the dialog's OK command, as in any dialog without a default button:
@@ -208,9 +220,18 @@ void CMainDlg::OnScanPorts() {
 }
 
 // The configuration dialog borrows the session's port; the session's reader
-// leaves it alone meanwhile.
+// leaves it alone meanwhile. What it shows of the tracker and each Load and
+// Set reach the unit's record.
 void CMainDlg::OnSetting() {
   CConfigDlg config(ui_);
+  const std::shared_ptr<records::Recorder> recorder = state_->recorder;
+  config.SetIdentityListener([recorder](const std::string& firmware, const std::string&) {
+    if (!firmware.empty()) recorder->IdentitySeen(records::IdentityText::Firmware, firmware);
+  });
+  config.SetCommandListener(
+      [recorder](const SettingsOutcome& outcome) { recorder->SettingsExchanged(SettingsEntry(outcome)); });
+  if (settingsProfile_) config.UseOpeningProfile(*settingsProfile_);
+  if (configSetup_) configSetup_(config);
   m_bReaderPaused = true;
   config.RunModal(m_hComPort);
   m_bReaderPaused = false;

@@ -20,11 +20,14 @@
 #include "app/main_dialog_link.h"
 #include "app/served_wait_look.h"
 #include "app/session_state.h"
+#include "app/unit_records.h"
 #include "gps/line_dispatch.h"
 #include "platform/thread.h"
 #include "platform/ui_calls.h"
 #include "res/rich_edit_control.h"
 #include "serial/com_port.h"
+#include "settings/config_dlg.h"
+#include "settings/settings_profile.h"
 
 class QPainter;
 
@@ -79,6 +82,16 @@ class CMainDlg : public QDialog, private IPortList {
   // to write; Qt's file dialogs unless replaced.
   void SetFirmwareChooser(FileChooser chooser) { chooseFirmware_ = std::move(chooser); }
   void SetLogFileChooser(FileChooser chooser) { chooseLogFile_ = std::move(chooser); }
+
+  // Before the first Start: where the sessions' unit records go. With them the
+  // context menu offers "Records...".
+  void SetRecords(const UnitRecords& records);
+  // Before the first Setting: every configuration dialog opens with these
+  // values once its opening sequence has run.
+  void SetSettingsProfile(SettingsProfile profile) { settingsProfile_ = std::move(profile); }
+  // Called with each configuration dialog before it runs, so tests can put
+  // their file choosers in its place.
+  void SetConfigDialogSetup(std::function<void(CConfigDlg&)> setup) { configSetup_ = std::move(setup); }
 
   // Switches the layout; a running session goes on. The view the user chooses
   // from the context menu is remembered for the next start, this one is not.
@@ -175,12 +188,15 @@ class CMainDlg : public QDialog, private IPortList {
   void FollowCables();
   void OnScanPorts();
   void OnSetting();
+  void OnRecords();
   void OnDestroy();
 
   // The device session.
   void OnStart();
   void EnableTestControls(bool enable);
   void OpenScannerPort();
+  // The selected cable's /dev/serial/by-id name; empty when it has none.
+  std::string SelectedPortById() const;
 
   // The device test commands.
   void OnGpsOn();
@@ -245,4 +261,10 @@ class CMainDlg : public QDialog, private IPortList {
   PanelRect compactPanel_;                 // the panel's place in the compact view, kept meanwhile
   std::unique_ptr<ServedWaitLook> waitLook_;
   std::unique_ptr<KeyboardLabelScanner> keyboardScanner_;
+  // How the running session ends when Stop runs: by Stop itself unless the
+  // window closes or the port is lost.
+  records::SessionEnd sessionEnd_ = records::SessionEnd::Stop;
+  bool sessionChanging_ = false;  // within OnStart, Start or Stop
+  std::optional<SettingsProfile> settingsProfile_;
+  std::function<void(CConfigDlg&)> configSetup_;
 };

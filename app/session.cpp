@@ -1,5 +1,7 @@
 // The device session: Start and Stop, the session controls, the scanner port.
+#include <QScopedValueRollback>
 #include <cstring>
+#include <utility>
 
 #include "app/main_dlg.h"
 #include "app/session_readers.h"
@@ -24,6 +26,11 @@ void LogFailure(CMainDlg& dialog, const char* failure, const std::string& cause)
 }  // namespace
 
 void CMainDlg::OnStart() {
+  // Start and Stop wait for workers with served waits, in which the event loop
+  // runs: a second Start or Stop from there (the reader's posted end of a lost
+  // session) would work on the port the first is still using.
+  if (sessionChanging_) return;
+  const QScopedValueRollback changing(sessionChanging_, true);
   g_bSkipDeviceCheck = false;
   m_receiverType = RECEIVER_UNKNOWN;
   if (!m_hComPort) {
@@ -39,13 +46,15 @@ void CMainDlg::OnStart() {
     if (!m_hComPort) {
       LogFailure(*this, "Open COM port fail!!\r", whyNot);
     } else {
-      g_bDeviceFound = false;
-      auto check = platform::WorkerThread::Start([port = m_hComPort] { return CheckDeviceThread(port); });
-      ui_.WaitServing(*check, 60000);
-      if (g_bDeviceFound) {
+      std::string answer;
+      const auto wait = [this](platform::WorkerThread& check, std::uint32_t ms) { return ui_.WaitServing(check, ms); };
+      if (CheckForDevice(m_hComPort, wait, &answer)) {
         Log(*this, "Device found!!\r", kBlack);
         EnableTestControls(true);
         m_btnStart->setText(QStringLiteral("Stop"));
+        state_->recorder->SessionBegun(name, SelectedPortById());
+        state_->recorder->IdentitySeen(records::IdentityText::GsmModule, ModuleIdentityOf(answer));
+        state_->passedBeforeAsked = false;
         state_->ended.Reset();
         m_bRunning = true;
         m_bReaderPaused = false;
@@ -89,6 +98,8 @@ void CMainDlg::OnStart() {
   }
   EnableTestControls(false);
   m_btnStart->setText(QStringLiteral("Start"));
+  // The record is written once the session's workers have ended, with all they told it.
+  state_->recorder->SessionEnded(std::exchange(sessionEnd_, records::SessionEnd::Stop));
 }
 
 void CMainDlg::EnableTestControls(bool enable) {
@@ -115,10 +126,22 @@ void CMainDlg::OpenScannerPort() {
       platform::WorkerThread::Start([link = link_, port = m_hScannerPort] { return ScannerReaderThread(link, port); });
 }
 
+// The unit went with its port: a later update outside a session is not its.
 void CMainDlg::OnPortLost(const PortHandle& port) {
-  if (m_hComPort == port && m_hReaderThread) OnStart();
+  if (sessionChanging_ || m_hComPort != port || !m_hReaderThread) return;
+  sessionEnd_ = records::SessionEnd::PortLost;
+  OnStart();
+  state_->recorder->ForgetLastSession();
 }
 
 void CMainDlg::OnDestroy() {
-  if (m_hComPort && m_hReaderThread) OnStart();
+  if (!m_hComPort || !m_hReaderThread) return;
+  sessionEnd_ = records::SessionEnd::Close;
+  OnStart();
+}
+
+std::string CMainDlg::SelectedPortById() const {
+  static const QString kById = QStringLiteral("/dev/serial/by-id/");
+  const QString tip = m_comboPort->itemData(m_comboPort->currentIndex(), Qt::ToolTipRole).toString();
+  return tip.startsWith(kById) ? tip.toStdString() : std::string();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/reader_recording.h"
 #include "gps/line_dispatch.h"
 #include "res/resource_ids.h"
 #include "serial/com_port.h"
@@ -43,7 +44,15 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
   g_vibrationCount = 0;
   dialog->SetBoxText(IDC_EDIT_VIB_COUNT, "0");
   LineDispatcher dispatch(*dialog, state.gps, state.receiverType);
-  const ReceivedTextSink sink = DispatchTo(dispatch);
+  ReaderRecording recording(state);
+  dispatch.SetParsedListener([&](std::string_view) { recording.SentenceParsed(); });
+  const ReceivedTextSink sink = [&](const char* buffer, unsigned length) {
+    const std::string_view text(buffer, length);
+    recording.LinesReceived(text.substr(0, text.rfind('\n') + 1));
+    const unsigned rest = dispatch.DispatchReceived(buffer, length);
+    recording.ReadHandled();
+    return rest;
+  };
   g_RxBuffer.Clear();
   char read[ReceiveBuffer::kSize];
   while (state.running) {

@@ -55,6 +55,7 @@ void CMainDlg::OnColdStart() {
   }
   m_richLog->setFocus();
   m_btnColdStart->setEnabled(false);
+  state_->recorder->ColdStarted();
   m_hColdStartThread =
       platform::WorkerThread::Start([link = link_, port = m_hComPort] { return GpsColdStartThread(link, port); });
 }

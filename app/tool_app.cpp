@@ -27,7 +27,7 @@ CToolApp::CToolApp(int& argc, char** argv)
 
 CToolApp::~CToolApp() = default;
 
-int CToolApp::InitInstance(const CommandLine& options) {
+int CToolApp::InitInstance(const CommandLine& options, const std::optional<SettingsProfile>& profile) {
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
   UsbSerialSource cables = [] { return platform::UsbSerialLister().List(); };
@@ -35,22 +35,33 @@ int CToolApp::InitInstance(const CommandLine& options) {
     std::fprintf(stderr, "qz380test: cannot start the simulated devices (no pseudo-terminal)\n");
     return 1;
   }
-  CMainDlg dialog(ui_, extra, cables);
-  if (options.serviceView) dialog.ShowView(MainView::Service);
+  auto dialog = std::make_unique<CMainDlg>(ui_, extra, cables);
+  // A failure to store records is one red line in the session log; once the
+  // window has closed, a line on standard error.
+  const UnitRecords records = StartUnitRecords(options, [link = dialog->Link()](const std::string& text) {
+    if (!link->AppendLine(text, kRed)) std::fprintf(stderr, "qz380test: %s\n", text.c_str());
+  });
+  dialog->SetRecords(records);
+  if (profile) dialog->SetSettingsProfile(*profile);
+  if (options.serviceView) dialog->ShowView(MainView::Service);
   std::unique_ptr<SimulationPanel> panel;
   if (options.simulate) {
     panel = std::make_unique<SimulationPanel>(*simulatedTracker_, *simulatedScanner_,
-                                              QString::fromStdString(sim::ModuleIdentity().imei), &dialog);
-    QTimer::singleShot(0, panel.get(), [&] { panel->ShowBelow(dialog); });
+                                              QString::fromStdString(sim::ModuleIdentity().imei), dialog.get());
+    QTimer::singleShot(0, panel.get(), [&] { panel->ShowBelow(*dialog); });
   }
-  dialog.exec();
+  dialog->exec();
   // Ending the program would cut a firmware transfer short and could leave the
   // tracker without a working image: a running update is let finish. Its own
   // time-outs end it; the bound only guards against a fault.
-  if (dialog.UpdateRunning()) {
+  if (dialog->UpdateRunning()) {
     std::fprintf(stderr, "qz380test: the firmware update goes on; the program ends when it has\n");
-    dialog.WaitForUpdates(kUpdateEndWaitMs);
+    dialog->WaitForUpdates(kUpdateEndWaitMs);
   }
+  panel.reset();
+  dialog.reset();  // a session still running ends here, and its record is queued
+  records.service->RequestStop();
+  if (!ui_.WaitServing(*records.service->Worker(), kRecordsEndWaitMs)) ReportRecordsNotEnded();
   return 0;
 }
 

@@ -5,20 +5,23 @@
 #include "app/command_line.h"
 #include "app/main_dlg.h"
 #include "platform/ui_calls.h"
+#include "settings/settings_profile.h"
 
 namespace sim {
 class SimLabelScanner;
 class SimTracker;
 }  // namespace sim
 
-// The application: owns the Qt application and runs the main dialog modally.
+// The application: owns the Qt application and the unit records, and runs the
+// main dialog modally.
 class CToolApp {
  public:
   CToolApp(int& argc, char** argv);
   ~CToolApp();
 
-  // Runs the program with its options (their port aliases already made); returns the exit code.
-  int InitInstance(const CommandLine& options);
+  // Runs the program with its options (their port aliases already made, the
+  // profile of --profile read); returns the exit code.
+  int InitInstance(const CommandLine& options, const std::optional<SettingsProfile>& profile);
 
  private:
   // --simulate: a tracker listed among the cables, after those of *cables,

@@ -5,8 +5,9 @@
 namespace {
 
 constexpr const char* kUsageForms[] = {
-    "[--port PATH | --port NAME=PATH]... [--simulate] [--service-view]",
+    "[--port PATH | --port NAME=PATH]... [--simulate] [--service-view] [--profile FILE]",
     "--update-firmware PORT FILE",
+    "--set-settings PORT FILE",
     "--decode-nmea FILE",
     "--records-export FILE.csv|FILE.json [--since DATE] [--records ...]",
 };
@@ -20,6 +21,10 @@ constexpr OptionHelp kOptions[] = {
     {"--service-view", "", "start in the service view (the context menu switches it and remembers the choice)"},
     {"--update-firmware", "PORT FILE",
      "send FILE to the tracker on PORT without a window; exit code 0 when the update succeeded, 1 when not"},
+    {"--set-settings", "PORT FILE",
+     "store the settings profile FILE in the tracker on PORT without a window; exit code 0 when all four messages "
+     "were confirmed, 1 when not, 2 for a profile refused"},
+    {"--profile", "FILE", "open every configuration dialog with the settings profile FILE, ready for Set"},
     {"--decode-nmea", "FILE",
      "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},
     {"--records", "FILE | postgresql://USER@HOST[:PORT]/DB[?host=/socket/folder]",

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "firmware/block_sender.h"
+#include "firmware/transfer_result.h"
 
 namespace {
 
@@ -55,7 +56,10 @@ bool ImageCanBeSent(const char* path, std::string* whyNot) {
   return true;
 }
 
-int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress) {
+int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress, std::int32_t* code) {
+  std::int32_t ignored;
+  if (code == nullptr) code = &ignored;
+  *code = ERR_SOURCE;
   std::FILE* file = OpenImage(path);
   if (file == nullptr) return 1;
   const std::int64_t size = ImageSize(file);
@@ -68,6 +72,7 @@ int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress)
   CBlockSender sender(port);
   const std::int32_t result =
       sender.SendBatch(path, static_cast<std::uint32_t>(size), &source, kHandshakeTimeoutMs);
+  *code = result;
   if (result >= 0) std::printf("\nSent OK\n");
   std::fflush(stdout);
   std::fclose(file);

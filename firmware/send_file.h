@@ -10,8 +10,10 @@ constexpr std::uint32_t kHandshakeTimeoutMs = 30000;
 // open and configured, printing "Sending PATH..." before and "Sent OK" after a
 // successful transfer on standard output, and the progress line before every
 // read of the file. Returns 0 on success, 1 on any failure; nothing is sent
-// when the file cannot be opened.
-int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress = nullptr);
+// when the file cannot be opened. *code, when given, gets the sender's result
+// (firmware/transfer_result.h), ERR_SOURCE for a file that could not be read.
+int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress = nullptr,
+             std::int32_t* code = nullptr);
 
 // True when the file at the path can be sent: it opens for reading, is a
 // regular file of less than 2^31 bytes, and its path and size fit the header

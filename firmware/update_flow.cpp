@@ -5,6 +5,7 @@
 
 #include "firmware/com_transfer_port.h"
 #include "firmware/send_file.h"
+#include "firmware/transfer_result.h"
 #include "platform/tick.h"
 #include "serial/com_port.h"
 
@@ -51,34 +52,49 @@ void SendUpdateRequest(const char* portName) {
   port->Close();
 }
 
-int TransferFile(const char* portName, const char* path, ITransferProgress* progress, std::string* cause) {
-  std::string ignored;
-  if (cause == nullptr) cause = &ignored;
+int TransferFile(const char* portName, const char* path, ITransferProgress* progress, std::string* cause,
+                 std::int32_t* code) {
+  std::string ignoredCause;
+  std::int32_t ignoredCode;
+  if (cause == nullptr) cause = &ignoredCause;
+  if (code == nullptr) code = &ignoredCode;
+  *code = ERR_PORT;
   std::unique_ptr<CComTransferPort> port(new (std::nothrow) CComTransferPort);
   if (!port) return 1;
-  if (port->Open(portName) != 0) {
+  if ((*code = port->Open(portName)) != 0) {
     *cause = port->WhyNotOpened();
     return 1;
   }
-  if (port->Configure(kUpdateLineSpeed) != 0) {
+  if ((*code = port->Configure(kUpdateLineSpeed)) != 0) {
     port->Close();
     return 1;
   }
-  const int result = SendFile(port.get(), path, progress);
+  const int result = SendFile(port.get(), path, progress, code);
   port->Close();
   if (result == 0) return 0;
   if (port->IsLost()) *cause = kPortLostText;
   return 1;
 }
 
+std::string UpdateResultText(int result, const std::string& cause) {
+  const std::string_view line = result == 0 ? kUpdateSucceedText : kUpdateFailedText;
+  std::string text(line.substr(0, line.size() - 1));
+  if (result != 0 && !cause.empty()) text += " (" + cause + ")";
+  return text;
+}
+
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath) {
+  const std::uint32_t started = platform::GetTickCount();
   const std::string portName = PortNameFromSelection(owner.SelectedPortText());
   Append(owner, kUpdatingText, kBlue);
   OwnerProgress progress(owner);
   // An image that cannot be sent was never announced to the tracker (OnUpdateFirmware): say why.
   std::string cause = PathBufferMisfit(firmwarePath);
+  std::int32_t code = ERR_SOURCE;
   const bool sendable = cause.empty() && ImageCanBeSent(firmwarePath.c_str(), &cause);
-  const int result = sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause) : 1;
+  const int result = sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause, &code) : 1;
+  const UpdateOutcome outcome{portName, firmwarePath, code, UpdateResultText(result, cause),
+                              (platform::GetTickCount() - started) / 1000.0};
   if (result == 0) {
     Append(owner, kUpdateSucceedText, kBlue);
   } else {
@@ -88,6 +104,9 @@ std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath
       owner.AppendLog(cause.c_str(), static_cast<int>(cause.size()), kRed);
     }
   }
+  // Told before Start is enabled again, so the update joins its unit's record
+  // and not that of a session begun after it.
+  owner.UpdateEnded(outcome);
   owner.SetStartAndScanEnabled(true);
   return 1;
 }

@@ -17,6 +17,15 @@ constexpr std::string_view kUpdateFailedText = "Update Failed, Please Check COM 
 constexpr std::size_t kFirmwarePathSize = 260;
 constexpr std::uint32_t kUpdateLineSpeed = 115200;
 
+// How an update ended, for the unit's record.
+struct UpdateOutcome {
+  std::string port;       // the port name, as the session names it
+  std::string imagePath;  // as chosen
+  std::int32_t resultCode = 0;  // the transfer's (firmware/transfer_result.h): 0 or a count, or a failure code
+  std::string resultText;       // the result line, with the cause of a failure where it is known
+  double seconds = 0;           // from the worker's start to its result
+};
+
 // The main window as the update worker sees it. Every call may come from the
 // worker thread and returns once the window has served it. The session log
 // (AppendLog) takes the cause of a failure.
@@ -31,6 +40,9 @@ class IUpdateOwner : public virtual ISessionLog {
   // sent of total image bytes; at most a few times a second, and once at the
   // end of a completed image with sent == total.
   virtual void ShowUpdateProgress(std::int32_t sent, std::int32_t total) = 0;
+  // The update has ended; called on the worker thread before Start and Scan are
+  // enabled again.
+  virtual void UpdateEnded(const UpdateOutcome& outcome) = 0;
 
  protected:
   ~IUpdateOwner() = default;
@@ -43,12 +55,17 @@ void SendUpdateRequest(const char* portName);
 // Sends the image through its own transfer port at 115200: 0 on success, 1 on
 // any failure (port missing or busy, settings refused, no handshake, transfer
 // failed). A failure whose cause is known (why the port did not open, the port
-// lost) puts it in *cause, when given.
+// lost) puts it in *cause, when given; *code, when given, gets the transfer's
+// result code (the port's when the transfer did not begin).
 int TransferFile(const char* portName, const char* path, ITransferProgress* progress = nullptr,
-                 std::string* cause = nullptr);
+                 std::string* cause = nullptr, std::int32_t* code = nullptr);
+
+// The result line of an update as the status box shows it, without its
+// carriage return, followed by the cause of a failure where it is known.
+std::string UpdateResultText(int result, const std::string& cause);
 
 // The update worker: reports "Updating ...", transfers the image, reports the
 // result in blue or red (and a known cause of a failure in the log, in red),
-// enables Start and Scan again. The path is the caller's own copy, taken when
-// the worker is started. Returns 1.
+// enables Start and Scan again, and tells the owner how it ended. The path is
+// the caller's own copy, taken when the worker is started. Returns 1.
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath);

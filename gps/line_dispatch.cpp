@@ -65,6 +65,28 @@ bool HasGoodChecksum(std::string_view line) {
 
 std::string Decimal(std::int32_t value) { return std::to_string(value); }
 
+// A stored message 3 of the tracker's settings holds the GPRS password as its
+// fourth field. Its text follows the header line of a listing or a read that
+// names the message's address "+3"; a late answer of the configuration dialog
+// can reach the session log that way. The log shows "***" in its place.
+bool IsMessage3Header(std::string_view line) {
+  return (line.starts_with("+CMGL:") || line.starts_with("+CMGR:")) && line.find("\"+3\"") != std::string_view::npos;
+}
+
+std::string MaskedPassword(std::string_view line) {
+  std::size_t start = 0;
+  for (int field = 1; field < 4; ++field) {
+    start = line.find(',', start);
+    if (start == std::string_view::npos) return std::string(line);
+    ++start;
+  }
+  const std::size_t end = std::min(line.find(',', start), line.find_first_of("\r\n", start));
+  std::string masked(line.substr(0, start));
+  masked += "***";
+  if (end != std::string_view::npos) masked += line.substr(end);
+  return masked;
+}
+
 }  // namespace
 
 LineDispatcher::LineDispatcher(IGpsDialog& dialog, SharedGpsStatus& gps, std::atomic<std::int32_t>& receiverType,
@@ -124,7 +146,7 @@ void LineDispatcher::CaptureImei(std::string_view text) {
 void LineDispatcher::HandleSentence(const char* line, unsigned length) {
   const std::string_view text(line, length);
   if (!HasGoodChecksum(text)) {
-    dialog_.AppendLog(line, static_cast<int>(length), kGreen);
+    LogOther(text);
     return;
   }
   dialog_.AppendLog(line, static_cast<int>(length), kBlue);
@@ -149,6 +171,17 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
 
   SignalSentenceArrived();
   RefreshPanel();
+}
+
+void LineDispatcher::LogOther(std::string_view line) {
+  const bool password = passwordLineNext_;
+  passwordLineNext_ = IsMessage3Header(line);
+  if (!password) {
+    dialog_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
+    return;
+  }
+  const std::string masked = MaskedPassword(line);
+  dialog_.AppendLog(masked.data(), static_cast<int>(masked.size()), kGreen);
 }
 
 // The text between "$PMTK705," and the asterisk, without its last character

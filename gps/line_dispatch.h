@@ -52,10 +52,13 @@ class LineDispatcher {
   void CaptureImei(std::string_view text);
   void ShowFirmwareText(std::string_view line);
   void SetBox(int controlId, const std::string& text);
+  // Logs a line that is no sentence; see MaskedPassword.
+  void LogOther(std::string_view line);
 
   IGpsDialog& dialog_;
   SharedGpsStatus& gps_;
   std::atomic<std::int32_t>& receiverType_;
   const GpsClock clock_;
   ParsedListener parsed_;
+  bool passwordLineNext_ = false;  // the last line was the header of a stored message 3
 };

@@ -2,11 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 namespace records {
 
 std::optional<FileDigest> DigestFile(const std::string& path) {
-  QFile file(QFile::decodeName(path.c_str()));
+  const QString name = QFile::decodeName(path.c_str());
+  // Only a regular file: opening a named pipe would wait for a writer for ever.
+  if (!QFileInfo(name).isFile()) return std::nullopt;
+  QFile file(name);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   QCryptographicHash hash(QCryptographicHash::Sha256);
   if (!hash.addData(&file)) return std::nullopt;

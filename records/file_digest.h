@@ -11,7 +11,7 @@ struct FileDigest {
   std::string sha256;  // lower-case hex
 };
 
-// Reads the whole file; nothing when it cannot be read. It takes as long as
+// Reads the whole file; nothing when it cannot be read or is no regular file. It takes as long as
 // reading the image does: for the update's worker, not for a session's call.
 std::optional<FileDigest> DigestFile(const std::string& path);
 

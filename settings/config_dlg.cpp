@@ -54,7 +54,9 @@ CConfigDlg::CConfigDlg(platform::UiCalls& ui, SettingsTiming timing)
       target_(ui.OpenTarget()),
       exchange_(std::make_shared<SettingsExchange>(std::make_shared<Link>(target_, this), timing)),
       m_hPort(exchange_->m_hPort),
-      m_bListening(exchange_->m_bListening) {
+      m_bListening(exchange_->m_bListening),
+      chooseProfile_(ChooseProfileFile),
+      reportProblem_(ReportProfileProblem) {
   BuildDialog(this, ConfigDialogTemplate());
   setModal(true);
 }
@@ -113,6 +115,8 @@ bool CConfigDlg::OnInitDialog() {
   m_hListenThread = OpeningSequence(exchange_, [this](platform::Event* const* events, std::size_t count,
                                                       std::uint32_t ms) { return ui_.WaitServing(events, count, ms); });
   m_bSaving = 0;
+  if (identityShown_) identityShown_(exchange_->FirmwareText(), exchange_->ImeiText());
+  if (openingProfile_) ApplyProfile(*this, *openingProfile_);
   return true;
 }
 
@@ -148,9 +152,11 @@ void CConfigDlg::StartWorker(std::uint32_t (*routine)(std::shared_ptr<SettingsEx
 // Every field ends enabled, whatever the report mode had disabled; picking the
 // mode again applies its rules.
 void CConfigDlg::OnSaveDone() {
+  const auto command = m_bSaving ? SettingsOutcome::Command::Set : SettingsOutcome::Command::Load;
   m_bSaving = 0;
   loading_ = false;
   EnableFieldsAndCommands(true);
+  if (commandEnded_) commandEnded_(EndedCommand(command, *exchange_, *this));
 }
 
 void CConfigDlg::EnableFieldsAndCommands(bool enable) {

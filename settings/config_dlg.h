@@ -1,8 +1,11 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/serial_port.h"
@@ -10,6 +13,8 @@
 #include "platform/ui_calls.h"
 #include "settings/settings_exchange.h"
 #include "settings/settings_fields.h"
+#include "settings/settings_outcome.h"
+#include "settings/settings_profile.h"
 
 class QPushButton;
 
@@ -24,6 +29,25 @@ class CConfigDlg : public QDialog, public IConfigControls {
   // Borrows the session's port (the main dialog's m_hComPort), runs the
   // dialog modally and returns its result once it has closed.
   virtual int RunModal(const platform::PortHandle& comPort);
+
+  // Set before RunModal; on the dialog's thread. What the dialog tells of its
+  // tracker, for the unit's record: the identity once the opening sequence
+  // has run, and each Set and Load once it has ended.
+  using IdentityShown = std::function<void(const std::string& firmware, const std::string& imei)>;
+  using CommandEnded = std::function<void(const SettingsOutcome& outcome)>;
+  void SetIdentityListener(IdentityShown listener) { identityShown_ = std::move(listener); }
+  void SetCommandListener(CommandEnded listener) { commandEnded_ = std::move(listener); }
+  // Values put into the fields once the opening sequence has run, ready for Set.
+  void UseOpeningProfile(SettingsProfile profile) { openingProfile_ = std::move(profile); }
+
+  // How "Open profile..." and "Save profile..." of the context menu ask for
+  // the file (empty: cancelled), and how the dialog tells why a profile was
+  // not opened or saved; Qt's file dialogs and a message box unless replaced.
+  enum class ProfileUse { Open, Save };
+  using ProfileChooser = std::function<QString(QWidget* owner, ProfileUse use)>;
+  using ProblemReport = std::function<void(QWidget* owner, ProfileUse use, const QString& text)>;
+  void SetProfileChooser(ProfileChooser chooser) { chooseProfile_ = std::move(chooser); }
+  void SetProblemReport(ProblemReport report) { reportProblem_ = std::move(report); }
 
   // The controls, by ID, on the dialog's thread. Texts are bytes, one per
   // character; a character that is not Latin-1 reads as SUB (0x1A), which a
@@ -57,6 +81,12 @@ class CConfigDlg : public QDialog, public IConfigControls {
   void reject() override { OnClose(); }
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The dialog's own menu: "Save profile..." and "Open profile...".
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // Puts a profile's values into the fields; nothing is sent.
+  void OnOpenProfile();
+  // Saves the fields as a profile, unless a Set would refuse them.
+  void OnSaveProfile();
 
  private:
   class Link;
@@ -77,4 +107,14 @@ class CConfigDlg : public QDialog, public IConfigControls {
   QPushButton* m_btnSet = nullptr;
   QPushButton* m_btnLoad = nullptr;
   QPushButton* m_btnExit = nullptr;
+  IdentityShown identityShown_;
+  CommandEnded commandEnded_;
+  std::optional<SettingsProfile> openingProfile_;
+  ProfileChooser chooseProfile_;
+  ProblemReport reportProblem_;
 };
+
+// Qt's file dialog for a profile: "Open profile" or "Save profile", files *.ini.
+QString ChooseProfileFile(QWidget* owner, CConfigDlg::ProfileUse use);
+// A warning box titled like the menu item.
+void ReportProfileProblem(QWidget* owner, CConfigDlg::ProfileUse use, const QString& text);

@@ -17,10 +17,14 @@ int DigitRow(const std::string& code) { return !code.empty() && code[0] >= '0' &
 
 }  // namespace
 
-std::size_t ComposeMessage(IConfigControls& fields, int k, char* buffer, std::size_t capacity) {
+std::string MessageText(IConfigControls& fields, int k) {
   std::string text;
   for (const SettingsField& field : MessageFields(k)) text += fields.GetText(field.controlId) + ",";
-  text += "\r";
+  return text + "\r";
+}
+
+std::size_t ComposeMessage(IConfigControls& fields, int k, char* buffer, std::size_t capacity) {
+  const std::string text = MessageText(fields, k);
   std::memset(buffer, 0, capacity);
   if (text.size() < capacity) std::memcpy(buffer, text.data(), text.size());
   return text.size();

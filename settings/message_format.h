@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "settings/settings_fields.h"
 
@@ -9,6 +10,9 @@
 
 // A composed message fits in this many bytes with its terminating zero.
 constexpr std::size_t kMessageCapacity = 128;
+
+// The text of message k as the fields compose it, whatever its length.
+std::string MessageText(IConfigControls& fields, int k);
 
 // Zero-fills the buffer, composes message k from the fields and copies the
 // text into the buffer when it is shorter than the capacity (otherwise the

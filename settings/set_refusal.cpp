@@ -5,23 +5,32 @@
 #include "res/resource_ids.h"
 #include "settings/message_format.h"
 
-namespace {
+bool IsSafeMessageValue(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != ','; });
+}
 
-bool SafeInMessage(char c) { return c >= 0x20 && c <= 0x7E && c != ','; }
-
-}  // namespace
-
-std::string RefuseSet(IConfigControls& fields) {
-  if (fields.GetText(IDC_EDIT_REPORT_MODE).empty()) return "Load first";
+std::optional<SetRefusal> FindSetRefusal(IConfigControls& fields) {
+  if (fields.GetText(IDC_EDIT_REPORT_MODE).empty()) {
+    return SetRefusal{SetRefusal::Kind::NotLoaded, "Load first", IDC_EDIT_REPORT_MODE, 0};
+  }
   for (int k = 1; k <= kMessageCount; ++k) {
     for (const SettingsField& field : MessageFields(k)) {
-      const std::string value = fields.GetText(field.controlId);
-      if (!std::all_of(value.begin(), value.end(), SafeInMessage)) return std::string("Invalid character in ") + field.name;
+      if (!IsSafeMessageValue(fields.GetText(field.controlId))) {
+        return SetRefusal{SetRefusal::Kind::InvalidCharacter, std::string("Invalid character in ") + field.name,
+                          field.controlId, 0};
+      }
     }
   }
   for (int k = 1; k <= kMessageCount; ++k) {
     char text[kMessageCapacity];
-    if (ComposeMessage(fields, k, text, sizeof text) >= sizeof text) return "Message " + std::to_string(k) + " too long";
+    if (ComposeMessage(fields, k, text, sizeof text) >= sizeof text) {
+      return SetRefusal{SetRefusal::Kind::TooLong, "Message " + std::to_string(k) + " too long", 0, k};
+    }
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string RefuseSet(IConfigControls& fields) {
+  const std::optional<SetRefusal> refusal = FindSetRefusal(fields);
+  return refusal ? refusal->text : std::string();
 }

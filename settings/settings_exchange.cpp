@@ -107,6 +107,16 @@ unsigned SettingsExchange::ListedMessages() const {
   return listed_;
 }
 
+unsigned SettingsExchange::ConfirmedMessages() const {
+  std::lock_guard guard(lock_);
+  return confirmed_;
+}
+
+void SettingsExchange::SetConfirmedMessages(unsigned messages) {
+  std::lock_guard guard(lock_);
+  confirmed_ = messages;
+}
+
 void ShowState(SettingsExchange& exchange, const std::string& text) {
   exchange.dialog->WithControls([&](IConfigControls& fields) { fields.SetText(IDC_EDIT_STATE, text); });
 }

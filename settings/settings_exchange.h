@@ -64,6 +64,9 @@ class SettingsExchange {
   void ClearCapturedTexts();
   // The messages the last listing held (bit k-1 for message k).
   unsigned ListedMessages() const;
+  // The messages the last Set confirmed by their read-back, likewise.
+  unsigned ConfirmedMessages() const;
+  void SetConfirmedMessages(unsigned messages);
 
  private:
   static constexpr std::size_t kRxBufferSize = 4096;  // at most 4095 bytes and a zero
@@ -79,6 +82,7 @@ class SettingsExchange {
   char g_szFirmwareText[64] = {};
   char g_szImeiText[16] = {};
   unsigned listed_ = 0;
+  unsigned confirmed_ = 0;
 };
 
 // The State field (1071): the text of a wait's result ("OK", "ERROR", "Write

@@ -137,6 +137,7 @@ std::uint32_t SaveSettingsThread(std::shared_ptr<SettingsExchange> exchange) {
     }
   }
   ShowUnconfirmed(x, lastShown, confirmed, "Message %d not confirmed");
+  x.SetConfirmedMessages(confirmed);
   x.dialog->PostSaveDone();
   return 1;
 }

@@ -76,4 +76,38 @@ TEST(CommandLine, RecordsOptions) {
   }
 }
 
+TEST(CommandLine, ProfileOptions) {
+  CommandLine cl;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--simulate", "--profile", "line.ini"}, &cl, &error)) << error;
+  EXPECT_EQ(cl.profile, "line.ini");
+  EXPECT_FALSE(cl.IsHeadless());
+  ASSERT_NE(cl.ProfileFile(), nullptr);
+  EXPECT_EQ(*cl.ProfileFile(), "line.ini");
+
+  ASSERT_TRUE(ParseCommandLine({"--set-settings", "COM3", "line.ini", "--records", "a.db"}, &cl, &error)) << error;
+  EXPECT_EQ(cl.setSettings->first, "COM3");
+  EXPECT_EQ(cl.setSettings->second, "line.ini");
+  EXPECT_TRUE(cl.IsHeadless());
+  EXPECT_EQ(*cl.ProfileFile(), "line.ini") << "read before the run, as --profile is";
+
+  ASSERT_TRUE(ParseCommandLine({}, &cl, &error));
+  EXPECT_EQ(cl.ProfileFile(), nullptr);
+
+  const struct {
+    const char* legend;
+    std::vector<std::string> args;
+  } bad[] = {
+      {"no file", {"--profile"}},
+      {"no file after the port", {"--set-settings", "COM3"}},
+      {"two headless modes", {"--set-settings", "COM3", "a.ini", "--update-firmware", "COM3", "fw.bin"}},
+      {"a window's profile with a headless mode", {"--profile", "a.ini", "--set-settings", "COM3", "b.ini"}},
+      {"a window's profile with an export", {"--profile", "a.ini", "--records-export", "out.csv"}},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(ParseCommandLine(c.args, &cl, &error)) << c.legend;
+    EXPECT_FALSE(error.empty()) << c.legend;
+  }
+}
+
 }  // namespace

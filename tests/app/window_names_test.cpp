@@ -62,7 +62,8 @@ TEST(WindowNames, AreTheCaptionsWithNothingAppended) {
   ASSERT_NE(mkdtemp(home), nullptr);
   const pid_t program = Spawn({QZ_BUILD_DIR "/qz380test", "--simulate"},
                               {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", std::string("XDG_CONFIG_HOME=") + home,
-                               std::string("XDG_RUNTIME_DIR=") + home});
+                               std::string("XDG_RUNTIME_DIR=") + home,
+                               std::string("XDG_DATA_HOME=") + home});
   std::string tree;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -187,6 +187,9 @@ TEST(HeadlessUpdate, PortThatDoesNotOpenGivesItsCauseOnStandardError) {
   ASSERT_NE(dialout, nullptr);
   ASSERT_EQ(chown(name, 0, dialout->gr_gid), 0);
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);  // the image itself is readable for nobody
+  const std::string data = folder.Path() + "/data";  // and the unit records go where nobody may write
+  ASSERT_EQ(mkdir(data.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(data.c_str(), 0777), 0);
   const struct {
     mode_t mode;
     std::string cause;
@@ -198,7 +201,8 @@ TEST(HeadlessUpdate, PortThatDoesNotOpenGivesItsCauseOnStandardError) {
     ASSERT_EQ(chmod(name, c.mode), 0);
     const int exitCode = RunInFolder(folder.Path(),
                                      {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                      Qz380testPath(), "--update-firmware", name, "fw.bin"},
+                                      "/usr/bin/env", "XDG_DATA_HOME=" + data, Qz380testPath(), "--update-firmware",
+                                      name, "fw.bin"},
                                      &out, &errors);
     EXPECT_EQ(exitCode, 1) << c.cause;
     EXPECT_EQ(errors, "qz380test: " + std::string(name) + ": " + c.cause + "\n");

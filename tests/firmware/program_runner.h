@@ -10,7 +10,8 @@
 
 // Runs a program in a folder and returns its exit code (-1 when it did not
 // exit normally); its standard output goes to *output, its standard error to
-// *errors when given (else to the test's own).
+// *errors when given (else to the test's own). The folder is its data folder
+// too, so the tool's unit records of the run go to its records.sqlite there.
 inline int RunInFolder(const std::string& folder, const std::vector<std::string>& argv, std::string* output,
                        std::string* errors = nullptr) {
   int out[2], err[2] = {-1, -1};
@@ -23,6 +24,7 @@ inline int RunInFolder(const std::string& folder, const std::vector<std::string>
     for (int fd : {out[0], out[1], err[0], err[1]})
       if (fd >= 0) close(fd);
     if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "firmware/com_transfer_port.h"
 #include "firmware/transfer_result.h"
@@ -40,6 +41,11 @@ class FakeOwner : public IUpdateOwner {
   void SetStartAndScanEnabled(bool enabled) override {
     std::lock_guard guard(lock_);
     enables_.push_back(enabled);
+    endedBeforeEnabled_ = outcome_.has_value();
+  }
+  void UpdateEnded(const UpdateOutcome& outcome) override {
+    std::lock_guard guard(lock_);
+    outcome_ = outcome;
   }
   void ShowUpdateProgress(std::int32_t sent, std::int32_t total) override {
     std::lock_guard guard(lock_);
@@ -62,6 +68,11 @@ class FakeOwner : public IUpdateOwner {
     std::lock_guard guard(lock_);
     return progress_;
   }
+  // How the update ended, told before Start was enabled again; nothing otherwise.
+  std::optional<UpdateOutcome> Outcome() const {
+    std::lock_guard guard(lock_);
+    return endedBeforeEnabled_ ? outcome_ : std::nullopt;
+  }
 
  private:
   const std::string portText_;
@@ -70,6 +81,8 @@ class FakeOwner : public IUpdateOwner {
   std::vector<Status> logs_;
   std::vector<bool> enables_;
   std::vector<std::pair<std::int32_t, std::int32_t>> progress_;
+  std::optional<UpdateOutcome> outcome_;
+  bool endedBeforeEnabled_ = false;
 };
 
 const FakeOwner::Status kUpdating{"Updating ...\r", kBlue};
@@ -114,6 +127,14 @@ TEST_F(UpdateFlowTest, UpdatesTheTrackerOnTheSelectedPortAndShowsProgressSparing
   EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kSucceeded}));
   EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
   EXPECT_TRUE(owner.Logs().empty());
+  const std::optional<UpdateOutcome> outcome = owner.Outcome();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->port, "COM3");
+  EXPECT_EQ(outcome->imagePath, path);
+  EXPECT_GE(outcome->resultCode, 0);
+  EXPECT_EQ(outcome->resultText, "Update Succeed");
+  EXPECT_GT(outcome->seconds, 1.0) << "30 KiB at the line's rate";
+  EXPECT_LE(outcome->seconds, tookMs / 1000.0 + 0.1);
 
   const sim::LoadedImage loaded = tracker_->LoaderImage();
   EXPECT_TRUE(loaded.complete);
@@ -143,6 +164,9 @@ TEST_F(UpdateFlowTest, SilentTrackerFailsAfterTheHandshakeWait) {
   EXPECT_LT(ElapsedMs(start), 40000);
   EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
   EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
+  ASSERT_TRUE(owner.Outcome());
+  EXPECT_EQ(owner.Outcome()->resultCode, ERR_TIMEOUT);
+  EXPECT_EQ(owner.Outcome()->resultText, "Update Failed, Please Check COM Port or Device");
 }
 
 TEST_F(UpdateFlowTest, SecondUpdateWhileOneRunsFailsAloneAtOpen) {
@@ -179,15 +203,17 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
     std::string portText;
     std::string path;
     std::vector<FakeOwner::Status> logs;  // the cause, where one is known
+    std::int32_t code;                    // in the unit's record
   } cases[] = {
-      {"no port selected", "", image, {{"no port selected\r", kRed}}},
-      {"a port that does not exist", "COM99:", image, {{"/dev/ttyS98: no such device (unplugged?)\r", kRed}}},
+      {"no port selected", "", image, {{"no port selected\r", kRed}}, ERR_PORT},
+      {"a port that does not exist", "COM99:", image, {{"/dev/ttyS98: no such device (unplugged?)\r", kRed}},
+       ERR_PORT_NOT_FOUND},
       {"an image that does not exist", "COM3:", folder_.Path() + "/none.bin",
-       {{folder_.Path() + "/none.bin: No such file or directory\r", kRed}}},
+       {{folder_.Path() + "/none.bin: No such file or directory\r", kRed}}, ERR_SOURCE},
       {"a path longer than the window's buffer", "COM3:", folder_.Path() + "/" + std::string(300, 'p'),
-       {{"the image's path is longer than 259 bytes\r", kRed}}},
+       {{"the image's path is longer than 259 bytes\r", kRed}}, ERR_SOURCE},
       {"a path with a zero byte is not cut to a shorter one", "COM3:", image + std::string(1, '\0') + ".old",
-       {{"the image's path holds a zero byte\r", kRed}}},
+       {{"the image's path holds a zero byte\r", kRed}}, ERR_SOURCE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
@@ -198,6 +224,11 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
     EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
     EXPECT_EQ(owner.Logs(), c.logs);
     EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
+    ASSERT_TRUE(owner.Outcome());
+    EXPECT_EQ(owner.Outcome()->resultCode, c.code);
+    // The record's text carries the cause the log shows.
+    const std::string cause = c.logs.front().text.substr(0, c.logs.front().text.size() - 1);
+    EXPECT_EQ(owner.Outcome()->resultText, "Update Failed, Please Check COM Port or Device (" + cause + ")");
     platform::Sleep(20);
     EXPECT_EQ(tracker_->Received(), "");
   }
@@ -219,6 +250,9 @@ TEST_F(UpdateFlowTest, CablePulledDuringTheTransferFailsWithPortLost) {
   EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
   EXPECT_EQ(owner.Logs(), (std::vector<FakeOwner::Status>{{"Port lost\r", kRed}}));
   EXPECT_FALSE(tracker_->LoaderImage().complete);
+  ASSERT_TRUE(owner.Outcome());
+  EXPECT_LT(owner.Outcome()->resultCode, 0);
+  EXPECT_EQ(owner.Outcome()->resultText, "Update Failed, Please Check COM Port or Device (Port lost)");
 }
 
 }  // namespace

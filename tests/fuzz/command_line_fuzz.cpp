@@ -25,8 +25,9 @@ std::vector<std::string> Arguments(std::string_view bytes) {
 
 // The options that take values, and how many.
 const std::map<std::string, std::size_t> kValueCounts = {
-    {"--port", 1},    {"--update-firmware", 2}, {"--decode-nmea", 1}, {"--records", 1},
-    {"--station", 1}, {"--operator", 1},        {"--records-export", 1}, {"--since", 1},
+    {"--port", 1},     {"--update-firmware", 2}, {"--set-settings", 2},    {"--profile", 1}, {"--decode-nmea", 1},
+    {"--records", 1},  {"--station", 1},         {"--operator", 1},        {"--records-export", 1},
+    {"--since", 1},
 };
 
 // Every value given after --port is kept, as a port to list or as an alias.
@@ -67,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(KeepsEveryPort(args, cl), "every --port value is kept");
-  Require((cl.updateFirmware ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0) <= 1,
-          "an update, a decoding and an export never run together");
+  const int modes =
+      (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0);
+  Require(modes <= 1, "an update, a headless Set, a decoding and an export never run together");
+  Require(!(cl.profile && cl.IsHeadless()), "a profile for the window only goes with the window");
   for (const std::string& port : cl.ports) Require(!port.empty(), "a listed port has a name");
   std::map<std::string, std::string> aliases;
   for (const auto& [name, path] : cl.aliases) {
@@ -80,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& arg : args) CheckPortName(arg, aliases);
   for (const auto& [name, path] : cl.aliases) CheckPortName(name, aliases);
   if (cl.updateFirmware) CheckPortName(cl.updateFirmware->first, aliases);
+  if (cl.setSettings) CheckPortName(cl.setSettings->first, aliases);
   platform::ClearPortAliases();
   return 0;
 }

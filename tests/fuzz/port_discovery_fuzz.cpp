@@ -111,8 +111,8 @@ void FollowAndCheck(ProlificPorts& discovery, const std::vector<FakeUsbTree::Por
 
   Require(list.items == expected,
           "the cable entries are the cables attached now, new ones on top of those that stay, the rest untouched");
-  for (std::size_t i = 0; i < block; ++i)
-    Require(list.toolTips[static_cast<std::size_t>(top) + i] == attachedNow(list.items[static_cast<std::size_t>(top) + i])->toolTip,
+  for (std::size_t i = static_cast<std::size_t>(top); i < static_cast<std::size_t>(top) + block; ++i)
+    Require(list.toolTips[i] == attachedNow(list.items[i])->toolTip,
             "a cable's tooltip is its stable name, or its USB identity without one");
   const bool selectionWent = selectedIndex >= top && selectedIndex < top + static_cast<int>(oldBlock) &&
                              std::find(stayed.begin(), stayed.end(), selectedBefore) == stayed.end();

@@ -2,7 +2,7 @@
 // it, at read boundaries the fuzzer chooses, with the line dispatch and the NMEA parsers
 // behind it. Where the reads fall must not lose, repeat or change a line, nor
 // change the GPS status; each line is logged blue exactly when its checksum is
-// good; every text stays within its field.
+// good, a stored GPRS password never; every text stays within its field.
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -102,6 +102,42 @@ bool HasGoodChecksum(std::string_view line) {
   return error == std::errc() && end == first + 2 && given == sum;
 }
 
+// The header line of a stored settings message 3 in a listing or a read.
+bool IsMessage3Header(std::string_view line) {
+  return (line.starts_with("+CMGL:") || line.starts_with("+CMGR:")) && line.find("\"+3\"") != std::string_view::npos;
+}
+
+// `logged` is `sent` with its fourth comma-separated field, up to the next
+// comma or line end, shown as "***"; a line with fewer fields stays as it was.
+bool ShowsPasswordHidden(std::string_view sent, std::string_view logged) {
+  std::size_t field = 0;
+  for (int comma = 0; comma < 3 && field != std::string_view::npos; ++comma) {
+    field = sent.find(',', field);
+    if (field != std::string_view::npos) ++field;
+  }
+  if (field == std::string_view::npos) return logged == sent;
+  const std::size_t after = sent.find_first_of(",\r\n", field);
+  const std::string_view rest = after == std::string_view::npos ? std::string_view() : sent.substr(after);
+  return logged.substr(0, field) == sent.substr(0, field) && logged.substr(field) == std::string("***").append(rest);
+}
+
+// Each line is logged as it was sent, except that the line after a message 3
+// header, the stored text with its GPRS password, shows the password as
+// "***". Only lines that are no sentence count as that header and that text.
+bool LoggedAsSent(const std::vector<std::string>& sent, const std::vector<std::string>& logged) {
+  if (sent.size() != logged.size()) return false;
+  bool passwordNext = false;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (HasGoodChecksum(sent[i])) {
+      if (logged[i] != sent[i]) return false;
+      continue;
+    }
+    if (passwordNext ? !ShowsPasswordHidden(sent[i], logged[i]) : logged[i] != sent[i]) return false;
+    passwordNext = IsMessage3Header(sent[i]);
+  }
+  return true;
+}
+
 template <std::size_t N>
 bool Fits(const char (&text)[N]) {
   return ::strnlen(text, N) < N;
@@ -138,14 +174,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StatusJsonWriter chosenJson, wholeJson;
   Require(chosenJson.Line("", chosen.gps.Snapshot()) == wholeJson.Line("", whole.gps.Snapshot()),
           "the GPS status does not depend on where the reads fall");
+  for (const FakeDialog::Log& log : chosen.dialog.logs)
+    Require(log.colour == kBlue ? HasGoodChecksum(log.text) : log.colour == kGreen,
+            "a line is blue when its checksum is good, green otherwise");
   // Lines shorter than the buffer arrive whole; a longer one is dropped in
   // pieces of the buffer's size.
-  if (AllShorterThan(stream, ReceiveBuffer::kMaxData))
-    Require(lines == StreamLines(stream), "every line is handled once, as it was sent");
-
-  for (const FakeDialog::Log& log : chosen.dialog.logs) {
-    Require(log.colour == (HasGoodChecksum(log.text) ? kBlue : kGreen),
-            "a line is blue exactly when its checksum is good");
+  if (AllShorterThan(stream, ReceiveBuffer::kMaxData)) {
+    const std::vector<std::string> sent = StreamLines(stream);
+    Require(LoggedAsSent(sent, lines), "every line is handled once, as it was sent, a stored GPRS password hidden");
+    for (std::size_t i = 0; i < sent.size(); ++i)
+      Require(chosen.dialog.logs[i].colour == (HasGoodChecksum(sent[i]) ? kBlue : kGreen),
+              "a line is blue exactly when its checksum is good");
   }
   for (const auto& [id, text] : chosen.dialog.boxes)
     Require(text.size() <= 63, "a box text holds at most 63 characters");

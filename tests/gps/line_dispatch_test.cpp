@@ -74,6 +74,30 @@ TEST_F(LineDispatchTest, LinesThatAreNoGoodSentenceAreLoggedGreenAndChangeNothin
   }
 }
 
+// The configuration dialog's late answers reach the session log: a stored
+// message 3 carries the GPRS password as its fourth field.
+TEST_F(LineDispatchTest, StoredMessage3ShowsNoPasswordInTheLog) {
+  const struct {
+    const char* legend;
+    std::string received;
+    std::string logged;  // the line after the header
+  } cases[] = {
+      {"a listing's message 3", "\r\n+CMGL: 3,\"STO UNSENT\",\"+3\",,\r\n5000,net.example,tracker,s3cret,8.8.8.8,,\r\n",
+       "5000,net.example,tracker,***,8.8.8.8,,\r"},
+      {"a read of message 3, the password last", "+CMGR: \"STO UNSENT\",\"+3\",\r\n,,,s3cret\r\n", ",,,***\r"},
+      {"another message is logged as it came", "+CMGR: \"STO UNSENT\",\"+2\",\r\n5551,5552,5553,s4,,,,\r\n",
+       "5551,5552,5553,s4,,,,\r"},
+      {"a text with fewer fields", "+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,apn\r\n", "5000,apn\r"},
+  };
+  for (const auto& c : cases) {
+    FakeDialog fresh;
+    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
+    ASSERT_GE(fresh.logs.size(), 2u) << c.legend;
+    EXPECT_EQ(fresh.logs.back(), (FakeDialog::Log{c.logged, kGreen})) << c.legend;
+  }
+}
+
 TEST_F(LineDispatchTest, ChecksumInLowerCaseIsValid) {
   const std::string gsa = "$GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95*0d\r";
   Dispatch(gsa + "\n");

@@ -1,6 +1,7 @@
 #include "records/file_digest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -21,6 +22,9 @@ TEST(FileDigest, SizeAndSha256OfTheImage) {
   EXPECT_EQ(empty->size, 0);
   EXPECT_EQ(empty->sha256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_FALSE(records::DigestFile(folder / "missing.bin"));
+  EXPECT_FALSE(records::DigestFile(folder.Path())) << "a folder";
+  ASSERT_EQ(mkfifo((folder / "pipe.bin").c_str(), 0600), 0);
+  EXPECT_FALSE(records::DigestFile(folder / "pipe.bin")) << "a named pipe, at once rather than waiting for a writer";
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ struct CheckResult {
 };
 
 // Runs one check the way its callers do: flags set, own thread, bounded wait.
-CheckResult RunCheck(sim::AnswerMode mode, bool skip) {
+// With `answer`, it is Start's check, which keeps the answer heard.
+CheckResult RunCheck(sim::AnswerMode mode, bool skip, std::string* answer = nullptr) {
   sim::TrackerOptions options;
   options.answerMode = mode;
   sim::SimTracker tracker(options);
@@ -26,8 +27,13 @@ CheckResult RunCheck(sim::AnswerMode mode, bool skip) {
   g_bDeviceFound = false;
   g_bSkipDeviceCheck = skip;
   auto start = std::chrono::steady_clock::now();
-  auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
-  EXPECT_TRUE(check->Wait(60000));
+  if (answer != nullptr) {
+    EXPECT_EQ(CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, answer),
+              g_bDeviceFound);
+  } else {
+    auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
+    EXPECT_TRUE(check->Wait(60000));
+  }
   CheckResult result{g_bDeviceFound, ElapsedMs(start), ""};
   platform::Sleep(20);
   result.sent = tracker.Received();
@@ -71,6 +77,32 @@ TEST(DeviceCheck, ChattyTrackerCannotHoldTheCheckPastItsBound) {
   CheckResult r = RunCheck(sim::AnswerMode::Chatty, false);
   EXPECT_FALSE(r.found);
   EXPECT_LT(r.elapsedMs, 15000) << "bounded drains end the check well inside the caller's 60 s wait";
+}
+
+// Start's check always talks to the tracker, and keeps the answer it heard for the unit's record.
+TEST(DeviceCheck, StartsCheckKeepsTheModulesAnswer) {
+  for (sim::AnswerMode mode : {sim::AnswerMode::Prompt, sim::AnswerMode::Silent}) {
+    std::string answer;
+    const CheckResult r = RunCheck(mode, true, &answer);
+    EXPECT_EQ(r.found, mode == sim::AnswerMode::Prompt);
+    EXPECT_EQ(r.sent.substr(0, 4), "ati\r") << "the skip flag was cleared";
+    EXPECT_EQ(ModuleIdentityOf(answer), r.found ? "SIEMENS\r\nMC55i\r\nREVISION 03.02" : "");
+  }
+}
+
+TEST(DeviceCheck, ModuleIdentityIsTheAnswerBetweenEchoAndOk) {
+  const struct {
+    const char* legend;
+    const char* answer;
+    const char* identity;
+  } cases[] = {
+      {"marked, with the echo", "GSMATResp!\r\nati\r\r\nSIEMENS\r\nMC55i\r\nREVISION 03.02\r\n\r\nOK\r\n",
+       "SIEMENS\r\nMC55i\r\nREVISION 03.02"},
+      {"neither marker nor echo", "\r\nSIEMENS\r\nTC35\r\n\r\nOK\r\n", "SIEMENS\r\nTC35"},
+      {"what follows OK is another's", "ati\r\r\nSIEMENS\r\nOK\r\nKey INT\r\n", "SIEMENS"},
+      {"nothing heard", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModuleIdentityOf(c.answer), c.identity) << c.legend;
 }
 
 }  // namespace

@@ -167,9 +167,11 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
   EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000)) << "set right after the log line";
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567") << "the trimmed label";
 
-  scanner_->Scan("354043051234560");
-  ASSERT_TRUE(LogHas("ERROR !!!"));
-  EXPECT_EQ(ColouredLog().back(), "ERROR !!!|#ff0000");
+  scanner_->Scan("354043051234560");  // its check digit is wrong, too
+  ASSERT_TRUE(LogHas("label check digit wrong"));
+  const std::vector<std::string> lines = ColouredLog();
+  EXPECT_EQ(lines[lines.size() - 2], "ERROR !!!|#ff0000");
+  EXPECT_EQ(lines.back(), "label check digit wrong: misread?|#ff0000");
   EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
 }
 
@@ -336,6 +338,23 @@ TEST_F(SessionTest, EscEndsTheDialogAndEveryWorkerWithinHalfASecond) {
     EXPECT_TRUE(WaitUntil([&] { return link.expired(); }, 500)) << c.legend << ": a worker still runs";
     EXPECT_LT(ElapsedMs(start), 500) << c.legend;
   }
+}
+
+// Stop and Start wait with served waits, which let the event loop run: a
+// second Stop from within them (a lost port's posted end of the session, a
+// click that slipped through) must not run inside the first one.
+TEST_F(SessionTest, StopIsNotStartedAgainFromWithinItsOwnWaits) {
+  Open();
+  StartSession();
+  int clicks = 0;
+  TestUiCalls().SetWaitHooks({[&] {
+                                if (clicks++ == 0) Click(IDC_BTN_START);
+                              },
+                              nullptr, nullptr});
+  Click(IDC_BTN_START);
+  TestUiCalls().SetWaitHooks({});
+  EXPECT_GE(clicks, 1) << "the hook ran";
+  ExpectIdle();
 }
 
 TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {

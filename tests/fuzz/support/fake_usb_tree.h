@@ -161,8 +161,9 @@ class FakeUsbTree {
         const auto layout = static_cast<TtyLayout>(input.ChoiceBelow(4));
         const bool reported = AddTty(folder / interface, tty.name, layout) && tty.valid && own && device &&
                               (layout == TtyLayout::Converter || layout == TtyLayout::ModemClass);
-        if (reported)
-          ports_.push_back({{vendor.value, product.value, serial.value, tty.name, ""}, vendor.prolific && product.prolific});
+        if (!reported) continue;
+        const bool prolific = vendor.prolific && product.prolific;
+        ports_.push_back({{vendor.value, product.value, serial.value, tty.name, ""}, prolific});
       }
     }
   }

@@ -1,0 +1,226 @@
+#include "settings/settings_profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "res/resource_ids.h"
+#include "res/settings_template.h"
+#include "settings/field_texts.h"
+#include "settings/message_format.h"
+#include "settings/set_refusal.h"
+
+namespace {
+
+// A section of the template: its header line and its keys in order. Section 0
+// is the device's; section k (1 to 4) holds the keys of message k.
+struct TemplateSection {
+  std::string_view header;
+  std::vector<std::string_view> keys;
+};
+
+// Calls line(text) for each line of the text, without its line end (LF, or CR
+// LF); a last line without a line end counts too.
+template <typename Line>
+void ForEachLine(std::string_view text, Line line) {
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view one = text.substr(0, end);
+    if (one.ends_with('\r')) one.remove_suffix(1);
+    line(one);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+}
+
+bool IsHeader(std::string_view line) { return line.starts_with('[') && line.ends_with(']'); }
+
+const std::vector<TemplateSection>& TemplateSections() {
+  static const std::vector<TemplateSection> sections = [] {
+    std::vector<TemplateSection> all;
+    ForEachLine(SettingsFileTemplate(), [&](std::string_view line) {
+      if (IsHeader(line)) {
+        all.push_back({line, {}});
+      } else {
+        all.back().keys.push_back(line.substr(0, line.find('=')));
+      }
+    });
+    return all;
+  }();
+  return sections;
+}
+
+// The control that holds the value of key `index` of section `section`; 0 for the device's key.
+int ControlOf(std::size_t section, std::size_t index) {
+  return section == 0 ? 0 : MessageFields(static_cast<int>(section))[index].controlId;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<SettingsProfile> ParseProfile(std::string_view text, const std::string& name, std::string* error) {
+  const std::vector<TemplateSection>& sections = TemplateSections();
+  int number = 0;  // of the line being read
+  std::string problem;
+  auto fail = [&](int line, const std::string& what) {
+    *error = name + ":" + std::to_string(line) + ": " + what;
+    return std::nullopt;
+  };
+  // Where each section and each key stood; 0 while not seen.
+  std::vector<int> sectionLine(sections.size(), 0);
+  std::vector<std::vector<int>> keyLine;
+  for (const TemplateSection& s : sections) keyLine.emplace_back(s.keys.size(), 0);
+  std::map<int, int> lineOfControl;
+  SettingsProfile profile;
+  int current = -1;
+  int problemLine = 0;
+  ForEachLine(text, [&](std::string_view line) {
+    ++number;
+    if (!problem.empty() || line.empty()) return;
+    const auto fault = [&](std::string what) {
+      problem = std::move(what);
+      problemLine = number;
+    };
+    if (IsHeader(line)) {
+      current = -1;
+      for (std::size_t s = 0; s < sections.size(); ++s) {
+        if (sections[s].header == line) current = static_cast<int>(s);
+      }
+      if (current < 0) return fault("unknown section");
+      if (sectionLine[current] != 0) return fault("section " + std::string(line) + " given twice");
+      sectionLine[current] = number;
+      return;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return fault("neither a [section] nor a key=value line");
+    if (current < 0) return fault("a key=value line before any section");
+    const TemplateSection& section = sections[current];
+    const std::string_view key = line.substr(0, equals);
+    std::size_t index = 0;
+    while (index < section.keys.size() && section.keys[index] != key) ++index;
+    if (index == section.keys.size()) return fault("unknown key in " + std::string(section.header));
+    if (keyLine[current][index] != 0) return fault(Quoted(key) + " given twice");
+    keyLine[current][index] = number;
+    if (const int control = ControlOf(current, index); control != 0) {
+      profile.values[control] = std::string(line.substr(equals + 1));
+      lineOfControl[control] = number;
+    }
+  });
+  if (!problem.empty()) return fail(problemLine, problem);
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    if (sectionLine[s] == 0) return fail(std::max(number, 1), "missing section " + std::string(sections[s].header));
+    for (std::size_t i = 0; i < sections[s].keys.size(); ++i) {
+      if (keyLine[s][i] == 0) {
+        return fail(sectionLine[s], std::string(sections[s].header) + " lacks " + Quoted(sections[s].keys[i]));
+      }
+    }
+  }
+  // What a Set would refuse, at the line of the field or of the message's section.
+  FieldTexts fields;
+  for (const auto& [control, value] : profile.values) fields.SetText(control, value);
+  if (const std::optional<SetRefusal> refusal = FindSetRefusal(fields)) {
+    switch (refusal->kind) {
+      case SetRefusal::Kind::NotLoaded:
+        return fail(lineOfControl[refusal->controlId], "Report mode is empty, which a Set refuses (\"Load first\")");
+      case SetRefusal::Kind::InvalidCharacter:
+        return fail(lineOfControl[refusal->controlId], refusal->text);
+      case SetRefusal::Kind::TooLong:
+        return fail(sectionLine[static_cast<std::size_t>(refusal->message)], refusal->text);
+    }
+  }
+  return profile;
+}
+
+std::optional<SettingsProfile> ReadProfile(const std::string& path, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    *error = path + ": cannot be read";
+    return std::nullopt;
+  }
+  return ParseProfile(text, path, error);
+}
+
+std::string ProfileText(const SettingsProfile& profile) {
+  const std::vector<TemplateSection>& sections = TemplateSections();
+  std::string text;
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    text.append(sections[s].header).append("\r\n");
+    for (std::size_t i = 0; i < sections[s].keys.size(); ++i) {
+      text.append(sections[s].keys[i]).append("=");
+      const auto value = profile.values.find(ControlOf(s, i));
+      if (value != profile.values.end()) text.append(value->second);
+      text.append("\r\n");
+    }
+  }
+  return text;
+}
+
+bool WriteProfile(const std::string& path, const SettingsProfile& profile, std::string* error) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    *error = path + ": cannot be written (" + std::strerror(errno) + ")";
+    return false;
+  }
+  // mkstemp makes the file 0600 less what the umask takes away; the mode is made exact.
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, ProfileText(profile)) && ::fsync(fd) == 0;
+  int cause = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    cause = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    cause = errno;
+  }
+  if (ok) return true;
+  ::unlink(temporary.c_str());
+  *error = path + ": cannot be written (" + std::strerror(cause) + ")";
+  return false;
+}
+
+SettingsProfile ProfileOfFields(IConfigControls& fields) {
+  SettingsProfile profile;
+  for (int k = 1; k <= kMessageCount; ++k) {
+    for (const SettingsField& field : MessageFields(k)) {
+      profile.values[field.controlId] = fields.GetText(field.controlId);
+    }
+  }
+  return profile;
+}
+
+void ApplyProfile(IConfigControls& fields, const SettingsProfile& profile) {
+  for (int k = 1; k <= kMessageCount; ++k) {
+    for (int control : GroupClearedControls(k)) fields.SetText(control, {});
+    for (const SettingsField& field : MessageFields(k)) {
+      const auto value = profile.values.find(field.controlId);
+      fields.SetText(field.controlId, value != profile.values.end() ? value->second : std::string());
+    }
+  }
+  SyncChoiceLists(fields);
+}

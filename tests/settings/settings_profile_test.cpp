@@ -1,0 +1,194 @@
+#include "settings/settings_profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "res/resource_ids.h"
+#include "settings/message_format.h"
+#include "tests/settings/fake_config.h"
+#include "tests/settings/sample_profile.h"
+
+namespace {
+
+std::optional<SettingsProfile> Parse(const std::string& text, std::string* error) {
+  return ParseProfile(text, "p.ini", error);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char path[] = "/tmp/qz-profile-XXXXXX";
+    path_ = mkdtemp(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST(SettingsProfile, IsWrittenInTheTemplatesFormByteForByte) {
+  std::string error;
+  const auto fromTemplate = Parse(std::string(SettingsFileTemplate()), &error);
+  ASSERT_TRUE(fromTemplate) << error;
+  EXPECT_EQ(ProfileText(*fromTemplate), SettingsFileTemplate()) << "the template's own values";
+  EXPECT_EQ(fromTemplate->values.size(), 31u);
+  EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_PARK_TIME), "60");
+  EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_SLEEP_RETURN_TIMES), "0")
+      << "\"Sleep retrun times\" as the template spells it";
+
+  const auto sample = Parse(SampleProfileText(), &error);
+  ASSERT_TRUE(sample) << error;
+  EXPECT_EQ(sample->values.at(IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ") << "values exactly as typed";
+  EXPECT_EQ(sample->values.at(IDC_EDIT_GPRS_DNS1), "");
+  EXPECT_EQ(ProfileText(*sample), SampleProfileText());
+
+  const auto device = Parse(WithLine(SampleProfileText(), "DEVICE=", "DEVICE=QZ381"), &error);
+  ASSERT_TRUE(device) << error;
+  EXPECT_EQ(*device, *sample) << "the device key is no setting";
+  EXPECT_EQ(ProfileText(*device), SampleProfileText()) << "and is written empty";
+}
+
+TEST(SettingsProfile, ReadsOtherLineEndsAndOrders) {
+  std::string error;
+  const auto sample = Parse(SampleProfileText(), &error);
+  ASSERT_TRUE(sample) << error;
+  std::string lf = SampleProfileText();
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  const std::string fourth = "[MESSAGE 4]\r\nGPRS server address=203.0.113.10\r\n";
+  std::string reordered = SampleProfileText();
+  reordered.erase(reordered.find(fourth));
+  const struct {
+    const char* legend;
+    std::string text;
+  } cases[] = {
+      {"LF line ends, as an editor may save them", lf},
+      {"empty lines between the sections", WithLine(SampleProfileText(), "[MESSAGE 2]", "\r\n\r\n[MESSAGE 2]")},
+      {"the sections and keys in another order", fourth + WithLine(reordered, "GPRS apn=", "") +
+                                                     "GPRS apn=internet.example\r\n"},
+      {"no line end after the last line", SampleProfileText().substr(0, SampleProfileText().size() - 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const auto read = Parse(c.text, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, *sample);
+  }
+}
+
+TEST(SettingsProfile, RefusesAnythingButTheTemplatesKeysAndValuesASetTakes) {
+  const std::string sample = SampleProfileText();
+  std::string noFourth = sample;
+  noFourth.erase(noFourth.find("[MESSAGE 4]"));
+  const struct {
+    const char* legend;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"an unknown key", WithLine(sample, "Echo=", "Echo=0\r\nColour=red"), "p.ini:21: unknown key in [MESSAGE 1]"},
+      {"a space before the equals sign", WithLine(sample, "GPRS apn=", "GPRS apn =x"),
+       "p.ini:31: unknown key in [MESSAGE 3]"},
+      {"the key spelt otherwise than the template spells it", WithLine(sample, "Sleep retrun", "Sleep return times=0"),
+       "p.ini:11: unknown key in [MESSAGE 1]"},
+      {"a key of another section", WithLine(sample, "GPRS port=", "Echo=0"), "p.ini:30: unknown key in [MESSAGE 3]"},
+      {"a missing section", noFourth, "p.ini:35: missing section [MESSAGE 4]"},
+      {"a missing key", WithLine(sample, "GPRS dns2=", ""), "p.ini:29: [MESSAGE 3] lacks \"GPRS dns2\""},
+      {"a key twice", WithLine(sample, "GPRS apn=", "GPRS apn=a\r\nGPRS apn=b"), "p.ini:32: \"GPRS apn\" given twice"},
+      {"a section twice", sample + "[MESSAGE 2]\r\n", "p.ini:38: section [MESSAGE 2] given twice"},
+      {"an unknown section", WithLine(sample, "[MESSAGE 4]", "[MESSAGE 5]"), "p.ini:36: unknown section"},
+      {"a line that is neither", WithLine(sample, "GPRS dns1=", "GPRS dns1 8.8.8.8"),
+       "p.ini:34: neither a [section] nor a key=value line"},
+      {"a key before any section", "Echo=0\r\n" + sample, "p.ini:1: a key=value line before any section"},
+      {"an empty file", "", "p.ini:1: missing section [QZ DEVICE SETTING]"},
+      {"a comma, which a Set refuses", WithLine(sample, "GPRS apn=", "GPRS apn=a,b"),
+       "p.ini:31: Invalid character in GPRS apn"},
+      {"a control character in the password", WithLine(sample, "GPRS user password=", "GPRS user password=pw\x1B"),
+       "p.ini:33: Invalid character in GPRS user password"},
+      {"a byte outside ASCII", WithLine(sample, "User name=", "User name=caf\xC3\xA9"),
+       "p.ini:12: Invalid character in User name"},
+      {"no report mode", WithLine(sample, "Report mode=", "Report mode="),
+       "p.ini:14: Report mode is empty, which a Set refuses (\"Load first\")"},
+      {"a message too long, at its section", WithLine(sample, "GPRS apn=", "GPRS apn=" + std::string(130, 'a')),
+       "p.ini:29: Message 3 too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    std::string error;
+    EXPECT_FALSE(Parse(c.text, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error.find("pw-Secret"), std::string::npos) << "a line's text is never repeated";
+  }
+  std::string error;
+  EXPECT_FALSE(ReadProfile("/tmp/qz-no-such-profile.ini", &error));
+  EXPECT_EQ(error, "/tmp/qz-no-such-profile.ini: No such file or directory");
+}
+
+TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
+  TempDir folder;
+  std::string error;
+  const auto sample = Parse(SampleProfileText(), &error);
+  ASSERT_TRUE(sample) << error;
+  const std::string path = folder / "line-3.ini";
+  std::ofstream(path) << "an older profile";
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  const mode_t mask = umask(0);  // a lax umask does not widen it
+  const bool written = WriteProfile(path, *sample, &error);
+  umask(mask);
+  ASSERT_TRUE(written) << error;
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadAll(path), SampleProfileText());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
+
+  EXPECT_FALSE(WriteProfile(folder / "missing/p.ini", *sample, &error));
+  EXPECT_EQ(error, folder / "missing/p.ini" + ": cannot be written (No such file or directory)");
+}
+
+TEST(SettingsProfile, ApplyingSetsEveryFieldAndTheListsFollow) {
+  std::string error;
+  const auto sample = Parse(SampleProfileText(), &error);
+  ASSERT_TRUE(sample) << error;
+  FakeControls fields;
+  ApplyLoadDefaults(fields);  // a value in many fields that the profile leaves empty or changes
+  fields.texts[IDC_EDIT_GPRS_DNS1] = "9.9.9.9";
+  fields.texts[IDC_COMBO_REPORT_MODE] = "typed";
+  ApplyProfile(fields, *sample);
+  EXPECT_EQ(ProfileOfFields(fields), *sample) << "every field, empty ones included";
+  EXPECT_EQ(fields.texts[IDC_EDIT_SLEEP_TIME], "60");
+  EXPECT_EQ(fields.texts[IDC_EDIT_GPRS_DNS1], "");
+  EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_MODE), 5) << "Motion: mode 16";
+  EXPECT_EQ(fields.Enabled(IDC_EDIT_PARK_TIME), "on") << "and its rules";
+  EXPECT_EQ(fields.Enabled(IDC_COMBO_SOS_REPORT_METHOD), "off");
+  EXPECT_EQ(fields.Row(IDC_COMBO_TIME_ZONE), 22) << "+5.45";
+  EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_METHOD), 3);
+  EXPECT_EQ(fields.Row(IDC_COMBO_SOS_REPORT_METHOD), 3);
+
+  FakeControls unknownMode;
+  unknownMode.texts[IDC_COMBO_REPORT_MODE] = "SMS Period: mode 1";
+  SettingsProfile seven = *sample;
+  seven.values[IDC_EDIT_REPORT_MODE] = "7";
+  ApplyProfile(unknownMode, seven);
+  EXPECT_EQ(unknownMode.texts[IDC_COMBO_REPORT_MODE], "") << "a mode no row has leaves the list empty, as Load does";
+}
+
+}  // namespace
