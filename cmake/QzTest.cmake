@@ -1,11 +1,12 @@
 include(GoogleTest)
 
-# qz_add_test(NAME [QT] SOURCES src... LIBS lib...): one GoogleTest program whose
-# tests CTest runs one per process, headless. QT gives it a QApplication and
-# the worker-to-dialog calls (tests/support/qt_test_env.h), and QTest's input
-# events.
+# qz_add_test(NAME [QT] [LABELS label...] SOURCES src... LIBS lib...): one
+# GoogleTest program whose tests CTest runs one per process, headless. QT gives
+# it a QApplication and the worker-to-dialog calls (tests/support/qt_test_env.h),
+# and QTest's input events. LABELS marks its tests; "threaded" ones also run
+# under ThreadSanitizer.
 function(qz_add_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE QZ_BUILD_DIR="${PROJECT_BINARY_DIR}" QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -17,6 +18,6 @@ function(qz_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120 LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 30)
 endfunction()
