@@ -264,6 +264,7 @@ class CMainDlg : public QDialog, private IPortList {
   // How the running session ends when Stop runs: by Stop itself unless the
   // window closes or the port is lost.
   records::SessionEnd sessionEnd_ = records::SessionEnd::Stop;
+  bool sessionChanging_ = false;  // within OnStart, Start or Stop
   std::optional<SettingsProfile> settingsProfile_;
   std::function<void(CConfigDlg&)> configSetup_;
 };

@@ -1,4 +1,5 @@
 // The device session: Start and Stop, the session controls, the scanner port.
+#include <QScopedValueRollback>
 #include <cstring>
 #include <utility>
 
@@ -25,6 +26,11 @@ void LogFailure(CMainDlg& dialog, const char* failure, const std::string& cause)
 }  // namespace
 
 void CMainDlg::OnStart() {
+  // Start and Stop wait for workers with served waits, in which the event loop
+  // runs: a second Start or Stop from there (the reader's posted end of a lost
+  // session) would work on the port the first is still using.
+  if (sessionChanging_) return;
+  const QScopedValueRollback changing(sessionChanging_, true);
   g_bSkipDeviceCheck = false;
   m_receiverType = RECEIVER_UNKNOWN;
   if (!m_hComPort) {
@@ -122,7 +128,7 @@ void CMainDlg::OpenScannerPort() {
 
 // The unit went with its port: a later update outside a session is not its.
 void CMainDlg::OnPortLost(const PortHandle& port) {
-  if (m_hComPort != port || !m_hReaderThread) return;
+  if (sessionChanging_ || m_hComPort != port || !m_hReaderThread) return;
   sessionEnd_ = records::SessionEnd::PortLost;
   OnStart();
   state_->recorder->ForgetLastSession();

@@ -3,8 +3,9 @@ include(GoogleTest)
 # qz_add_test(NAME [QT] [LABELS label...] SOURCES src... LIBS lib...): one
 # GoogleTest program whose tests CTest runs one per process, headless. QT gives
 # it a QApplication and the worker-to-dialog calls (tests/support/qt_test_env.h),
-# and QTest's input events. LABELS marks its tests (pty, fork and sysfs for
-# what only Linux has).
+# and QTest's input events. LABELS marks its tests: "threaded" ones also run
+# under ThreadSanitizer; pty, fork and sysfs mark those that need what only
+# Linux has.
 function(qz_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

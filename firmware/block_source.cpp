@@ -13,7 +13,13 @@ std::int32_t CFileBlockSource::Read(void* buffer, std::int32_t maxCount) {
 
   const std::int32_t wanted = std::min(maxCount, size - sent);
   const std::size_t count = wanted > 0 ? std::fread(buffer, 1, static_cast<std::size_t>(wanted), file) : 0;
-  if (count == 0) return sent == size ? 0 : ERR_SOURCE;
+  if (count == 0) {
+    if (sent != size) return ERR_SOURCE;
+    // More bytes past the size taken at the start mean the file was rewritten
+    // while it went out: the tracker got pieces of two images, and without the
+    // end of the batch it does not take them.
+    return std::fgetc(file) == EOF ? 0 : ERR_SOURCE;
+  }
   sent += static_cast<std::int32_t>(count);
   return static_cast<std::int32_t>(count);
 }

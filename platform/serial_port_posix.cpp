@@ -83,12 +83,15 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Port
   };
   int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(ErrorForOpen(errno), errno);
-  // flock refuses a second holder even for root, which TIOCEXCL does not.
+  // flock refuses a second holder even for root, but only one that asks for
+  // the lock too; TIOCEXCL also keeps out a program that takes no lock (a
+  // terminal program, a modem prober), though not root.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
     return fail(PortError::AccessDenied, err);
   }
+  ::ioctl(fd, TIOCEXCL);  // no terminal (a plain file) has no such mode: nothing to keep out
   int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     const int err = errno;
@@ -110,7 +113,10 @@ void SerialPort::Close() {
   [[maybe_unused]] auto n = ::write(device_->wakeFd, &one, sizeof one);
   std::unique_lock guard(lock_);
   if (device_->fd >= 0) {
-    ::close(device_->fd);  // also releases the exclusive lock
+    // The exclusive mode stays with the terminal while anyone else holds it
+    // open (a pseudo-terminal's other side), so it is given back first.
+    ::ioctl(device_->fd, TIOCNXCL);
+    ::close(device_->fd);  // also releases the lock
     device_->fd = -1;
   }
 }

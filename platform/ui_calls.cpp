@@ -113,8 +113,9 @@ void UiCalls::ServePending() {
 
 std::uint32_t UiCalls::WaitServing(Event* const* events, std::size_t count, std::uint32_t milliseconds) {
   using Clock = std::chrono::steady_clock;
+  // Rounded up, so the wait never ends before its time.
   const auto msUntil = [](Clock::time_point when) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
     return static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0));
   };
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);

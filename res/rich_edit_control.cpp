@@ -33,6 +33,8 @@ RichEditControl::RichEditControl(QWidget* parent) : QTextEdit(parent) {
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   document()->setDocumentMargin(1);  // the status box is only two lines high
   document()->setUndoRedoEnabled(false);  // a read-only pane: nothing to undo, and no copy of what is trimmed
+  selection_ = QTextCursor(document());
+  selectionFormat_ = currentCharFormat();
 }
 
 long RichEditControl::StreamIn(std::uint32_t format, EDITSTREAM& stream) {
@@ -44,12 +46,12 @@ long RichEditControl::StreamIn(std::uint32_t format, EDITSTREAM& stream) {
     if (stream.dwError != 0 || got <= 0) break;
     bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(std::min(got, kStreamChunk)));
   }
-  QTextCursor cursor = textCursor();
+  QTextCursor cursor = selection_;
   if (!(format & SFF_SELECTION)) cursor.select(QTextCursor::Document);
-  const QTextCharFormat charFormat = currentCharFormat();
   const QString text = TextFromBytes(bytes);
-  cursor.insertText(text, charFormat);
-  setTextCursor(cursor);
+  cursor.insertText(text, selectionFormat_);
+  selection_ = cursor;
+  if (!textCursor().hasSelection()) setTextCursor(cursor);  // the caret follows, unless the user is selecting
   TrimOldestLines();
   ScrollToShow(cursor, text.endsWith('\n'));
   return static_cast<long>(bytes.size());
@@ -76,10 +78,7 @@ void RichEditControl::ScrollToShow(QTextCursor cursor, bool endsWithLineBreak) {
   if (line.top() < 0) bar->setValue(bar->value() + line.top());
 }
 
-QTextCharFormat RichEditControl::GetSelectionCharFormat() const { return currentCharFormat(); }
-
 void RichEditControl::SetSelectionCharFormat(const QTextCharFormat& format) {
-  QTextCursor cursor = textCursor();
-  if (cursor.hasSelection()) cursor.mergeCharFormat(format);
-  mergeCurrentCharFormat(format);
+  if (selection_.hasSelection()) selection_.mergeCharFormat(format);
+  selectionFormat_.merge(format);
 }

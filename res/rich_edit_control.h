@@ -37,10 +37,16 @@ class RichEditControl : public QTextEdit {
   // whole text, in the selection's character format. Returns the bytes taken.
   long StreamIn(std::uint32_t format, EDITSTREAM& stream);
 
-  QTextCharFormat GetSelectionCharFormat() const;
+  QTextCharFormat GetSelectionCharFormat() const { return selectionFormat_; }
   void SetSelectionCharFormat(const QTextCharFormat& format);
 
  private:
   void TrimOldestLines();
   void ScrollToShow(QTextCursor cursor, bool endsWithLineBreak);
+
+  // The pane's own selection, where text goes in: the caret after the last
+  // insertion. What a user selects with the mouse, to copy it, is apart from
+  // it, so the lines that keep coming never land in the middle of the log.
+  QTextCursor selection_;
+  QTextCharFormat selectionFormat_;
 };

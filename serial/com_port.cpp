@@ -1,15 +1,26 @@
 #include "serial/com_port.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/port_names.h"
+#include "platform/tick.h"
 
 namespace {
 
 // Output still queued when the speed changes goes out first, at the old
 // speed; a stalled line gives up after this long.
 constexpr std::uint32_t kDrainLimitMs = 2000;
+
+// A USB adapter reports its queue empty once it holds the bytes itself; they
+// still take a character time each on the wire, after a USB frame or more.
+// Waiting 20 character times, and at least 20 ms, covers a command at any of
+// the tool's speeds before the break.
+std::uint32_t LineTailMs(std::uint32_t rate) {
+  const std::uint32_t characters = rate == 0 ? 0 : (20 * 10 * 1000 + rate - 1) / rate;
+  return std::max<std::uint32_t>(20, characters);
+}
 
 bool PulseBreak(platform::SerialPort& port) { return port.SetBreak(true) && port.SetBreak(false); }
 
@@ -74,10 +85,11 @@ bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t ra
   // would cut off a command written just before. Once drained, the transmit
   // side is empty, so only a line that stalled is purged there; on a
   // pseudo-terminal that purge would also drop what the peer has not read yet.
-  const bool drained = port->Drain(kDrainLimitMs);
-  if (!PulseBreak(*port)) return false;
   platform::LineSettings settings;
   port->GetLineSettings(&settings);
+  const bool drained = port->Drain(kDrainLimitMs);
+  if (drained) platform::Sleep(LineTailMs(settings.baudRate));
+  if (!PulseBreak(*port)) return false;
   settings.baudRate = rate;
   port->SetLineSettings(settings);
   Purge(*port, !drained);

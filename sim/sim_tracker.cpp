@@ -74,10 +74,14 @@ bool SimTracker::PointLink() {
 
 void SimTracker::Unplug() {
   {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     if (!plugged_) return;
-    line_.Close();
     plugged_ = false;
+    // A poll of the line holds it open, so the tool's port would hang up only
+    // once that poll returns: end it, and close the line when nobody polls it.
+    Wake();
+    pollEnded_.wait(guard, [this] { return !pollingLine_; });
+    line_.Close();
   }
   Wake();
 }
@@ -210,8 +214,9 @@ int SimTracker::PollTimeoutMicroseconds() const {
 void SimTracker::Run() {
   std::unique_lock guard(lock_);
   while (!stopping_) {
-    pollfd fds[2] = {{line_.CanReceiveNow() ? line_.PollFd() : -1, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd fds[2] = {{plugged_ && line_.CanReceiveNow() ? line_.PollFd() : -1, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const int micros = PollTimeoutMicroseconds();
+    pollingLine_ = fds[0].fd >= 0;
     guard.unlock();
     timespec timeout{micros / 1000000, (micros % 1000000) * 1000L};
     ::ppoll(fds, 2, &timeout, nullptr);
@@ -220,6 +225,8 @@ void SimTracker::Run() {
       [[maybe_unused]] auto n = ::read(wakeFd_, &count, sizeof count);
     }
     guard.lock();
+    pollingLine_ = false;
+    pollEnded_.notify_all();
     if (stopping_) break;
 
     bool garbled = false;

@@ -49,8 +49,8 @@ class SimTracker : private TrackerLink {
   // The tool's end of the line: a symbolic link, in a folder of its own, to
   // the pseudo-terminal of the moment, so the name stays across re-plugging.
   std::string DevicePath() const { return devicePath_; }
-  // Pulls the cable: the pseudo-terminal goes, so the tool's port hangs up,
-  // and what the tracker sends meanwhile is lost. The tracker itself keeps
+  // Pulls the cable: the pseudo-terminal goes, so the tool's port has hung up
+  // when it returns, and what the tracker sends meanwhile is lost. The tracker itself keeps
   // running. PlugIn gives it a new pseudo-terminal behind the same name;
   // false when none could be made.
   void Unplug();
@@ -116,6 +116,7 @@ class SimTracker : private TrackerLink {
   const TrackerOptions options_;
   mutable std::mutex lock_;
   mutable std::condition_variable receivedChanged_;
+  std::condition_variable pollEnded_;
   PtyLine line_;
   GsmModule gsm_;
   GpsReceiver gps_;
@@ -127,6 +128,7 @@ class SimTracker : private TrackerLink {
   std::string linkFolder_;
   std::string devicePath_;
   bool plugged_ = false;
+  bool pollingLine_ = false;  // the tracker's thread waits in a poll that holds the line open
   int wakeFd_ = -1;
   bool stopping_ = false;
   std::thread thread_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "app/log_panes.h"
@@ -21,6 +22,21 @@ TEST(LogPanes, TwoAppendsInTwoColoursFollowEachOther) {
   dialog.AppendLog("Open COM1 port fail!!\r", 22, Rgb(255, 0, 0));
   EXPECT_EQ(LogPane(dialog)->toPlainText(), "Device found!!\nOpen COM1 port fail!!\n");
   EXPECT_EQ(ColouredRuns(LogPane(dialog)), (QStringList{"Device found!!|#000000", "Open COM1 port fail!!|#ff0000"}));
+}
+
+// The service view shows the log: a user selecting a line to copy it must not
+// make the next lines land there, nor lose the selection.
+TEST(LogPanes, AUsersSelectionNeitherMovesNorTakesTheNextLines) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.AppendLog("first line\r", 11, kGreen);
+  dialog.AppendLog("second line\r", 12, kGreen);
+  QTextCursor selected(LogPane(dialog)->document());
+  selected.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+  LogPane(dialog)->setTextCursor(selected);
+  dialog.AppendLog("third line\r", 11, kRed);
+  EXPECT_EQ(LogPane(dialog)->toPlainText(), "first line\nsecond line\nthird line\n");
+  EXPECT_EQ(LogPane(dialog)->textCursor().selectedText(), "first ");
+  EXPECT_EQ(ColouredRuns(LogPane(dialog)), (QStringList{"first line|#007d00", "second line|#007d00", "third line|#ff0000"}));
 }
 
 TEST(LogPanes, LongTextArrivesWholeInOrderInSeveralChunks) {

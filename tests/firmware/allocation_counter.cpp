@@ -10,10 +10,37 @@
 std::atomic<bool> g_countAllocations{false};
 std::atomic<int> g_allocations{0};
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QZ_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QZ_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef QZ_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+
+// A sanitizer's runtime defines every form of operator new and delete itself:
+// ThreadSanitizer's will not link beside replacements, and AddressSanitizer
+// checks that each block is freed by the form that allocated it. The count
+// comes from its allocation hook instead, which sees malloc and every
+// operator new.
+namespace {
+
+void CountAllocation(const volatile void*, std::size_t) {
+  if (g_countAllocations) ++g_allocations;
+}
+void IgnoreFree(const volatile void*) {}
+
+[[maybe_unused]] const int kHookInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+
+}  // namespace
+#else
 // Every form of the global operator new and delete is replaced, so that each
 // allocation is counted and freed by the function that matches it (a form
 // left to the library would allocate with one allocator and free with the
-// other, which a sanitizer reports).
+// other).
 namespace {
 
 // Windows' C library has no aligned_alloc, and its aligned blocks need a free
@@ -69,3 +96,4 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p);
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+#endif

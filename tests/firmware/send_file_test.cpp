@@ -66,7 +66,8 @@ TEST(FileBlockSource, EndsCleanlyOnlyAtTheSizeTakenAtTheStart) {
     const char* labels;
   } cases[] = {
       {"the file shrank after its size was taken: early end", 3000, ERR_SOURCE, "SOH0 STX1 SOH2 SOH3 SOH4 SOH5"},
-      {"the file grew: only the size in the header is sent", 1024, 0, "SOH0 STX1 EOT EOT SOH0"},
+      {"the file grew, so it was rewritten while it went out: no end of the batch", 1024, ERR_SOURCE, "SOH0 STX1"},
+      {"the file as it was", 1500, 0, "SOH0 STX1 SOH2 SOH3 SOH4 SOH5 EOT EOT SOH0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);

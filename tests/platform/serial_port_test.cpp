@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,29 @@ TEST_F(PtyPort, OpenIsExclusiveAlsoAcrossProcesses) {
 
   first->Close();
   EXPECT_TRUE(SerialPort::Open(path_, &error)) << "closing released it";
+}
+
+// Run as root, the other program drops to nobody first: root passes the
+// terminal's exclusive mode by design.
+bool OtherProgramWithoutLockOpens(const std::string& path) {
+  if (geteuid() == 0 && chmod(path.c_str(), 0666) != 0) return true;
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    _exit(fd >= 0 ? 0 : errno == EBUSY ? 1 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "status " << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(PtyPort, ProgramTakingNoLockIsKeptOutUntilClose) {
+  auto port = OpenRaw();
+  EXPECT_FALSE(OtherProgramWithoutLockOpens(path_));
+  port->Close();
+  EXPECT_TRUE(OtherProgramWithoutLockOpens(path_)) << "the exclusive mode outlived the port";
 }
 
 TEST(SerialPortOpen, MissingDeviceIsNotFound) {

@@ -128,6 +128,19 @@ TEST(UiCalls, WaitHooksFrameTheWaitAndRunMeanwhileEvenUnderAFloodOfCalls) {
   EXPECT_TRUE(seen.empty()) << "removed";
 }
 
+// The opening of the configuration dialog adds up six such waits to its
+// documented 10.5 s; a wait cut short by a fraction of a millisecond each time
+// would bring it under.
+TEST(UiCalls, AServedWaitNeverEndsBeforeItsTime) {
+  UiCalls ui([] {});
+  ui.SetWaitHooks({nullptr, [] {}, nullptr});  // the wait in slices, as the program runs it
+  for (int i = 0; i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ui.WaitServing(nullptr, 0, 30), platform::kWaitTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30)) << "wait " << i;
+  }
+}
+
 TEST(UiCalls, WaitServingForEventsServesMeanwhileAndGivesTheLowestSetOne) {
   UiCalls ui([] {});
   auto target = ui.OpenTarget();

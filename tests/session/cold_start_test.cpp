@@ -44,11 +44,12 @@ class ColdStartTest : public SessionTest {
     }
     return true;
   }
-  // Seconds after the press at which the tool wrote the text.
-  std::vector<double> WrittenAt(const std::string& text) const {
+  // Seconds after the press at which the tool wrote the text; with a speed,
+  // only where it went out at that speed.
+  std::vector<double> WrittenAt(const std::string& text, std::uint32_t speed = 0) const {
     std::vector<double> at;
     for (const auto& w : tracker_->ToolWrites()) {
-      if (w.at < pressed_) continue;
+      if (w.at < pressed_ || (speed != 0 && w.toolSpeed != speed)) continue;
       for (std::size_t pos = w.bytes.find(text); pos != std::string::npos; pos = w.bytes.find(text, pos + 1))
         at.push_back(Seconds(w.at - pressed_).count());
     }
@@ -71,15 +72,16 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
   ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
 
   EXPECT_TRUE(WrittenAt("qz+gpsoff\r").empty()) << "a known receiver: the sequence starts at once";
-  const std::vector<double> epo = WrittenAt("qz+EPO\r");
-  ASSERT_EQ(epo.size(), 3u) << "the speed change right after the third loses none of it";
+  const std::vector<double> epo = WrittenAt("qz+EPO\r", 115200);
+  ASSERT_EQ(epo.size(), 3u) << "the speed change right after the third loses none of it, all at the tracker's speed";
   EXPECT_GE(epo[0], 2.9);
   EXPECT_LT(epo[0], 4.0);
   ExpectGaps(epo, 0.15, 0.6, "qz+EPO");
   EXPECT_TRUE(Log().contains("Change BaudRate ---> 19200\n"));
   EXPECT_FALSE(Log().contains("Change BaudRate ---> 115200")) << "sentences came at once: no retry";
 
-  const auto cold = WrittenAt("$PMTK103*30\r\n"), test = WrittenAt("$PMTK000*32\r\n"), query = WrittenAt("$PMTK605*31\r\n");
+  const auto cold = WrittenAt("$PMTK103*30\r\n", 19200), test = WrittenAt("$PMTK000*32\r\n", 19200),
+             query = WrittenAt("$PMTK605*31\r\n", 19200);
   ASSERT_EQ(cold.size(), 1u);
   ASSERT_EQ(test.size(), 1u);
   ASSERT_EQ(query.size(), 1u);
@@ -98,7 +100,7 @@ TEST_F(ColdStartTest, SirfReceiver) {
   StartAndPressColdStart(options, RECEIVER_SIRF);
   ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
   EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800\n"));
-  const auto sirf = WrittenAt("$PSRF104,0,0,0,96000,237759,1946,12,4*1D\r\n");
+  const auto sirf = WrittenAt("$PSRF104,0,0,0,96000,237759,1946,12,4*1D\r\n", 4800);
   ASSERT_EQ(sirf.size(), 3u);
   ExpectGaps(sirf, 0.07, 0.5, "$PSRF104");
   EXPECT_EQ(tracker_->ToolLineSpeed(), 4800u);

@@ -340,6 +340,23 @@ TEST_F(SessionTest, EscEndsTheDialogAndEveryWorkerWithinHalfASecond) {
   }
 }
 
+// Stop and Start wait with served waits, which let the event loop run: a
+// second Stop from within them (a lost port's posted end of the session, a
+// click that slipped through) must not run inside the first one.
+TEST_F(SessionTest, StopIsNotStartedAgainFromWithinItsOwnWaits) {
+  Open();
+  StartSession();
+  int clicks = 0;
+  TestUiCalls().SetWaitHooks({[&] {
+                                if (clicks++ == 0) Click(IDC_BTN_START);
+                              },
+                              nullptr, nullptr});
+  Click(IDC_BTN_START);
+  TestUiCalls().SetWaitHooks({});
+  EXPECT_GE(clicks, 1) << "the hook ran";
+  ExpectIdle();
+}
+
 TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {
   Open();
   StartSession();

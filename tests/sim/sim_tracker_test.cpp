@@ -107,4 +107,18 @@ TEST_F(SimTrackerTest, UnpluggedItsPortIsLostAndPluggedInItAnswersUnderTheSameNa
   EXPECT_EQ(ReadUntil(*port_, "\r\n", 2000), "Vibration\r\n") << "the report sent unplugged did not come";
 }
 
+// The tracker's thread polls the line all the time; a pull while it does must
+// still have hung up the port by the time Unplug returns.
+TEST_F(SimTrackerTest, EveryPullHasHungUpThePortWhenUnplugReturns) {
+  Open();
+  const std::string name = tracker_->DevicePath();
+  for (int pull = 1; pull <= 30; ++pull) {
+    tracker_->Unplug();
+    ASSERT_TRUE(port_->IsLost()) << "pull " << pull;
+    ASSERT_TRUE(tracker_->PlugIn());
+    port_ = OpenComPort(name.c_str(), 115200);
+    ASSERT_TRUE(port_);
+  }
+}
+
 }  // namespace

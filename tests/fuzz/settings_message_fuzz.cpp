@@ -1,0 +1,110 @@
+// A settings message from the tracker written into the fields: any text, any
+// count. Only the message's own fields change, each to its comma-separated
+// piece of the text up to its first line end; only the work area's first 255
+// characters count, and a last piece that it cuts off is not applied; nothing
+// past the count is read. No field gets a CR, an LF or a comma, and the lists
+// show what the fields hold. The message composed from the fields then
+// applies back to the same fields.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/message_format.h"
+#include "tests/fuzz/support/fuzz_input.h"
+#include "tests/fuzz/support/settings_checks.h"
+
+namespace {
+
+constexpr std::size_t kWorkAreaCharacters = 255;
+constexpr const char* kUnset = "?";
+
+// Codes the hidden fields may hold before the message comes: rows of their
+// lists, near misses and empty.
+constexpr const char* kPriorCodes[] = {"", "0", "3", "9", "22", "+8.00", "+8", "09"};
+constexpr int kCodeFields[] = {IDC_EDIT_REPORT_MODE, IDC_EDIT_REPORT_METHOD, IDC_EDIT_TIME_ZONE, IDC_EDIT_REPORT_FORMAT,
+                               IDC_EDIT_ECHO};
+
+// Every field of the four messages "?", the code fields as chosen, the lists synchronised.
+FakeControls PriorControls(FuzzInput& input) {
+  FakeControls fields;
+  for (int k = 1; k <= kMessageCount; ++k)
+    for (const SettingsField& field : MessageFields(k)) fields.texts[field.controlId] = kUnset;
+  for (int id : kCodeFields) fields.texts[id] = kPriorCodes[input.ChoiceBelow(std::size(kPriorCodes))];
+  SyncChoiceLists(fields);
+  fields.writes.clear();
+  return fields;
+}
+
+// The pieces of the text that fields take: up to its first line end within
+// the count, split at commas; none without a comma. Past the work area the
+// line is cut, and its last piece with it.
+std::vector<std::string> Pieces(std::string_view text) {
+  std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  const bool cut = line.size() > kWorkAreaCharacters;
+  line = line.substr(0, kWorkAreaCharacters);
+  if (line.find(',') == std::string_view::npos) return {};
+  std::vector<std::string> pieces;
+  for (std::size_t start = 0;; ) {
+    const std::size_t comma = line.find(',', start);
+    pieces.emplace_back(line.substr(start, comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (cut) pieces.pop_back();
+  return pieces;
+}
+
+void Apply(FakeControls& fields, int k, std::string_view text) {
+  // A buffer of exactly `count` bytes, so a read past it is a finding.
+  const std::unique_ptr<char[]> bytes(new char[text.size()]);
+  std::memcpy(bytes.get(), text.data(), text.size());
+  const FakeControls before = fields;
+  ApplyMessage(fields, k, bytes.get(), text.size());
+  RequireFieldsFitTheirMessages(fields);
+  RequireListsFollowFields(before, fields);
+}
+
+}  // namespace
+
+// The choices, from the back: the message, the hidden fields' codes, then the
+// count (mostly the whole text); the data is the text.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const int k = 1 + static_cast<int>(input.ChoiceBelow(kMessageCount));
+  FakeControls fields = PriorControls(input);
+  const bool cutShort = input.ChoiceBelow(4) == 0;
+  const std::size_t cut = input.Choice16();
+  std::string_view text = input.TakeRest();
+  if (cutShort) text = text.substr(0, cut % (text.size() + 1));
+
+  const FakeControls before = fields;
+  Apply(fields, k, text);
+  const std::vector<std::string> pieces = Pieces(text);
+  const auto positions = MessageFields(k);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const int id = positions[i].controlId;
+    const bool taken = i < pieces.size() && !pieces[i].empty();
+    Require(fields.texts[id] == (taken ? pieces[i] : before.texts.at(id)),
+            "a field takes its non-empty piece of the text, and keeps its value otherwise");
+  }
+  for (int id : fields.writes) {
+    bool own = false;
+    for (const SettingsField& field : positions) own = own || field.controlId == id;
+    Require(own, "only the message's own fields are written");
+  }
+
+  char composed[kMessageCapacity];
+  const std::size_t length = ComposeMessage(fields, k, composed, sizeof composed);
+  if (length >= sizeof composed) return 0;
+  FakeControls again = PriorControls(input);
+  const FakeControls prior = again;
+  Apply(again, k, std::string_view(composed, length));
+  for (const SettingsField& field : positions) {
+    const std::string& sent = fields.texts[field.controlId];
+    Require(again.texts[field.controlId] == (sent.empty() ? prior.texts.at(field.controlId) : sent),
+            "a composed message applies back to the same fields, an empty one leaving its field");
+  }
+  return 0;
+}

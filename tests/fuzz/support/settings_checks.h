@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+
+#include "res/resource_ids.h"
+#include "settings/choice_lists.h"
+#include "settings/message_format.h"
+#include "tests/fuzz/support/require.h"
+#include "tests/settings/fake_config.h"
+
+// What holds for the configuration dialog's controls whatever the tracker
+// sent: no field holds a character that would end or split its message, and
+// each list shows the row its hidden field names.
+
+inline void RequireFieldsFitTheirMessages(const FakeControls& fields) {
+  for (const auto& [id, text] : fields.texts)
+    Require(text.find_first_of("\r\n,") == std::string::npos, "no field holds a CR, an LF or a comma");
+}
+
+// A list whose codes are its row numbers ("0", "1", ...) follows the first
+// character of its field as a digit; any other list follows its whole field.
+inline bool CodesAreRowNumbers(const ChoiceList& list) {
+  for (std::size_t row = 0; row < list.rows.size(); ++row)
+    if (list.rows[row].code != std::to_string(row)) return false;
+  return true;
+}
+
+// After the lists were synchronised from the fields: `before` is how the
+// controls stood until then. A report mode that names no row leaves its list
+// and every enabling as they were; one that does applies its rules.
+inline void RequireListsFollowFields(const FakeControls& before, const FakeControls& after) {
+  for (const ChoiceList& list : ChoiceLists()) {
+    const auto text = after.texts.find(list.fieldId);
+    const std::string field = text == after.texts.end() ? "" : text->second;
+    const int size = static_cast<int>(list.rows.size());
+    int row = -1;
+    if (CodesAreRowNumbers(list)) {
+      if (!field.empty() && field[0] >= '0' && field[0] < '0' + size) row = field[0] - '0';
+    } else {
+      row = RowOfCode(list, field);
+    }
+    if (list.listId != IDC_COMBO_REPORT_MODE) {
+      Require(after.Row(list.listId) == row, "a list shows the row its field names, or none");
+      continue;
+    }
+    FakeControls expected = before;
+    if (row >= 0) {
+      expected.SelectRow(list.listId, row);
+      ApplyReportModeRules(expected, row);
+    }
+    Require(after.Row(list.listId) == expected.Row(list.listId) && after.enabled == expected.enabled,
+            "a report mode that names a row selects it and applies its rules; any other changes nothing");
+  }
+}
