@@ -5,7 +5,7 @@ include(GoogleTest)
 # it a QApplication and the worker-to-dialog calls (tests/support/qt_test_env.h),
 # and QTest's input events. LABELS marks its tests: "threaded" ones also run
 # under ThreadSanitizer; pty, fork and sysfs mark those that need what only
-# Linux has.
+# Linux has, and tracker those that need a tracker on a COM port.
 function(qz_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
