@@ -75,9 +75,11 @@ qz_start_xvfb() {
 qz_start_wine() {
   export WINEPREFIX=$1 WINEDEBUG=-all
   timeout 60 wineserver -w || qz_die "a wine server of $1 is still running after 60 s"
-  wineserver -p
+  # The server's own output (a dump of what is left when it is ended) goes
+  # to the log, not into the script's.
+  wineserver -p >"$1.log" 2>&1
   qz_wine_prefix=$1
-  timeout 120 wine cmd.exe /c exit </dev/null >"$1.log" 2>&1 ||
+  timeout 120 wine cmd.exe /c exit </dev/null >>"$1.log" 2>&1 ||
     qz_die "wine could not start in $1 (log: $1.log)"
 }
 
