@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "app/main_dlg.h"
-#include "app/simulation_panel.h"
 #include "platform/port_names.h"
+#if QZ_SIMULATION
+#include "app/simulation_panel.h"
 #include "sim/label_scanner.h"
 #include "sim/sample_settings.h"
 #include "sim/sim_tracker.h"
+#endif
 
 namespace {
 
@@ -32,10 +34,12 @@ int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions& rec
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
   UsbSerialSource cables = [] { return platform::UsbSerialLister().List(); };
+#if QZ_SIMULATION
   if (options.simulate && !StartSimulation(&cables)) {
     std::fprintf(stderr, "qz380test: cannot start the simulated devices (no pseudo-terminal)\n");
     return 1;
   }
+#endif
   auto dialog = std::make_unique<CMainDlg>(ui_, extra, cables);
   // A failure to store records is one red line in the session log; once the
   // window has closed, a line on standard error.
@@ -45,12 +49,14 @@ int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions& rec
   dialog->SetRecords(records);
   if (profile) dialog->SetSettingsProfile(*profile);
   if (options.serviceView) dialog->ShowView(MainView::Service);
+#if QZ_SIMULATION
   std::unique_ptr<SimulationPanel> panel;
   if (options.simulate) {
     panel = std::make_unique<SimulationPanel>(*simulatedTracker_, *simulatedScanner_,
                                               QString::fromStdString(sim::ModuleIdentity().imei), dialog.get());
     QTimer::singleShot(0, panel.get(), [&] { panel->ShowBelow(*dialog); });
   }
+#endif
   dialog->exec();
   // Ending the program would cut a firmware transfer short and could leave the
   // tracker without a working image: a running update is let finish. Its own
@@ -59,13 +65,16 @@ int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions& rec
     std::fprintf(stderr, "qz380test: the firmware update goes on; the program ends when it has\n");
     dialog->WaitForUpdates(kUpdateEndWaitMs);
   }
+#if QZ_SIMULATION
   panel.reset();
+#endif
   dialog.reset();  // a session still running ends here, and its record is queued
   records.service->RequestStop();
   if (!ui_.WaitServing(*records.service->Worker(), kRecordsEndWaitMs)) ReportRecordsNotEnded();
   return 0;
 }
 
+#if QZ_SIMULATION
 bool CToolApp::StartSimulation(UsbSerialSource* cables) {
   simulatedTracker_ = std::make_unique<sim::SimTracker>();
   simulatedScanner_ = std::make_unique<sim::SimLabelScanner>();
@@ -75,3 +84,4 @@ bool CToolApp::StartSimulation(UsbSerialSource* cables) {
   platform::SetPortAlias("COM1", simulatedScanner_->DevicePath());
   return true;
 }
+#endif

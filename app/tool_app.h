@@ -8,10 +8,12 @@
 #include "platform/ui_calls.h"
 #include "settings/settings_profile.h"
 
+#if QZ_SIMULATION
 namespace sim {
 class SimLabelScanner;
 class SimTracker;
 }  // namespace sim
+#endif
 
 // The application: owns the Qt application and the unit records, and runs the
 // main dialog modally.
@@ -26,13 +28,15 @@ class CToolApp {
                    const std::optional<SettingsProfile>& profile);
 
  private:
-  // --simulate: a tracker listed among the cables, after those of *cables,
-  // and a label scanner as COM1. False when no pseudo-terminal could be made.
-  bool StartSimulation(UsbSerialSource* cables);
-
- private:
   QApplication app_;
   platform::UiCalls ui_;
+#if QZ_SIMULATION
+  // --simulate (pseudo-terminals, so not on Windows): a tracker listed among
+  // the cables, after those of *cables, and a label scanner as COM1. False
+  // when no pseudo-terminal could be made.
+  bool StartSimulation(UsbSerialSource* cables);
+
   std::unique_ptr<sim::SimTracker> simulatedTracker_;
   std::unique_ptr<sim::SimLabelScanner> simulatedScanner_;
+#endif
 };

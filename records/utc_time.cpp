@@ -1,7 +1,6 @@
 #include "records/utc_time.h"
 
 #include <QDateTime>
-#include <ctime>
 
 namespace records {
 namespace {
@@ -12,14 +11,7 @@ std::string RecordTime(const QDateTime& time) {
 
 }  // namespace
 
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
+std::string UtcNow() { return RecordTime(QDateTime::currentDateTimeUtc()); }
 
 std::optional<std::string> UtcFromUserTime(const std::string& text) {
   QString value = QString::fromStdString(text).trimmed();

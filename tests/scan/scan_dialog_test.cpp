@@ -18,52 +18,21 @@
 #include "res/resource_ids.h"
 #include "scan/scan_ports_thread.h"
 #include "sim/sim_tracker.h"
+#include "tests/scan/scan_fixture.h"
 #include "tests/support/qt_test_env.h"
 
 namespace {
 
-// A main dialog whose port list holds exactly the given items, none selected
-// unless told; COMn names are aliased by the test to pseudo-terminals.
-class ScanTest : public ::testing::Test {
+// COMn names are aliased by the tests to pseudo-terminals with a tracker.
+class ScanTest : public ScanFixture {
  protected:
-  void TearDown() override { platform::ClearPortAliases(); }
-
-  void Ports(const QStringList& items, int selected = -1) {
-    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{});
-    PortList()->clear();
-    PortList()->addItems(items);
-    PortList()->setCurrentIndex(selected);
-    dialog_->show();
-  }
   // A pseudo-terminal with a tracker behind it, opened as NAME.
   void Tracker(const std::string& name) {
     trackers_.push_back(std::make_unique<sim::SimTracker>());
     ASSERT_TRUE(trackers_.back()->Start());
     platform::SetPortAlias(name, trackers_.back()->DevicePath());
   }
-  // Presses Scan, lets `during` look at the dialog while it runs, then OK.
-  void Scan(const std::function<void(QDialog*)>& during) {
-    WhenModalOpens([&](QWidget* modal) {
-      auto* scan = qobject_cast<QDialog*>(modal);
-      ASSERT_NE(scan, nullptr);
-      during(scan);
-      Control<QPushButton>(scan, IDOK)->click();
-    });
-    Control<QPushButton>(dialog_.get(), IDC_BTN_SCAN)->click();
-  }
-  QComboBox* PortList() const { return Control<QComboBox>(dialog_.get(), IDC_COMBO_PORT); }
-  static QStringList Lines(QDialog* scan) {
-    QStringList lines;
-    auto* list = Control<QListWidget>(scan, IDC_LIST_SCAN_PORTS);
-    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
-    return lines;
-  }
-  static QString Status(QDialog* scan) { return Control<QLabel>(scan, IDC_STATIC_SCAN_STATE)->text(); }
-  static bool Completes(QDialog* scan) {
-    return WaitUntil([&] { return Status(scan) == "Complete Scan."; }, 10000);
-  }
 
-  std::unique_ptr<CMainDlg> dialog_;
   std::vector<std::unique_ptr<sim::SimTracker>> trackers_;
 };
 
@@ -84,30 +53,6 @@ TEST_F(ScanTest, LastOpenPortWinsButNeverCom1) {
                                 "COM1   -------->[Check failed]"}));
   EXPECT_EQ(PortList()->currentIndex(), 1) << "COM10 is the last port that opened; COM10 is not COM1";
   EXPECT_EQ(placement, mainCorner + QPoint(0, 20));
-}
-
-TEST_F(ScanTest, NoPortOpensAndTheSelectionStays) {
-  Ports({"COM7:", "COM8:"}, 1);
-  platform::SetPortAlias("COM7", "/dev/no-such-port-7");
-  platform::SetPortAlias("COM8", "/dev/no-such-port-8");
-  QStringList lines;
-  Scan([&](QDialog* scan) {
-    ASSERT_TRUE(Completes(scan));
-    lines = Lines(scan);
-  });
-  EXPECT_EQ(lines, (QStringList{"COM7   -------->[Open failed]", "COM8   -------->[Open failed]"}));
-  EXPECT_EQ(PortList()->currentIndex(), 1);
-}
-
-TEST_F(ScanTest, EmptyListCompletesAtOnce) {
-  Ports({});
-  QStringList lines{"not read"};
-  Scan([&](QDialog* scan) {
-    ASSERT_TRUE(Completes(scan));
-    lines = Lines(scan);
-  });
-  EXPECT_TRUE(lines.isEmpty());
-  EXPECT_EQ(PortList()->currentIndex(), -1);
 }
 
 // OK, or Esc, which does the same.

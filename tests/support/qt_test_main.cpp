@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
-#include <filesystem>
 
 #include "tests/support/qt_test_env.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 QApplication* g_app = nullptr;
@@ -20,16 +19,14 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt keeps settings such as the file dialog's last folder in the user's
   // configuration; tests running side by side must not share them.
-  char home[] = "/tmp/qz-test-home-XXXXXX";
-  if (mkdtemp(home) != nullptr) {
-    qputenv("XDG_CONFIG_HOME", home);
-    qputenv("XDG_RUNTIME_DIR", home);
+  const TempFolder home("qz-test-home-");
+  if (!home.Path().empty()) {
+    qputenv("XDG_CONFIG_HOME", home.Path().c_str());
+    qputenv("XDG_RUNTIME_DIR", home.Path().c_str());
   }
   QApplication app(argc, argv);
   g_app = &app;
   platform::UiCalls ui([] { QMetaObject::invokeMethod(g_app, [] { g_ui->ServePending(); }, Qt::QueuedConnection); });
   g_ui = &ui;
-  const int result = RUN_ALL_TESTS();
-  std::filesystem::remove_all(home);
-  return result;
+  return RUN_ALL_TESTS();
 }
