@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,12 +161,12 @@ TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
   EXPECT_EQ(file.readAll().toStdString(),
             "Device found!!\nGet IMEI : 35404305123456\xC2\xB0\n$GPGGA,083559.00,,,,,0,00,,,M,,M,,*64\n");
   EXPECT_EQ(saved->text(), "Saved 3 lines to session.txt");
-  EXPECT_EQ(saved->toolTip(), folder.filePath("session.txt"));
+  EXPECT_EQ(saved->toolTip(), QDir::toNativeSeparators(folder.filePath("session.txt")));
 
   save(folder.filePath("no-such-folder/session.txt"));
   EXPECT_TRUE(saved->text().startsWith("Not saved (")) << saved->text().toStdString();
   EXPECT_TRUE(saved->text().endsWith("): session.txt")) << saved->text().toStdString();
-  EXPECT_EQ(saved->toolTip(), folder.filePath("no-such-folder/session.txt"));
+  EXPECT_EQ(saved->toolTip(), QDir::toNativeSeparators(folder.filePath("no-such-folder/session.txt")));
   EXPECT_FALSE(QFile::exists(folder.filePath("no-such-folder/session.txt")));
   const QString failure = saved->text();
   save(QString());  // cancelled

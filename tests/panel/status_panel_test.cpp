@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -139,6 +140,15 @@ const TextRow kLabels[] = {
     {"HDOP:", 380, 80}, {"PDOP:", 380, 100}, {"Lat:", 185, 140},       {"Lon:", 380, 140},
 };
 
+// The tests of where text is drawn, which need a font to draw it with: wine's
+// offscreen platform has none (there the windows platform shows the text).
+class StatusPanelTextTest : public StatusPanelTest {
+ protected:
+  void SetUp() override {
+    if (QFontDatabase::families().isEmpty()) GTEST_SKIP() << "no font to draw text with on this platform";
+  }
+};
+
 TEST_F(StatusPanelTest, PanelBackgroundIsTheSkyViewOnWhiteInTheRectangleSetAtTheFirstPaint) {
   EXPECT_TRUE(g_panelRect.Get().IsAllZero());
   const QImage image = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
@@ -153,7 +163,7 @@ TEST_F(StatusPanelTest, PanelBackgroundIsTheSkyViewOnWhiteInTheRectangleSetAtThe
       << "nothing outside columns 136..525, rows 150..344";
 }
 
-TEST_F(StatusPanelTest, BeforeAnySentenceOnlyTheLabelsAndAWhiteImeiBoxArePainted) {
+TEST_F(StatusPanelTextTest, BeforeAnySentenceOnlyTheLabelsAndAWhiteImeiBoxArePainted) {
   const QImage background = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
   const QImage image = Render([this](QPainter& dc) { dialog_.OnPaint(dc); });
 
@@ -176,7 +186,7 @@ TEST_F(StatusPanelTest, BeforeAnySentenceOnlyTheLabelsAndAWhiteImeiBoxArePainted
   EXPECT_EQ(CountExactly(image, ImeiBox()->geometry(), kWhite), 126 * 24) << "a plain white IMEI box";
 }
 
-TEST_F(StatusPanelTest, RmcWithoutPositionShowsDateAndTimeButNoCourseSpeedOrPosition) {
+TEST_F(StatusPanelTextTest, RmcWithoutPositionShowsDateAndTimeButNoCourseSpeedOrPosition) {
   Dispatch(Checksummed("GPRMC,083559.00,V,,,,,12.9,77.52,091008,,,N") + "\n");
   ASSERT_FALSE(Gps().Snapshot().rmcValid);
   const QImage image = RenderPanel();
@@ -191,7 +201,7 @@ TEST_F(StatusPanelTest, RmcWithoutPositionShowsDateAndTimeButNoCourseSpeedOrPosi
   EXPECT_TRUE(InkBox(image, QRect(440, 55, 140, 110), {kBackdrop}).isEmpty()) << "fix, HDOP, PDOP, longitude";
 }
 
-TEST_F(StatusPanelTest, SignalBarsShowStrengthAndUse) {
+TEST_F(StatusPanelTextTest, SignalBarsShowStrengthAndUse) {
   constexpr int kSlot = 2;
   constexpr int kLeft = 185 + 35 * kSlot, kRight = 200 + 35 * kSlot;  // columns 255..269
   struct Case {
@@ -230,7 +240,7 @@ TEST_F(StatusPanelTest, SignalBarsShowStrengthAndUse) {
   }
 }
 
-TEST_F(StatusPanelTest, SatelliteCirclesShowUseAndSignalAndEmptySlotsShowNothing) {
+TEST_F(StatusPanelTextTest, SatelliteCirclesShowUseAndSignalAndEmptySlotsShowNothing) {
   struct Circle {
     const char* legend;
     SATELLITE_SLOT slot;
@@ -273,7 +283,7 @@ TEST_F(StatusPanelTest, SatelliteCirclesShowUseAndSignalAndEmptySlotsShowNothing
   EXPECT_EQ(withoutGsv, RenderPanel()) << "no satellites until a $GPGSV has been parsed";
 }
 
-TEST_F(StatusPanelTest, ImeiBoxTakesItsColourFromTheCheckAndShowsTheImeiAtItsTop) {
+TEST_F(StatusPanelTextTest, ImeiBoxTakesItsColourFromTheCheckAndShowsTheImeiAtItsTop) {
   const char kImei[] = "356895030123456";
   ImeiBox()->setText(kImei);
   const QRect box = ImeiBox()->geometry();
@@ -413,7 +423,7 @@ void FeedCapture(CMainDlg& dialog, const QByteArray& capture) {
   buffer.Feed(std::string_view(capture.constData(), static_cast<std::size_t>(capture.size())), DispatchTo(dialog));
 }
 
-TEST_F(StatusPanelTest, RealCapturePaintsItsLastStatus) {
+TEST_F(StatusPanelTextTest, RealCapturePaintsItsLastStatus) {
   dialog_.show();
   ASSERT_TRUE(WaitUntil([] { return !g_panelRect.Get().IsAllZero(); }, 5000));
   QFile file(QStringLiteral(QZ_NMEA_CAPTURES "/mtk-3329.log"));
