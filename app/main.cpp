@@ -1,3 +1,4 @@
+#include <QSqlDatabase>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
@@ -47,9 +48,24 @@ class ProgramRecords : public IProgramRecords {
 int main(int argc, char** argv) {
   ProgramRecords records;
   ProgramParts parts;
-  parts.records = &records;
+  // The records are kept through Qt's SQLite driver; a Qt without it (the one
+  // built for Windows: Debian's Qt source carries no SQLite) keeps none, and
+  // the records' options are refused.
+  const bool keepsRecords = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+  if (keepsRecords) {
+    parts.records = &records;
+  } else {
+    parts.builtWithout = "Qt's SQLite driver";
+  }
   parts.simulation = QZ_SIMULATION;
   parts.window = [&](const CommandLine& options, const std::optional<SettingsProfile>& profile) {
+    if (!keepsRecords) {
+      // The window still hands its records to the default file, whose every
+      // failure to open shows in its log.
+      std::string unused;
+      records.ReadOptions(options, &unused);
+      std::fprintf(stderr, "qz380test: no unit record is kept: this build was made without %s\n", parts.builtWithout);
+    }
     g_qtMessages = qInstallMessageHandler(EndFailedStart);
     CToolApp app(argc, argv);
     qInstallMessageHandler(g_qtMessages);
