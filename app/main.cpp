@@ -60,16 +60,12 @@ int main(int argc, char** argv) {
   parts.simulation = QZ_SIMULATION;
   parts.window = [&](const CommandLine& options, const std::optional<SettingsProfile>& profile) {
     if (!keepsRecords) {
-      // The window still hands its records to the default file, whose every
-      // failure to open shows in its log.
-      std::string unused;
-      records.ReadOptions(options, &unused);
       std::fprintf(stderr, "qz380test: no unit record is kept: this build was made without %s\n", parts.builtWithout);
     }
     g_qtMessages = qInstallMessageHandler(EndFailedStart);
     CToolApp app(argc, argv);
     qInstallMessageHandler(g_qtMessages);
-    return app.InitInstance(options, records.Options(), profile);
+    return app.InitInstance(options, keepsRecords ? &records.Options() : nullptr, profile);
   };
   return RunProgram(std::vector<std::string>(argv + 1, argv + argc), parts);
 }

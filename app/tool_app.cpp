@@ -29,7 +29,7 @@ CToolApp::CToolApp(int& argc, char** argv)
 
 CToolApp::~CToolApp() = default;
 
-int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions& recordsOptions,
+int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions* recordsOptions,
                            const std::optional<SettingsProfile>& profile) {
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
@@ -42,11 +42,15 @@ int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions& rec
 #endif
   auto dialog = std::make_unique<CMainDlg>(ui_, extra, cables);
   // A failure to store records is one red line in the session log; once the
-  // window has closed, a line on standard error.
-  const UnitRecords records = StartUnitRecords(recordsOptions, [link = dialog->Link()](const std::string& text) {
-    if (!link->AppendLine(text, kRed)) std::fprintf(stderr, "qz380test: %s\n", text.c_str());
-  });
-  dialog->SetRecords(records);
+  // window has closed, a line on standard error. Without records the dialog
+  // keeps its recorder that writes nowhere.
+  UnitRecords records;
+  if (recordsOptions != nullptr) {
+    records = StartUnitRecords(*recordsOptions, [link = dialog->Link()](const std::string& text) {
+      if (!link->AppendLine(text, kRed)) std::fprintf(stderr, "qz380test: %s\n", text.c_str());
+    });
+    dialog->SetRecords(records);
+  }
   if (profile) dialog->SetSettingsProfile(*profile);
   if (options.serviceView) dialog->ShowView(MainView::Service);
 #if QZ_SIMULATION
@@ -69,8 +73,10 @@ int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions& rec
   panel.reset();
 #endif
   dialog.reset();  // a session still running ends here, and its record is queued
-  records.service->RequestStop();
-  if (!ui_.WaitServing(*records.service->Worker(), kRecordsEndWaitMs)) ReportRecordsNotEnded();
+  if (records.service) {
+    records.service->RequestStop();
+    if (!ui_.WaitServing(*records.service->Worker(), kRecordsEndWaitMs)) ReportRecordsNotEnded();
+  }
   return 0;
 }
 

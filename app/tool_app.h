@@ -23,8 +23,9 @@ class CToolApp {
   ~CToolApp();
 
   // Runs the program with its options (their port aliases already made, the
-  // records' options and the profile of --profile read); returns the exit code.
-  int InitInstance(const CommandLine& options, const RecordsOptions& recordsOptions,
+  // records' options, null when no records are kept, and the profile of
+  // --profile read); returns the exit code.
+  int InitInstance(const CommandLine& options, const RecordsOptions* recordsOptions,
                    const std::optional<SettingsProfile>& profile);
 
  private:
