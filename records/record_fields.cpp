@@ -3,7 +3,15 @@
 namespace records {
 namespace {
 
-QVariant Text(const std::string& s) { return QString::fromStdString(s); }
+// Texts come from the tracker as it sent them. A zero byte, which no
+// PostgreSQL text may hold and which cut the driver's statement short (so that
+// record, and every later one behind it, never left the station), is stored as
+// the replacement character, the way bytes that are no UTF-8 already are.
+QVariant Text(const std::string& s) {
+  QString text = QString::fromStdString(s);
+  text.replace(QChar(u'\0'), QChar::ReplacementCharacter);
+  return text;
+}
 std::string Text(const QVariant& v) { return v.toString().toStdString(); }
 
 // Items that a member holds, as text, a number, or a number that may be unknown.

@@ -40,6 +40,24 @@ TEST_P(Store, KeepsEveryItemOfARecord) {
   EXPECT_FALSE(found[1].highestSnr);
 }
 
+TEST_P(Store, AZeroByteFromTheTrackerNeitherFailsTheRecordNorHoldsUpTheNext) {
+  auto store = Open();
+  ASSERT_TRUE(store);
+  UnitRecord record = SampleRecord(3);
+  record.moduleIdentity = std::string("SIEMENS\0X", 9);
+  record.labels.back().label = std::string("35404\0", 6);
+  const UnitRecord next = SampleRecord(4);
+  std::string error;
+  ASSERT_TRUE(store->Write({record, next}, false, &error)) << error;
+  const std::vector<UnitRecord> found = Query(*store);
+  ASSERT_EQ(found.size(), 2u);
+  for (const UnitRecord& r : found) {
+    if (r.id != record.id) continue;
+    EXPECT_EQ(r.moduleIdentity, "SIEMENS\xEF\xBF\xBDX");
+    EXPECT_EQ(r.labels.back().label, "35404\xEF\xBF\xBD");
+  }
+}
+
 TEST_P(Store, ALaterVersionReplacesTheRecordAndItsLists) {
   auto store = Open();
   ASSERT_TRUE(store);
