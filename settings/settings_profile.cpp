@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/private_file.h"
+#include "platform/regular_file.h"
 #include "res/resource_ids.h"
 #include "res/settings_template.h"
 #include "settings/field_texts.h"
@@ -56,6 +57,10 @@ const std::vector<TemplateSection>& TemplateSections() {
 int ControlOf(std::size_t section, std::size_t index) {
   return section == 0 ? 0 : MessageFields(static_cast<int>(section))[index].controlId;
 }
+
+// A profile is under 1 KiB; reading a much larger file whole (a device, a
+// wrong choice in the file dialog) would only use up memory.
+constexpr std::size_t kMaxProfileBytes = 64 * 1024;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -135,18 +140,25 @@ std::optional<SettingsProfile> ParseProfile(std::string_view text, const std::st
 }
 
 std::optional<SettingsProfile> ReadProfile(const std::string& path, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  errno = 0;
+  std::FILE* file = platform::OpenRegularFile(path.c_str());
   if (file == nullptr) {
-    *error = path + ": " + std::strerror(errno);
+    *error = path + ": " + (errno != 0 ? std::strerror(errno) : "not a regular file");
     return std::nullopt;
   }
   std::string text;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  for (std::size_t n; text.size() <= kMaxProfileBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    text.append(buffer, n);
+  }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) {
     *error = path + ": cannot be read";
+    return std::nullopt;
+  }
+  if (text.size() > kMaxProfileBytes) {
+    *error = path + ": larger than a profile can be (64 KiB)";
     return std::nullopt;
   }
   return ParseProfile(text, path, error);

@@ -140,6 +140,36 @@ TEST(SettingsProfile, RefusesAnythingButTheTemplatesKeysAndValuesASetTakes) {
   EXPECT_EQ(error, "/tmp/qz-no-such-profile.ini: No such file or directory");
 }
 
+// What is not a profile file is refused at once, without reading it whole.
+TEST(SettingsProfile, ReadsOnlyAFileOfAProfilesSize) {
+  TempFolder folder;
+  const std::string large = folder.Path() + "/large.ini";
+  std::ofstream(large, std::ios::binary) << SampleProfileText() << std::string(64 * 1024, ';');
+  struct Case {
+    const char* legend;
+    std::string path;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"a folder", folder.Path(), folder.Path() + ": not a regular file"},
+      {"far larger than a profile", large, large + ": larger than a profile can be (64 KiB)"},
+#ifndef _WIN32
+      {"an endless device", "/dev/zero", "/dev/zero: not a regular file"},
+#endif
+  };
+#ifndef _WIN32
+  const std::string pipe = folder.Path() + "/pipe.ini";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  cases.push_back({"a named pipe nobody writes to, which would block an open", pipe, pipe + ": not a regular file"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    std::string error;
+    EXPECT_FALSE(ReadProfile(c.path, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // The mode is Linux's: a Windows file has none, and one made in the user's
 // folders is the user's alone by the folder's rights.
 TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
