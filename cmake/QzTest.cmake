@@ -25,6 +25,15 @@ function(qz_add_test name)
     set(discovery DISCOVERY_MODE PRE_TEST)
   endif()
   gtest_discover_tests(${name} ${discovery}
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120 LABELS "${ARG_LABELS}"
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120
     DISCOVERY_TIMEOUT 30)
+  # The discovery's PROPERTIES cannot carry a list (every label after the first
+  # would be lost), so the labels are set on the discovered tests by a script
+  # CTest reads after the discovery's own.
+  if(ARG_LABELS)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${script}
+      "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
