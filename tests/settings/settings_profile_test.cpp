@@ -151,9 +151,10 @@ TEST(SettingsProfile, ReadsOnlyAFileOfAProfilesSize) {
     std::string error;
   };
   std::vector<Case> cases = {
-      {"a folder", folder.Path(), folder.Path() + ": not a regular file"},
       {"far larger than a profile", large, large + ": larger than a profile can be (64 KiB)"},
+  // Windows refuses to open a folder as a file at all ("Permission denied").
 #ifndef _WIN32
+      {"a folder", folder.Path(), folder.Path() + ": not a regular file"},
       {"an endless device", "/dev/zero", "/dev/zero: not a regular file"},
 #endif
   };
