@@ -67,13 +67,7 @@ bool HasGoodChecksum(std::string_view line) {
 
 std::string Decimal(std::int32_t value) { return std::to_string(value); }
 
-// A stored settings message's text follows the header line of a listing or a
-// read that names its address; a late answer of the configuration dialog can
-// reach the session log that way. Lines from elsewhere may come between the
-// two: empty ones, the tracker's reports, sentences whose checksum failed.
-// The text is the first line after the header that is no sentence and that
-// reaches a secret field's position: a line that does not cannot show the
-// secret. A result line or another header ends the wait for it.
+// The line that ends a GSM module's answer.
 bool IsResultLine(std::string_view line) { return line == "OK\r" || line == "ERROR\r"; }
 
 }  // namespace
@@ -162,6 +156,14 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
   RefreshPanel();
 }
 
+// A stored settings message's text follows the header line of a listing or a
+// read that names its address; a late answer of the configuration dialog can
+// reach the session log that way. Lines from elsewhere may come between the
+// two: empty ones, the tracker's reports, sentences whose checksum failed.
+// The text is the first line after the header that is no sentence and that
+// reaches a secret field's position (a line that does not cannot show the
+// secret); it is logged with the secret masked. A result line or another
+// header ends the wait for it.
 void LineDispatcher::LogOther(std::string_view line) {
   std::string masked;
   if (StoredMessageAddress(line)) {

@@ -174,20 +174,27 @@ TEST(SettingsProfile, ReadsOnlyAFileOfAProfilesSize) {
   }
 }
 
+// A folder holding an older profile, for the sample profile to be written over.
+struct OlderProfile {
+  OlderProfile() { std::ofstream(path) << "an older profile"; }
+  TempDir folder;
+  const std::string path = folder / "line-3.ini";
+  std::string error;
+  const SettingsProfile sample = Parse(SampleProfileText(), &error).value();
+};
+
 // The mode is Linux's: a Windows file has none, and one made in the user's
 // folders is the user's alone by the folder's rights.
 TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
-  TempDir folder;
+  OlderProfile older;
+  const std::string& path = older.path;
+  TempDir& folder = older.folder;
   std::string error;
-  const auto sample = Parse(SampleProfileText(), &error);
-  ASSERT_TRUE(sample) << error;
-  const std::string path = folder / "line-3.ini";
-  std::ofstream(path) << "an older profile";
 #ifndef _WIN32
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   const mode_t mask = umask(0);  // a lax umask does not widen it
 #endif
-  const bool written = WriteProfile(path, *sample, &error);
+  const bool written = WriteProfile(path, older.sample, &error);
 #ifndef _WIN32
   umask(mask);
 #endif
@@ -200,7 +207,7 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
   EXPECT_EQ(ReadAll(path), SampleProfileText());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
 
-  EXPECT_FALSE(WriteProfile(folder / "missing/p.ini", *sample, &error));
+  EXPECT_FALSE(WriteProfile(folder / "missing/p.ini", older.sample, &error));
 #ifdef _WIN32
   EXPECT_EQ(error.rfind(folder / "missing/p.ini" + ": cannot be written (", 0), 0u) << error;
 #else
@@ -212,25 +219,22 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
 // A disk that takes fewer bytes than asked (here a file size limit, as a full
 // disk does): the write fails and the older profile stays whole.
 TEST(SettingsProfile, AShortWriteFailsAndLeavesTheOlderFile) {
-  TempDir folder;
+  OlderProfile older;
+  const std::string& path = older.path;
   std::string error;
-  const auto sample = Parse(SampleProfileText(), &error);
-  ASSERT_TRUE(sample) << error;
-  const std::string path = folder / "line-3.ini";
-  std::ofstream(path) << "an older profile";
   rlimit before{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
   rlimit small = before;
   small.rlim_cur = 100;  // of the profile's 654 bytes and more
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = WriteProfile(path, *sample, &error);
+  const bool written = WriteProfile(path, older.sample, &error);
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);
   EXPECT_EQ(error, path + ": cannot be written (File too large)");
   EXPECT_EQ(ReadAll(path), "an older profile");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
+  EXPECT_EQ(older.folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
 }
 #endif
 
