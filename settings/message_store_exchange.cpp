@@ -120,7 +120,10 @@ void MessageStoreExchange::Listen() {
     answerBegun_ = answerBegun_ || AnswerHasBegun(received, expected_);
     g_nRxFill = 0;
   }
-  if (answer.complete) g_nRxFill = 0;
+  if (answer.complete) {
+    g_nRxFill = 0;
+    answerBegun_ = false;  // what comes after it is no answer to this command
+  }
   if (answer.complete && expected_.check == ExpectedAnswer::Check::Listing) listing_ = std::move(answer);
   if (event != kNoEvent) g_hAnswerEvents[event].Set();
 }

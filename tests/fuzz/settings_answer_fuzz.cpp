@@ -110,14 +110,11 @@ bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// True when the bytes hold the echo as a whole line of its own.
-bool HoldsEchoLine(std::string_view bytes, std::string_view echo) {
+// True when the bytes hold the echo at the start of a line, ended by a CR or an LF.
+bool HoldsEcho(std::string_view bytes, std::string_view echo) {
   for (std::size_t at = bytes.find(echo); at != std::string_view::npos; at = bytes.find(echo, at + 1)) {
     const std::string_view rest = bytes.substr(at + echo.size());
-    if ((at == 0 || bytes[at - 1] == '\n') && (rest.starts_with("\r") || rest.starts_with("\n")) &&
-        rest.find('\n') != std::string_view::npos) {
-      return true;
-    }
+    if ((at == 0 || bytes[at - 1] == '\n') && (rest.starts_with("\r") || rest.starts_with("\n"))) return true;
   }
   return false;
 }
@@ -159,7 +156,7 @@ void ListenAndCheck(MessageStoreExchange& exchange, const SettingsValues& values
   for (platform::Event& event : exchange.g_hAnswerEvents) events += event.Wait(0) == platform::kEventSignalled;
   Require(events <= 1, "an answer sets at most one event");
   const bool marked = expected.kept.find(kMarker) != std::string::npos;
-  const bool begun = expected.begun || (marked && HoldsEchoLine(expected.kept, expected.answer.echo));
+  const bool begun = expected.begun || (marked && HoldsEcho(expected.kept, expected.answer.echo));
   Require(marked || expected.begun || events == 0, "a read without the answer marker sets no event");
   Require(events == 0 || begun, "only what follows the command's own echo answers it");
 

@@ -223,6 +223,8 @@ TEST_F(ExchangeTest, AFullBufferWithoutAnAnswerIsDroppedAndReadingGoesOn) {
   ASSERT_TRUE(tracker_->WaitForReceived("at+cmgd=1\r", 2000));
   tracker_->SendFromTracker(std::string(5000, 'x') + "\r\n");
   EXPECT_EQ(exchange_->WaitForAnswer(5000), platform::kEventSignalled + kOkEvent);
+  tracker_->SendFromTracker("OK\r\n");
+  EXPECT_EQ(exchange_->WaitForAnswer(1000), platform::kWaitTimeout) << "what follows the answer answers nothing";
 }
 
 TEST_F(ExchangeTest, SetWithoutAPortEndsInTimeOuts) {
