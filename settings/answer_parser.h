@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "settings/settings_values.h"
 
@@ -25,6 +26,10 @@ struct ExpectedAnswer {
     Listing,   // the stored messages
     Imei,      // the IMEI: the first line after the echo that is not empty
   };
+  ExpectedAnswer() = default;
+  explicit ExpectedAnswer(Check what, int k = 0, std::string written = {})
+      : check(what), message(k), text(std::move(written)) {}
+
   std::string echo;  // the command as sent, without its CR
   Check check = Check::Nothing;
   int message = 0;   // ReadBack: k

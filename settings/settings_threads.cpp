@@ -82,7 +82,7 @@ platform::ThreadHandle OpeningSequence(const std::shared_ptr<MessageStoreExchang
   bool connected = answered(x.timing.identityWait, &result);
   x.ShowText(ShownField::Firmware, x.FirmwareText());
   if (connected && pause()) {
-    x.Send("at+gsn\r", {.check = ExpectedAnswer::Check::Imei}, MessageStoreExchange::Capture::ImeiText);
+    x.Send("at+gsn\r", ExpectedAnswer(ExpectedAnswer::Check::Imei), MessageStoreExchange::Capture::ImeiText);
     connected = answered(x.timing.identityWait, &result);
     x.ShowText(ShownField::Imei, x.ImeiText());
   }
@@ -139,7 +139,7 @@ SettingsOutcome SaveSettingsThread(MessageStoreExchange& x, const SettingsValues
       if (!(connected = AwaitAnswer(x, &lastShown) && x.Pause(t.afterWrite))) break;
 
       x.ShowProgress(Numbered("read message %d", k));
-      x.Send(Command("at+cmgr=%d", k), {.check = ExpectedAnswer::Check::ReadBack, .message = k, .text = text});
+      x.Send(Command("at+cmgr=%d", k), ExpectedAnswer(ExpectedAnswer::Check::ReadBack, k, text));
       if (!(connected = x.Pause(t.afterRead) && AwaitAnswer(x, &lastShown))) break;
       if (lastShown != platform::kEventSignalled + kMismatchEvent) {
         if (lastShown == platform::kEventSignalled + kOkEvent) {
@@ -163,7 +163,7 @@ SettingsOutcome LoadSettingsThread(MessageStoreExchange& x, SettingsValues value
   unsigned found = 0;
   std::uint32_t result = platform::kWaitTimeout;
   if (x.m_hPort) {
-    x.Send("at+cmgl=all\r", {.check = ExpectedAnswer::Check::Listing});
+    x.Send("at+cmgl=all\r", ExpectedAnswer(ExpectedAnswer::Check::Listing));
     result = x.WaitForAnswer(x.timing.answerWait);
     if (result == platform::kEventSignalled + kOkEvent) found = DispatchListedMessages(values, x.TakeListing());
     x.ShowWaitResult(result);

@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned kind = input.ChoiceBelow(8);
     if (kind == 0) {
       const Command& command = kCommands[input.ChoiceBelow(std::size(kCommands))];
-      ExpectedAnswer answer{.check = command.check, .message = command.message};
+      ExpectedAnswer answer(command.check, command.message);
       if (command.check == Check::ReadBack) answer.text = MessageText(values, command.message);
       exchange->Send(command.text, answer, command.capture);
       Require(line.Waiting() == 0, "a command discards what waits in the port");

@@ -28,7 +28,9 @@ std::string Listing(const std::string& entries) { return kMarker + "at+cmgl=all\
 using Check = ExpectedAnswer::Check;
 
 ExpectedAnswer Expect(const char* echo, Check check = Check::Nothing, int message = 0, std::string text = {}) {
-  return ExpectedAnswer{echo, check, message, std::move(text)};
+  ExpectedAnswer expected(check, message, std::move(text));
+  expected.echo = echo;
+  return expected;
 }
 
 struct ParseCase {

@@ -22,7 +22,9 @@ namespace {
 class ExchangeTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (exchange_) EXPECT_TRUE(exchange_->Close());
+    if (exchange_) {
+      EXPECT_TRUE(exchange_->Close());
+    }
     exchange_ = nullptr;
   }
 
@@ -208,7 +210,7 @@ TEST_F(ExchangeTest, ALateOkDoesNotSkipTheNextCheck) {
   platform::Sleep(1500 + 3 * timing.listenPoll);  // its OK has come and been read
   tracker_->SetStoreFault(sim::StoreFault::None);
   // Place 4 holds "203.0.113.10,\r".
-  exchange_->Send("at+cmgr=4\r", {.check = ExpectedAnswer::Check::ReadBack, .message = 4, .text = "10.0.0.1,\r"});
+  exchange_->Send("at+cmgr=4\r", ExpectedAnswer(ExpectedAnswer::Check::ReadBack, 4, "10.0.0.1,\r"));
   EXPECT_EQ(exchange_->WaitForAnswer(2000), platform::kEventSignalled + kMismatchEvent);
 }
 
