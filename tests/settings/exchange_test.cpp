@@ -243,6 +243,23 @@ TEST_F(ExchangeTest, SetWithoutAPortEndsInTimeOuts) {
   EXPECT_EQ(exchange_->Load(values).state, "Time Out !! Restart Setting.") << "Load sends nothing and keeps State";
 }
 
+// A cable pulled before the dialog opens ends its opening at once.
+TEST_F(ExchangeTest, ALostPortEndsTheOpeningAtOnce) {
+  tracker_ = std::make_unique<sim::SimTracker>();
+  ASSERT_TRUE(tracker_->Start());
+  port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port_);
+  tracker_->Unplug();
+  shown_ = std::make_unique<ShownTextsRecord>();
+  exchange_ = MessageStoreExchange::Create(port_, QuickTiming(), shown_->Observer());
+  const auto start = std::chrono::steady_clock::now();
+  opening_ = exchange_->Open();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "not after its waits";
+  EXPECT_TRUE(opening_.portLost);
+  EXPECT_EQ(opening_.state, "Port lost");
+  EXPECT_EQ(shown_->Last(ShownField::State), "Port lost");
+}
+
 // Answers that come late, out of order, with every header field, and stored
 // texts that look like answers: each answer is taken from its own command,
 // so a Set confirms every message at the first try and a Load reads back

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,28 @@ TEST(MessageFormat, PickingARowWritesItsCode) {
   EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_METHOD), 2);
   ApplyListSelection(fields, IDC_COMBO_REPORT_MODE, 5);
   EXPECT_EQ(fields.Enabled(IDC_COMBO_SOS_REPORT_METHOD), "off") << "a picked mode applies its rules";
+}
+
+// The groups that Set and Load enable and disable, and that Load empties,
+// as the message tables give them; the echo list belongs to no group.
+TEST(MessageFormat, FieldGroupsFollowTheMessageTables) {
+  const std::vector<std::set<int>> enabled = {
+      {1053, 1054, 1068, 1056, 1052, 1069, 1047, 1048, 1055, 1051, 1064, 1066, 1067, 1063, 1050, 1065, 1049, 1044,
+       1046, 1045, 1043, 1042},
+      {1037, 1036, 1035, 1040, 1039, 1041, 1038},
+      {1032, 1031, 1029, 1034, 1033, 1030},
+      {1028}};
+  const std::vector<std::set<int>> cleared = {
+      {1042, 1043, 1044, 1045, 1046, 1047, 1055, 1048, 1053, 1054, 1050, 1065, 1049, 1052, 1056, 1051, 1064, 1063},
+      {1035, 1036, 1037, 1038, 1040, 1041, 1039},
+      {1029, 1030, 1031, 1032, 1033, 1034},
+      {1028}};
+  for (int k = 1; k <= kMessageCount; ++k) {
+    const std::vector<int> group = GroupControls(k), emptied = GroupClearedControls(k);
+    EXPECT_EQ(std::set<int>(group.begin(), group.end()), enabled[k - 1]) << k;
+    EXPECT_EQ(group.size(), enabled[k - 1].size()) << "each once";
+    EXPECT_EQ(std::set<int>(emptied.begin(), emptied.end()), cleared[k - 1]) << k;
+  }
 }
 
 }  // namespace
