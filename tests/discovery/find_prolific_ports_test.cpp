@@ -78,6 +78,8 @@ TEST(ProlificPorts, StartUpListsTheCablesLastFoundOnTopAndSelected) {
   EXPECT_EQ(ports.items, (std::vector<std::string>{"ttyUSB3:", "ttyUSB0:"}));
   EXPECT_EQ(ports.selected, 0);
   EXPECT_EQ(ports.toolTips, (std::vector<std::string>{"USB 067b:23d3, serial CAFE", byId})) << "no stable name: the USB identity";
+  EXPECT_EQ(ports.ports, (std::vector<session::PortEntry>{{"ttyUSB3", ""}, {"ttyUSB0", byId}}))
+      << "each item opens its tty, and carries its stable name";
   EXPECT_EQ(platform::DevicePathForPort("ttyUSB3"), "/dev/ttyUSB3");
 
   RecordingPortList none;
@@ -120,6 +122,7 @@ TEST(ProlificPorts, FollowsCablesPluggedAndUnplugged) {
   RecordingPortList ports;
   ports.items = {"/dev/pts/9", "COM1:"};
   ports.toolTips = {"", ""};
+  ports.ports = {{"/dev/pts/9", ""}, {"COM1", ""}};
   ports.selected = 0;
   ProlificPorts cables;
   for (const Step& step : steps) {
@@ -136,9 +139,11 @@ TEST(ProlificPorts, StableNameMadeAfterThePortBecomesItsToolTip) {
   ProlificPorts cables;
   cables.Follow({Cable("ttyUSB0", "")}, 0, ports);
   EXPECT_EQ(ports.toolTips, std::vector<std::string>{"USB 067b:2303"});
+  EXPECT_EQ(ports.ports, (std::vector<session::PortEntry>{{"ttyUSB0", ""}}));
   ports.SelectItem(-1);
   cables.Follow({Cable("ttyUSB0")}, 0, ports);
   EXPECT_EQ(ports.toolTips, std::vector<std::string>{Cable("ttyUSB0").byIdName});
+  EXPECT_EQ(ports.ports, (std::vector<session::PortEntry>{{"ttyUSB0", Cable("ttyUSB0").byIdName}}));
   EXPECT_EQ(ports.selected, -1) << "the same cable: the selection is the user's";
 }
 

@@ -25,11 +25,11 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.show();
   StartSession();
   Click(IDC_BTN_GPS_ON);
-  ASSERT_TRUE(WaitUntil([&] { return State().gps.Snapshot().gsaValid; }, 8000)) << "the receiver's fix";
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_gps.Snapshot().gsaValid; }, 8000)) << "the receiver's fix";
 
   Button(&panel, "Scan label")->click();
   ASSERT_TRUE(LogHas("CORRECT !!!"));
-  ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_imeiState == 1; }, 2000));
   Button(&panel, "Press the key")->click();
   Button(&panel, "Shake it")->click();
   EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1" && Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
@@ -37,7 +37,7 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.findChild<QLineEdit*>("label")->setText("354043051234500");
   Button(&panel, "Scan label")->click();
   ASSERT_TRUE(LogHas("ERROR !!!"));
-  ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_imeiState == 2; }, 2000));
 
   // As a keyboard-style scanner, into the port list that has the focus.
   PortList()->setFocus();
@@ -45,7 +45,7 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.findChild<QLineEdit*>("label")->setText("354043051234567");
   Button(&panel, "Type label")->click();
   EXPECT_TRUE(Log().endsWith("Get IMEI : 354043051234567\nCORRECT !!!\n")) << Log().toStdString();
-  EXPECT_EQ(State().imeiState, 1);
+  EXPECT_EQ(Session().m_imeiState, 1);
   EXPECT_EQ(PortList()->currentText(), ports);
   EXPECT_TRUE(dialog_->isVisible());
   dialog_->repaint();
