@@ -78,6 +78,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         *error = "--records-export needs a file ending in .csv or .json: " + *cl.recordsExport;
         return false;
       }
+    } else if (a == "--check") {
+      if (!needs(i, 1, a)) return false;
+      cl.check = args[++i];
+    } else if (a == "--label") {
+      if (!needs(i, 1, a)) return false;
+      cl.label = args[++i];
+    } else if (a == "--json") {
+      cl.json = true;
     } else if (a == "--since") {
       if (!needs(i, 1, a)) return false;
       cl.since = args[++i];
@@ -86,10 +94,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       return false;
     }
   }
-  const int modes =
-      (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0);
+  const int modes = (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) +
+                    (cl.recordsExport ? 1 : 0) + (cl.check ? 1 : 0);
   if (modes > 1) {
-    *error = "--update-firmware, --set-settings, --decode-nmea and --records-export cannot be combined";
+    *error = "--update-firmware, --set-settings, --check, --decode-nmea and --records-export cannot be combined";
+    return false;
+  }
+  if ((cl.label || cl.json) && !cl.check) {
+    *error = std::string(cl.label ? "--label" : "--json") + " goes with --check";
     return false;
   }
   if (cl.profile && cl.IsHeadless()) {

@@ -9,21 +9,6 @@
 
 namespace records {
 
-namespace {
-
-SessionEnd EndOf(session::EndReason reason) {
-  switch (reason) {
-    case session::EndReason::User: return SessionEnd::Stop;
-    case session::EndReason::PortLost: return SessionEnd::PortLost;
-    case session::EndReason::WindowClosed: return SessionEnd::Close;
-    case session::EndReason::Signal: return SessionEnd::Signal;
-    case session::EndReason::TimeOut: return SessionEnd::TimeOut;
-  }
-  return SessionEnd::Stop;
-}
-
-}  // namespace
-
 FixObservation FixObservationOf(const GPS_STATUS& status) {
   FixObservation seen;
   if (status.ttffKnown) seen.ttffSeconds = std::atoi(status.ttffText);  // "N Sec"
@@ -97,7 +82,7 @@ void SessionRecording::ColdStartStepped(session::ColdStartStep step) {
 
 // The record is written once the session's workers have ended, with all they told it.
 void SessionRecording::SessionEnded(session::EndReason reason) {
-  recorder_->SessionEnded(EndOf(reason));
+  recorder_->SessionEnded(reason);
   // The unit went with its port: a later update outside a session is not its.
   if (reason == session::EndReason::PortLost) recorder_->ForgetLastSession();
 }

@@ -104,15 +104,16 @@ bool DeviceSession::Start(const PortEntry& port) {
   m_hReaderThread = platform::WorkerThread::Start(
       [self = shared_from_this(), port = m_hComPort] { return ReaderThread(*self, port); });
   m_hComPort->Write("at+gsn\r");
-  if (port.name != "COM1") OpenScannerPort();
+  // Unless the tracker itself is on the scanner's port.
+  if (!scannerPortName_.empty() && port.name != scannerPortName_) OpenScannerPort();
   return true;
 }
 
 void DeviceSession::OpenScannerPort() {
   std::string whyNot;
-  m_hScannerPort = OpenComPort("COM1", 9600, &whyNot);
+  m_hScannerPort = OpenComPort(scannerPortName_.c_str(), 9600, &whyNot);
   if (!m_hScannerPort) {
-    Failed("Open COM1 port fail!!\r", whyNot);
+    Failed(("Open " + scannerPortName_ + " port fail!!\r").c_str(), whyNot);
     return;
   }
   m_hScannerThread = platform::WorkerThread::Start(

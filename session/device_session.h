@@ -50,6 +50,10 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   // Before the first Start; observers are told in the order added.
   void AddObserver(std::shared_ptr<ISessionObserver> observer);
 
+  // The port the label scanner is read from during a session, "COM1" unless
+  // set; empty for none (a label comes some other way). Before Start.
+  void SetScannerPort(std::string name) { scannerPortName_ = std::move(name); }
+
   // True when a tracker answered and the session runs. Neither Start nor Stop
   // runs again from within its own waits (a lost port's posted end, say).
   bool Start(const PortEntry& port);
@@ -136,6 +140,7 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   const SessionHost host_;
   std::vector<std::shared_ptr<ISessionObserver>> observers_;
   PortEntry port_;
+  std::string scannerPortName_ = "COM1";
   mutable std::mutex imeiLock_;
   std::string imei_;
   LineDispatcher m_dispatch;

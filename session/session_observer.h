@@ -28,6 +28,10 @@ enum class EndReason {
   TimeOut,       // the caller's time for the unit ran out
 };
 
+// The reason as records and JSON lines name it: "stop", "port lost",
+// "close", "signal", "timed out".
+const char* EndReasonText(EndReason reason);
+
 // What Start's device answer check found.
 struct DeviceAnswer {
   bool found = false;

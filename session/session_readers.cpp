@@ -100,7 +100,7 @@ std::uint32_t ScannerReaderThread(DeviceSession& session, platform::PortHandle p
         }
       }
     } else if (port->IsLost()) {
-      session.AppendLine("COM1 port lost", kRed);  // the session goes on without label checks
+      session.AppendLine(session.scannerPortName_ + " port lost", kRed);  // the session goes on without label checks
       break;
     }
     session.m_ended.Wait(200);

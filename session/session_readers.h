@@ -25,7 +25,8 @@ std::uint32_t ReaderThread(DeviceSession& session, platform::PortHandle port);
 // text ending in a carriage return is a label for the IMEI comparison. More
 // than 127 bytes without one are dropped, likewise, with the rest of such a
 // flood up to its carriage return. A port that goes away is logged as "COM1
-// port lost" and reading ends; the session goes on. Returns 1.
+// port lost" (with the scanner port's name) and reading ends; the session goes
+// on. Returns 1.
 std::uint32_t ScannerReaderThread(DeviceSession& session, platform::PortHandle port);
 
 }  // namespace session
