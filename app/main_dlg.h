@@ -107,6 +107,11 @@ class CMainDlg : public QDialog, private IPortList {
   void ShowSessionMessage(const QString& message);
   void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
 
+  // A stop request from outside (SIGTERM, Ctrl+C): the open dialogs are
+  // closed and the program ends as the close box ends it, the session with
+  // the reason "signal". On the user-interface thread.
+  void EndOnStopRequest();
+
   // What the session told, on the user-interface thread (see MainDialogLink).
   void EnableTestControls(bool enable);
   void ShowStartButton(bool sessionRunning);
@@ -246,6 +251,7 @@ class CMainDlg : public QDialog, private IPortList {
   std::unique_ptr<ServedWaitLook> waitLook_;
   std::unique_ptr<KeyboardLabelScanner> keyboardScanner_;
   UnitRecords records_;  // none unless SetRecords gave them
+  session::EndReason endReason_ = session::EndReason::WindowClosed;  // of a session running as the dialog ends
   std::optional<SettingsProfile> settingsProfile_;
   std::function<void(CConfigDlg&)> configSetup_;
 };

@@ -1,4 +1,6 @@
 // Start and Stop of the device session, and the controls that follow it.
+#include <QApplication>
+
 #include "app/main_dlg.h"
 #include "res/resource_ids.h"
 
@@ -32,5 +34,22 @@ void CMainDlg::ShowStartButton(bool sessionRunning) {
 }
 
 void CMainDlg::OnDestroy() {
-  if (m_session->Running()) m_session->Stop(session::EndReason::WindowClosed);
+  if (m_session->Running()) m_session->Stop(endReason_);
+}
+
+void CMainDlg::EndOnStopRequest() {
+  endReason_ = session::EndReason::Signal;
+  // The dialogs opened from this one first, the innermost first; one that
+  // refuses to close (a Set under way) ends when its work has.
+  for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this;) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == modal) break;
+    modal = next;
+  }
+  reject();
 }
