@@ -161,7 +161,9 @@ void MainDialogLink::ShowUpdateProgress(std::int32_t sent, std::int32_t total) {
   });
 }
 
+// The caption shows how the update ended, in place of an older session's message.
 void MainDialogLink::UpdateEnded(const UpdateOutcome& outcome) {
+  target_->Call([&] { dialog_->ShowSessionMessage(QString::fromLatin1(outcome.resultText.c_str())); });
   std::shared_ptr<records::Recorder> recorder;
   {
     std::lock_guard guard(lock_);

@@ -105,4 +105,31 @@ TEST_F(SessionTest, SimulatedCableComesAndGoesFromThePanel) {
   EXPECT_EQ(Log().count("Device found!!"), 2);
 }
 
+// The panel never covers the main window where the screen has room for both,
+// the service view on a laptop's screen included ("Port lost" in its log was
+// hidden under the panel).
+TEST(SimulationPanelPlace, CoversNothingOfTheMainWindowWhereTheScreenHasRoom) {
+  const QSize panel(330, 190);
+  const struct {
+    const char* legend;
+    QRect screen;  // the free area, without the taskbar
+    QRect main;    // the main window's frame
+    bool room;     // the screen has room for both
+  } cases[] = {
+      {"the compact view: below it", {0, 0, 1366, 728}, {200, 100, 664, 130}, true},
+      {"the service view on 1920x1080: beside it", {0, 0, 1920, 1040}, {300, 100, 1014, 722}, true},
+      {"the service view on 1366x768: it moves left to make room", {0, 0, 1366, 728}, {176, 0, 1014, 722}, true},
+      {"a screen too small for both: below, over it", {0, 0, 1024, 728}, {5, 0, 1014, 722}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const PanelPlacement placed = PlacePanel(c.main, panel, c.screen);
+    const QRect main(placed.main, c.main.size());
+    const QRect at(placed.panel, panel);
+    EXPECT_TRUE(c.screen.contains(at)) << "the panel is on the screen";
+    EXPECT_TRUE(c.screen.contains(main) || main.topLeft() == c.main.topLeft()) << "the window stays on it";
+    EXPECT_EQ(at.intersects(main), !c.room);
+  }
+}
+
 }  // namespace
