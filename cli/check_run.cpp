@@ -1,9 +1,8 @@
 #include "cli/check_run.h"
 
-#include <cstdio>
 #include <mutex>
 
-#include "cli/json_line.h"
+#include "cli/session_output.h"
 #include "platform/port_names.h"
 #include "platform/stop_requests.h"
 #include "platform/usb_serial_devices.h"
@@ -15,75 +14,6 @@ namespace {
 
 // How long the tracker has to answer "at+gsn" once the device check passed.
 constexpr std::uint32_t kImeiWaitMs = 5000;
-
-void Print(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-}
-
-// The session log as lines on standard output: the pieces a line is appended
-// in ("Get IMEI : ", then the label) are joined, each line ends in a line feed.
-class LogLines : public session::ISessionObserver {
- public:
-  ~LogLines() override {
-    if (!pending_.empty()) Print(Utf8OfLatin1(pending_) + "\n");
-  }
-  void SessionLogged(std::string_view text, COLORREF) override {
-    std::lock_guard guard(lock_);
-    for (const char c : text) {
-      if (c == '\r' || c == '\n') {
-        if (c == '\r' || !lineEnded_) Print(Utf8OfLatin1(pending_) + "\n");
-        pending_.clear();
-        lineEnded_ = c == '\r';  // the LF of a CR LF ends no second line
-      } else {
-        pending_ += c;
-        lineEnded_ = false;
-      }
-    }
-  }
-
- private:
-  std::mutex lock_;
-  std::string pending_;
-  bool lineEnded_ = false;
-};
-
-// The session as JSON lines.
-class JsonEvents : public session::ISessionObserver {
- public:
-  void SessionStarted(const session::PortEntry& port) override {
-    Emit(JsonLine().Text("event", "session_started").Text("port", port.name).Text("stable_name", port.stableName));
-  }
-  void DeviceAnswered(const session::DeviceAnswer& answer) override {
-    JsonLine line;
-    line.Text("event", "device_found").Flag("found", answer.found);
-    if (answer.found) {
-      line.Latin1("module", answer.moduleIdentity);
-    } else {
-      line.Latin1("failure", answer.failure).Latin1("cause", answer.cause);
-    }
-    Emit(line);
-  }
-  void ImeiRead(const std::string& imei) override { Emit(JsonLine().Text("event", "imei").Latin1("imei", imei)); }
-  void LabelCompared(const session::LabelComparison& c) override {
-    Emit(JsonLine()
-             .Text("event", "label")
-             .Latin1("label", c.label)
-             .Latin1("imei", c.imei)
-             .Text("result", c.matched ? "CORRECT" : "ERROR")
-             .Flag("check_digit_wrong", c.checkDigitWrong));
-  }
-  void SessionEnded(session::EndReason reason) override {
-    Emit(JsonLine().Text("event", "session_ended").Text("reason", session::EndReasonText(reason)));
-  }
-
- private:
-  void Emit(const JsonLine& line) {
-    std::lock_guard guard(lock_);
-    Print(line.Line());
-  }
-  std::mutex lock_;
-};
 
 // What the check waits for, told from the session's threads.
 class Progress : public session::ISessionObserver {
@@ -134,14 +64,14 @@ int RunCheck(const std::string& port, const std::optional<std::string>& label, b
   const auto progress = std::make_shared<Progress>();
   session->AddObserver(progress);
   if (json) {
-    session->AddObserver(std::make_shared<JsonEvents>());
+    session->AddObserver(std::make_shared<SessionJsonLines>());
   } else {
-    session->AddObserver(std::make_shared<LogLines>());
+    session->AddObserver(std::make_shared<SessionLogLines>());
   }
   if (record) session->AddObserver(record);
 
   const auto verdict = [json](bool pass, const std::string& reason) {
-    if (json) Print(JsonLine().Text("event", "verdict").Text("verdict", pass ? "pass" : "fail").Latin1("reason", reason).Line());
+    if (json) PrintLine(JsonLine().Text("event", "verdict").Text("verdict", pass ? "pass" : "fail").Latin1("reason", reason).Line());
     return pass ? 0 : 1;
   };
   const std::string name = PortNameFromSelection(port);

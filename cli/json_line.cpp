@@ -64,6 +64,14 @@ JsonLine& JsonLine::Number(std::string_view name, std::int64_t value) {
   return *this;
 }
 
+JsonLine& JsonLine::Tenths(std::string_view name, double value) {
+  Name(name);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  body_ += text;
+  return *this;
+}
+
 JsonLine& JsonLine::Flag(std::string_view name, bool value) {
   Name(name);
   body_ += value ? "true" : "false";

@@ -14,6 +14,8 @@ class JsonLine {
   JsonLine& Text(std::string_view name, std::string_view utf8);
   JsonLine& Latin1(std::string_view name, std::string_view bytes);
   JsonLine& Number(std::string_view name, std::int64_t value);
+  // With one decimal: seconds measured.
+  JsonLine& Tenths(std::string_view name, double value);
   JsonLine& Flag(std::string_view name, bool value);
   // The object and its line feed.
   std::string Line() const { return body_ + "}\n"; }

@@ -80,6 +80,7 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   std::unique_ptr<IHeadlessRecords> records =
       parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
   if (cl.check) return RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
+  if (cl.unit) return parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
   if (cl.updateFirmware) {
     return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
                              [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
