@@ -171,7 +171,9 @@ class Run {
   // Runs the session's posted calls and looks at standard input until `done`
   // holds, at most `ms` and never past the unit's time or a stop request.
   bool WaitFor(const std::function<bool()>& done, std::uint32_t ms) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    // Rounded up, and a tick more: the waits count in whole ticks, and a wait
+    // cut by the unit's time must end past it.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count() + 1;
     const std::uint32_t bound = static_cast<std::uint32_t>(std::clamp<long long>(left, 0, ms));
     calls_.RunUntil(
         [&] {
