@@ -23,6 +23,7 @@ class FakeSysfs {
     if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
     std::filesystem::create_directories(root_ / "bus");
     std::filesystem::create_directories(root_ / "by-id");
+    std::filesystem::create_directories(root_ / "by-path");
   }
   ~FakeSysfs() {
     std::error_code ignored;
@@ -60,6 +61,12 @@ class FakeSysfs {
   std::string AddStableName(const std::string& link, const std::string& tty) {
     std::filesystem::create_symlink(std::filesystem::path("../..") / tty, root_ / "by-id" / link);
     return (root_ / "by-id" / link).string();
+  }
+
+  // The link by-path/LINK, the device manager's name of the tty's place.
+  std::string AddPathName(const std::string& link, const std::string& tty) {
+    std::filesystem::create_symlink(std::filesystem::path("../..") / tty, root_ / "by-path" / link);
+    return (root_ / "by-path" / link).string();
   }
 
   platform::UsbSerialLister Lister() const {

@@ -12,11 +12,12 @@ namespace platform {
 
 bool operator==(const UsbSerialDevice& a, const UsbSerialDevice& b) {
   return a.vendor == b.vendor && a.product == b.product && a.serial == b.serial && a.tty == b.tty &&
-         a.byIdName == b.byIdName;
+         a.byIdName == b.byIdName && a.location == b.location && a.byPathName == b.byPathName;
 }
 
 void PrintTo(const UsbSerialDevice& d, std::ostream* out) {
-  *out << d.vendor << ":" << d.product << " '" << d.serial << "' " << d.tty << " " << d.byIdName;
+  *out << d.vendor << ":" << d.product << " '" << d.serial << "' " << d.tty << " " << d.byIdName << " at "
+       << d.location << " " << d.byPathName;
 }
 
 }  // namespace platform
@@ -37,12 +38,13 @@ TEST(UsbSerialLister, ListsEachPortWithItsDeviceAndStableName) {
   const std::string byId =
       sysfs.AddStableName("usb-Prolific_Technology_Inc._USB-Serial_Controller_BWDUb10H-if00-port0", "ttyUSB0");
   sysfs.AddStableName("usb-stale-link-if00-port0", "ttyUSB9");
+  const std::string byPath = sysfs.AddPathName("pci-0000:00:14.0-usb-0:1.4:1.0-port0", "ttyUSB0");
 
   const std::vector<UsbSerialDevice> expected = {
-      {"2341", "0043", "", "ttyACM0", ""},
-      {"067b", "23a3", "BWDUb10H", "ttyUSB0", byId},
-      {"0403", "6001", "A600eXYZ", "ttyUSB2", ""},
-      {"067b", "2303", "", "ttyUSB10", ""},  // numbers compare as numbers
+      {"2341", "0043", "", "ttyACM0", "", "2-1", ""},
+      {"067b", "23a3", "BWDUb10H", "ttyUSB0", byId, "1-1.4", byPath},  // where it is plugged in, by its place
+      {"0403", "6001", "A600eXYZ", "ttyUSB2", "", "1-1.3", ""},
+      {"067b", "2303", "", "ttyUSB10", "", "1-1.2", ""},  // numbers compare as numbers
   };
   EXPECT_EQ(sysfs.Lister().List(), expected);
 
