@@ -73,6 +73,10 @@ void HeadlessRecords::IdentityShown(const std::string& firmware, const std::stri
   if (!firmware.empty()) records_.recorder->IdentitySeen(records::IdentityText::Firmware, firmware);
 }
 
+void HeadlessRecords::ExchangeEnded(const SettingsOutcome& outcome) {
+  records_.recorder->SettingsExchanged(SettingsEntry(outcome));
+}
+
 void HeadlessRecords::SetEnded(const SettingsOutcome& outcome) {
   records_.recorder->SettingsExchanged(SettingsEntry(outcome));
   records_.recorder->SessionEnded(session::EndReason::User);

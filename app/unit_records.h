@@ -51,6 +51,7 @@ class HeadlessRecords : public IHeadlessRecords {
   void DeviceFound(const std::string& port, const std::string& moduleIdentity) override;
   void IdentityShown(const std::string& firmware, const std::string& imei) override;
   void SetEnded(const SettingsOutcome& outcome) override;
+  void ExchangeEnded(const SettingsOutcome& outcome) override;
 
  private:
   UnitRecords records_;

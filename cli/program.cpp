@@ -58,6 +58,7 @@ class NoRecords : public IHeadlessRecords {
   void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const SettingsOutcome&) override { Say(); }
+  void ExchangeEnded(const SettingsOutcome&) override {}
 
  private:
   void Say() {
