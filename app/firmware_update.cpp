@@ -1,6 +1,5 @@
 // The Update button: choose an image, ask the tracker for its loader, send the image.
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 
@@ -57,7 +56,7 @@ void CMainDlg::OnUpdateFirmware() {
   std::memset(firmwarePath, 0, sizeof firmwarePath);
   const QString chosen = chooseFirmware_(this);
   if (chosen.isEmpty()) return;
-  const std::string path = QFile::encodeName(chosen).toStdString();
+  const std::string path = chosen.toStdString();
   // A path that does not fit is not cut: the worker gets it whole and fails the update.
   if (path.size() < sizeof firmwarePath) std::memcpy(firmwarePath, path.c_str(), path.size() + 1);
 

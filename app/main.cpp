@@ -10,6 +10,7 @@
 #include "app/tool_app.h"
 #include "app/unit_records.h"
 #include "cli/program.h"
+#include "platform/program_start.h"
 #include "records/headless_export.h"
 
 namespace {
@@ -46,6 +47,7 @@ class ProgramRecords : public IProgramRecords {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args = platform::StartProgram(argc, argv);
   ProgramRecords records;
   ProgramParts parts;
   // The records are kept through Qt's SQLite driver; a Qt without it (the one
@@ -67,5 +69,5 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(g_qtMessages);
     return app.InitInstance(options, keepsRecords ? &records.Options() : nullptr, profile);
   };
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), parts);
+  return RunProgram(args, parts);
 }

@@ -1,7 +1,6 @@
 // The configuration dialog's profiles: "Save profile..." and "Open profile..."
 // in its context menu.
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -47,8 +46,8 @@ void CConfigDlg::OnOpenProfile() {
   const QString chosen = chooseProfile_(this, ProfileUse::Open);
   if (chosen.isEmpty() || m_bSaving || loading_) return;
   std::string error;
-  const std::optional<SettingsProfile> profile = ReadProfile(QFile::encodeName(chosen).toStdString(), &error);
-  if (!profile) return reportProblem_(this, ProfileUse::Open, QString::fromLocal8Bit(error));
+  const std::optional<SettingsProfile> profile = ReadProfile(chosen.toStdString(), &error);
+  if (!profile) return reportProblem_(this, ProfileUse::Open, QString::fromStdString(error));
   ApplyProfile(*this, *profile);
 }
 
@@ -63,7 +62,7 @@ void CConfigDlg::OnSaveProfile() {
   const QString chosen = chooseProfile_(this, ProfileUse::Save);
   if (chosen.isEmpty()) return;
   std::string error;
-  if (!WriteProfile(QFile::encodeName(chosen).toStdString(), ProfileOfFields(*this), &error)) {
-    reportProblem_(this, ProfileUse::Save, QString::fromLocal8Bit(error));
+  if (!WriteProfile(chosen.toStdString(), ProfileOfFields(*this), &error)) {
+    reportProblem_(this, ProfileUse::Save, QString::fromStdString(error));
   }
 }
