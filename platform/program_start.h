@@ -14,4 +14,7 @@ namespace platform {
 // time is the system's zone's, for the C runtime and Qt alike.
 std::vector<std::string> StartProgram(int argc, char** argv);
 
+// Windows only: the folder that holds the program's file, in UTF-8.
+std::string ProgramFolder();
+
 }  // namespace platform

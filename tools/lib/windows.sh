@@ -162,9 +162,47 @@ qz_start_wine() {
     qz_die "wine could not start in $1 (log: $1.log)"
 }
 
-# Ends what qz_start_xvfb and qz_start_wine started; the scripts call it on
-# exit.
+# The Linux build, whose simulated tracker the tests under wine talk to.
+qz_linux=${QZ_BUILD_DIR:-$qz_top/build}
+qz_sim_pids=()
+
+# qz_tracker_folder FOLDER: where the simulated trackers' device paths, logs
+# and received images go.
+qz_tracker_folder() { qz_trackers=$1; }
+
+# qz_start_tracker NAME COM [QZSIM OPTION...]: runs the Linux build's
+# simulated tracker on a pseudo-terminal that the wine prefix knows as COM;
+# its device path goes into TRACKERS/NAME.device.
+qz_start_tracker() {
+  local name=$1 com=$2
+  shift 2
+  "$qz_linux/qzsim" "$@" >"$qz_trackers/$name.device" 2>"$qz_trackers/$name.log" &
+  qz_sim_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    [ -s "$qz_trackers/$name.device" ] && break
+    sleep 0.1
+  done
+  [ -s "$qz_trackers/$name.device" ] || qz_die "the simulated tracker $name did not start (log: $qz_trackers/$name.log)"
+  ln -sfn "$(head -n 1 "$qz_trackers/$name.device")" "$WINEPREFIX/dosdevices/${com,,}"
+}
+
+# qz_stop_tracker: ends the last tracker started and waits for it (it writes
+# the loader's image as it ends).
+qz_stop_tracker() {
+  local pid=${qz_sim_pids[-1]}
+  unset 'qz_sim_pids[-1]'
+  kill "$pid"
+  wait "$pid" || true
+}
+
+# Ends what qz_start_tracker, qz_start_xvfb and qz_start_wine started; the
+# scripts call it on exit.
 qz_stop_sessions() {
+  local pid
+  for pid in "${qz_sim_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${qz_sim_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  qz_sim_pids=()
   if [ -n "${qz_wine_prefix:-}" ]; then
     WINEPREFIX=$qz_wine_prefix timeout 60 wineserver -k || true
   fi
