@@ -131,18 +131,24 @@ qz_keep_notices() {
   done
 }
 
+# qz_await_file FILE: waits up to 10 s for FILE to have something in it;
+# false when it has not.
+qz_await_file() {
+  local i
+  for i in $(seq 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  [ -s "$1" ]
+}
+
 # qz_start_xvfb FOLDER: starts an X server of its own on a free display for
 # the rest of the script and sets DISPLAY; its log goes to FOLDER/xvfb.log.
 qz_start_xvfb() {
   rm -f "$1/xvfb.display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
   qz_xvfb_pid=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$1/xvfb.display" ] && break
-    sleep 0.1
-  done
-  [ -s "$1/xvfb.display" ] || qz_die "Xvfb did not start within 10 s (log: $1/xvfb.log)"
+  qz_await_file "$1/xvfb.display" || qz_die "Xvfb did not start within 10 s (log: $1/xvfb.log)"
   export DISPLAY=:$(cat "$1/xvfb.display")
 }
 
@@ -178,12 +184,7 @@ qz_start_tracker() {
   shift 2
   "$qz_linux/qzsim" "$@" >"$qz_trackers/$name.device" 2>"$qz_trackers/$name.log" &
   qz_sim_pids+=($!)
-  local i
-  for i in $(seq 100); do
-    [ -s "$qz_trackers/$name.device" ] && break
-    sleep 0.1
-  done
-  [ -s "$qz_trackers/$name.device" ] || qz_die "the simulated tracker $name did not start (log: $qz_trackers/$name.log)"
+  qz_await_file "$qz_trackers/$name.device" || qz_die "the simulated tracker $name did not start (log: $qz_trackers/$name.log)"
   ln -sfn "$(head -n 1 "$qz_trackers/$name.device")" "$WINEPREFIX/dosdevices/${com,,}"
 }
 
