@@ -1,6 +1,5 @@
 // The Update button: choose an image, ask the tracker for its loader, send the image.
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 
@@ -55,7 +54,7 @@ bool CMainDlg::WaitForUpdates(std::uint32_t milliseconds) {
 void CMainDlg::OnUpdateFirmware() {
   const QString chosen = chooseFirmware_(this);
   if (chosen.isEmpty()) return;
-  const std::string path = QFile::encodeName(chosen).toStdString();
+  const std::string path = chosen.toStdString();
   // The loader, once asked for, waits for an image: an image that cannot be
   // sent leaves the tracker alone, and the worker reports the failure.
   if (ImageCanBeSent(path.c_str())) SendUpdateRequest(SelectedPort().name.c_str());

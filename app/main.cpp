@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
 #include <QtGlobal>
@@ -10,6 +11,7 @@
 #include "app/tool_app.h"
 #include "app/unit_records.h"
 #include "cli/program.h"
+#include "platform/program_start.h"
 #include "records/headless_export.h"
 #include "unit/unit_command.h"
 
@@ -47,11 +49,16 @@ class ProgramRecords : public IProgramRecords {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args = platform::StartProgram(argc, argv);
   ProgramRecords records;
   ProgramParts parts;
-  // The records are kept through Qt's SQLite driver; a Qt without it (the one
-  // built for Windows: Debian's Qt source carries no SQLite) keeps none, and
-  // the records' options are refused.
+  // The records are kept through Qt's SQLite driver; a Qt without it keeps
+  // none, and the records' options are refused.
+#ifdef _WIN32
+  // Before the application object is made, Qt looks for plugins only in its
+  // own prefix; the SQL drivers are in sqldrivers/ beside the program.
+  QCoreApplication::addLibraryPath(QString::fromStdString(platform::ProgramFolder()));
+#endif
   const bool keepsRecords = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
   if (keepsRecords) {
     parts.records = &records;
@@ -69,5 +76,5 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(g_qtMessages);
     return app.InitInstance(options, keepsRecords ? &records.Options() : nullptr, profile);
   };
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), parts);
+  return RunProgram(args, parts);
 }

@@ -156,7 +156,7 @@ void RecordsDlg::OnExportCsv() {
   chooser.setDefaultSuffix(QStringLiteral("csv"));
   chooser.selectFile(QStringLiteral("records.csv"));
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-  const std::string path = QFile::encodeName(chooser.selectedFiles().first()).toStdString();
+  const std::string path = chooser.selectedFiles().first().toStdString();
   m_labelState->setText(QStringLiteral("Exporting..."));
   // Every unit the filter selects, not only those shown, written by the worker.
   service_.Query(Filter(), [this, target = target_, path](records::QueryAnswer answer) {

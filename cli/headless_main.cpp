@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "cli/program.h"
+#include "platform/program_start.h"
 
 int main(int argc, char** argv) {
   ProgramParts parts;
   parts.simulation = QZ_SIMULATION;
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), parts);
+  return RunProgram(platform::StartProgram(argc, argv), parts);
 }

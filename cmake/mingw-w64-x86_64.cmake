@@ -11,10 +11,11 @@
 # each module then holds its own copy of them, which is safe with the x86_64
 # SEH unwinder and one C runtime (msvcrt.dll) under all of them.
 #
-# ctest and gtest_discover_tests run the programs through wine, in the wine
-# prefix QZ_WINEPREFIX (default: wineprefix/ in the build folder, made by
-# cmake/WinePrefix.cmake) with wine's debug output off, finding the DLLs of
-# QZ_MINGW_PREFIXES (Qt's) through WINEPATH.
+# ctest and gtest_discover_tests run the programs through wine (the script
+# wine-run in the build folder), in the wine prefix QZ_WINEPREFIX (default:
+# wineprefix/ in the build folder, made by cmake/WinePrefix.cmake) with wine's
+# debug output off, finding the DLLs of QZ_MINGW_PREFIXES (Qt's, the SQL
+# drivers') through WINEPATH.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -45,16 +46,20 @@ if(QZ_WINE)
   if(NOT QZ_WINEPREFIX)
     set(QZ_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The wine prefix that runs the built programs")
   endif()
-  # Z: is the root of the Linux file system in a wine prefix.
+  # Z: is the root of the Linux file system in a wine prefix. The programs
+  # run through a script written here, since WINEPATH's separator, ';', would
+  # cut a CMake list apart.
   set(winepath "")
   foreach(prefix IN LISTS QZ_MINGW_PREFIXES)
     if(IS_DIRECTORY ${prefix}/bin)
       string(APPEND winepath "${winepath_separator}Z:${prefix}/bin")
-      set(winepath_separator "\\;")
+      set(winepath_separator ";")
     endif()
   endforeach()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
-    WINEPREFIX=${QZ_WINEPREFIX} WINEDEBUG=-all "WINEPATH=${winepath}" ${QZ_WINE})
+  set(QZ_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+  file(WRITE ${QZ_WINE_RUN} "#!/bin/sh\nWINEPREFIX='${QZ_WINEPREFIX}' WINEDEBUG=-all WINEPATH='${winepath}' exec '${QZ_WINE}' \"$@\"\n")
+  file(CHMOD ${QZ_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QZ_WINE_RUN})
   unset(winepath)
   unset(winepath_separator)
 endif()

@@ -9,6 +9,7 @@
 #include "gps/line_dispatch.h"
 #include "gps/receive_buffer.h"
 #include "gps/status_json.h"
+#include "platform/regular_file.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -86,7 +87,7 @@ int RunNmeaDecoder(const char* path) {
   // The capture's bytes in, the JSON lines out, as they are on every system.
   platform::MakeStandardStreamsBinary();
   const bool standardInput = std::strcmp(path, "-") == 0;
-  std::FILE* in = standardInput ? stdin : std::fopen(path, "rb");
+  std::FILE* in = standardInput ? stdin : platform::OpenFileForReading(path);
   if (in == nullptr) {
     std::fprintf(stderr, "qz380test: cannot read %s: %s\n", path, std::strerror(errno));
     return 1;

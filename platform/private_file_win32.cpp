@@ -3,22 +3,23 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "platform/system_message.h"
+#include "platform/utf16.h"
+
 namespace platform {
 namespace {
 
 std::string Reason(DWORD err) {
-  char text[256] = {};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err, 0, text,
-                           sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.' || text[n - 1] == ' ')) --n;
-  return n > 0 ? std::string(text, n) : "error " + std::to_string(err);
+  const std::string text = SystemMessage(err);
+  return text.empty() ? "error " + std::to_string(err) : text;
 }
 
 }  // namespace
 
 bool WritePrivateFile(const std::string& path, const std::string& text, std::string* why) {
-  const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring target = Utf16FromUtf8(path);
+  const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *why = Reason(GetLastError());
     return false;
@@ -32,12 +33,12 @@ bool WritePrivateFile(const std::string& path, const std::string& text, std::str
     ok = false;
     cause = GetLastError();
   }
-  if (ok && !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (ok && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     cause = GetLastError();
   }
   if (ok) return true;
-  DeleteFileA(temporary.c_str());
+  DeleteFileW(temporary.c_str());
   *why = Reason(cause);
   return false;
 }

@@ -4,6 +4,13 @@
 
 namespace platform {
 
+// Paths are UTF-8; on Windows they reach the system as UTF-16, so a name in
+// any script opens whatever the system's code page.
+
+// Opens PATH for reading as raw bytes, a file of any kind (a pipe too); null,
+// with errno saying why, when it does not open.
+std::FILE* OpenFileForReading(const char* path);
+
 // Opens PATH for reading as raw bytes when it is a regular file; null
 // otherwise, with errno saying why where the system told (0 for a file of
 // another kind). Opening never waits: on Linux a named pipe without a writer

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+std::FILE* OpenFileForReading(const char* path) { return std::fopen(path, "rb"); }
+
 std::FILE* OpenRegularFile(const char* path) {
   // On a regular file the flag has no effect.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);

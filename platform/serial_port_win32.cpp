@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "platform/speed_tolerance.h"
+#include "platform/system_message.h"
 #include "platform/timer_resolution.h"
+#include "platform/utf16.h"
 
 // The port is opened for overlapped I/O and every wait is ours: the driver's
 // own time-outs are all off (a request waits until it is done), each request
@@ -38,12 +40,9 @@ PortError ErrorForOpen(DWORD err) {
   }
 }
 
-std::string SystemMessage(DWORD err) {
-  char text[256] = {};
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err, 0, text,
-                           sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.' || text[n - 1] == ' ')) --n;
-  return (n > 0 ? std::string(text, n) + " " : std::string()) + "(error " + std::to_string(err) + ")";
+std::string MessageWithCode(DWORD err) {
+  const std::string text = SystemMessage(err);
+  return (text.empty() ? text : text + " ") + "(error " + std::to_string(err) + ")";
 }
 
 // A port that another program holds is refused with "access denied": no
@@ -57,7 +56,7 @@ std::string WhyNotOpened(const std::string& devicePath, DWORD err) {
     case PortError::AccessDenied:
       return device + "in use by another program";
     default:
-      return device + SystemMessage(err);
+      return device + MessageWithCode(err);
   }
 }
 
@@ -137,7 +136,7 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, Port
   PortError ignored;
   if (error == nullptr) error = &ignored;
   // No sharing: a second opener, in this or another program, is refused.
-  HANDLE handle = CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(Utf16FromUtf8(devicePath).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OVERLAPPED, nullptr);
   DWORD err = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   HANDLE events[3] = {};

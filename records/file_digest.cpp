@@ -7,7 +7,7 @@
 namespace records {
 
 std::optional<FileDigest> DigestFile(const std::string& path) {
-  const QString name = QFile::decodeName(path.c_str());
+  const QString name = QString::fromStdString(path);
   // Only a regular file: opening a named pipe would wait for a writer for ever.
   if (!QFileInfo(name).isFile()) return std::nullopt;
   QFile file(name);

@@ -2,7 +2,6 @@
 // in its context menu.
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,8 +52,8 @@ void CConfigDlg::OnOpenProfile() {
   const QString chosen = chooseProfile_(this, ProfileUse::Open);
   if (chosen.isEmpty() || m_bSaving) return;
   std::string error;
-  const std::optional<SettingsProfile> profile = ReadProfile(QFile::encodeName(chosen).toStdString(), &error);
-  if (!profile) return reportProblem_(this, ProfileUse::Open, QString::fromLocal8Bit(error));
+  const std::optional<SettingsProfile> profile = ReadProfile(chosen.toStdString(), &error);
+  if (!profile) return reportProblem_(this, ProfileUse::Open, QString::fromStdString(error));
   ClearFields(kAllFieldGroups);
   ShowLoadedValues(profile->values);
 }
@@ -71,8 +70,8 @@ void CConfigDlg::OnSaveProfile() {
   const QString chosen = chooseProfile_(this, ProfileUse::Save);
   if (chosen.isEmpty()) return;
   std::string error;
-  if (!WriteProfile(QFile::encodeName(chosen).toStdString(), SettingsProfile{values}, &error)) {
-    return reportProblem_(this, ProfileUse::Save, QString::fromLocal8Bit(error));
+  if (!WriteProfile(chosen.toStdString(), SettingsProfile{values}, &error)) {
+    return reportProblem_(this, ProfileUse::Save, QString::fromStdString(error));
   }
   reportSaved_(this, chosen);
 }
