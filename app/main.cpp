@@ -37,6 +37,7 @@ class ProgramRecords : public IProgramRecords {
     return ReadRecordsOptions(options, &options_, error);
   }
   std::unique_ptr<IHeadlessRecords> ForRun() override { return std::make_unique<HeadlessRecords>(options_); }
+  std::unique_ptr<IHeadlessRecords> Printed() override { return std::make_unique<PrintedRecords>(options_); }
   int Export(const CommandLine& options) override {
     return records::RunRecordsExport({options_.target, *options.recordsExport, options_.sinceUtc});
   }

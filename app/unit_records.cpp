@@ -1,8 +1,12 @@
 #include "app/unit_records.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
+#include "cli/session_output.h"
 #include "records/file_digest.h"
+#include "records/record_export.h"
 #include "records/session_recording.h"
 #include "records/unit_record.h"
 
@@ -41,6 +45,27 @@ records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome) {
   exchange.result = outcome.state;
   exchange.messages = outcome.messages;
   return exchange;
+}
+
+PrintedRecords::PrintedRecords(const RecordsOptions& options)
+    : recorder_(std::make_shared<records::Recorder>(
+          records::Station{options.station, options.operatorName}, [](const records::UnitRecord& record) {
+            QJsonObject event;
+            event.insert(QStringLiteral("event"), QStringLiteral("record"));
+            event.insert(QStringLiteral("record"), records::RecordJson(record));
+            PrintLine(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n");
+          })) {}
+
+void PrintedRecords::UpdateEnded(const UpdateOutcome& outcome) {
+  recorder_->FirmwareUpdated(outcome.port, FirmwareUpdateEntry(outcome));
+}
+
+std::shared_ptr<session::ISessionObserver> PrintedRecords::SessionRecord() {
+  return std::make_shared<records::SessionRecording>(recorder_, nullptr, nullptr);
+}
+
+void PrintedRecords::ExchangeEnded(const SettingsOutcome& outcome) {
+  recorder_->SettingsExchanged(SettingsEntry(outcome));
 }
 
 HeadlessRecords::HeadlessRecords(const RecordsOptions& options)

@@ -33,6 +33,23 @@ records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome);
 // A settings Load's or Set's entry (the recorder masks the GPRS password).
 records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome);
 
+// The records of a unit run by a line station: each record, as the recorder
+// makes it (again after a later update), printed as a JSON line {"event":
+// "record", "record": {...}} on standard output, where the station reads it.
+class PrintedRecords : public IHeadlessRecords {
+ public:
+  explicit PrintedRecords(const RecordsOptions& options);
+  void UpdateEnded(const UpdateOutcome& outcome) override;
+  std::shared_ptr<session::ISessionObserver> SessionRecord() override;
+  void ExchangeEnded(const SettingsOutcome& outcome) override;
+  void DeviceFound(const std::string&, const std::string&) override {}
+  void IdentityShown(const std::string&, const std::string&) override {}
+  void SetEnded(const SettingsOutcome& outcome) override { ExchangeEnded(outcome); }
+
+ private:
+  const std::shared_ptr<records::Recorder> recorder_;
+};
+
 // The records of a run without a window: failures on standard error; at its
 // end the worker is given kRecordsEndWaitMs to store what was queued.
 class HeadlessRecords : public IHeadlessRecords {

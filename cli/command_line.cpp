@@ -89,6 +89,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       cl.label = args[++i];
     } else if (a == "--json") {
       cl.json = true;
+    } else if (a == "--record-as-json") {
+      cl.recordAsJson = true;
     } else if (a == "--since") {
       if (!needs(i, 1, a)) return false;
       cl.since = args[++i];
@@ -105,6 +107,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   }
   if ((cl.label || cl.json) && !cl.check && !cl.unit) {
     *error = std::string(cl.label ? "--label" : "--json") + " goes with --check or --unit";
+    return false;
+  }
+  if (cl.recordAsJson && !(cl.unit && cl.json)) {
+    *error = "--record-as-json goes with --unit and --json";
     return false;
   }
   if (cl.unit.has_value() != cl.recipe.has_value() || (cl.slot && !cl.unit)) {

@@ -45,6 +45,9 @@ struct CommandLine {
   std::optional<std::string> slot;
   std::optional<std::string> label;  // with --check or --unit
   bool json = false;                 // with --check or --unit
+  // --record-as-json, with --unit --json: the unit's record is printed as a
+  // JSON line for the line station that keeps it, not kept.
+  bool recordAsJson = false;
 
   bool IsHeadless() const {
     return help || updateFirmware || decodeNmea || recordsExport || setSettings || check || unit;

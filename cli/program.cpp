@@ -78,8 +78,9 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   }
   if (cl.recordsExport) return parts.records->Export(cl);
   if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
-  std::unique_ptr<IHeadlessRecords> records =
-      parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
+  std::unique_ptr<IHeadlessRecords> records = !parts.records  ? std::make_unique<NoRecords>(parts.builtWithout)
+                                              : cl.recordAsJson ? parts.records->Printed()
+                                                                : parts.records->ForRun();
   if (cl.check) return RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
   if (cl.unit) return parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
   if (cl.updateFirmware) {

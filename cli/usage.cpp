@@ -39,6 +39,9 @@ constexpr OptionHelp kOptions[] = {
      "with --check or --unit: the IMEI label to compare, as a scanner would type it (--unit also takes one line "
      "on standard input)"},
     {"--json", "", "with --check or --unit: one JSON object per line instead of lines of text"},
+    {"--record-as-json", "",
+     "with --unit --json: print the unit's record as a JSON line (event \"record\") instead of keeping it, for a "
+     "line station that keeps its units' records itself"},
     {"--profile", "FILE", "open every configuration dialog with the settings profile FILE, ready for Set"},
     {"--decode-nmea", "FILE",
      "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},

@@ -91,7 +91,7 @@ void Station::StartUnit(Slot& slot) {
   started.Start(QString::fromStdString(options_.program),
                 {QStringLiteral("--unit"), QString::fromStdString(slot.port), QStringLiteral("--recipe"),
                  QString::fromStdString(options_.recipeFile), QStringLiteral("--slot"),
-                 QString::fromStdString(slot.location), QStringLiteral("--json"), QStringLiteral("--no-records")});
+                 QString::fromStdString(slot.location), QStringLiteral("--json"), QStringLiteral("--record-as-json")});
 }
 
 void Station::UnitEvent(Slot& slot, const QJsonObject& event) {
