@@ -70,7 +70,8 @@ void Station::FollowCables() {
     auto slot = std::make_unique<Slot>();
     slot->location = location;
     slot->byPathName = cable.byPathName;
-    slot->port = platform::DevicePathForPort(cable.tty).value_or(cable.tty);
+    // The link by place opens the same port whatever its tty.
+    slot->port = !cable.byPathName.empty() ? cable.byPathName : platform::DevicePathForPort(cable.tty).value_or(cable.tty);
     Slot& added = *slot;
     slots_.push_back(std::move(slot));
     StartUnit(added);
