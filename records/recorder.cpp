@@ -13,7 +13,7 @@ namespace {
 // The record's texts for the enumerators, in their order.
 constexpr const char* kReceiverTexts[] = {"unknown", "SiRF", "MediaTek"};
 constexpr const char* kFixTexts[] = {kFixNone, kFix2D, kFix3D};
-constexpr const char* kEndTexts[] = {kEndStop, kEndClose, kEndPortLost};
+constexpr const char* kEndTexts[] = {kEndStop, kEndClose, kEndPortLost, kEndSignal, kEndTimeOut};
 
 template <typename Enum, std::size_t n>
 const char* TextOf(const char* const (&texts)[n], Enum value) {

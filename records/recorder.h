@@ -12,7 +12,7 @@ namespace records {
 enum class ReceiverKind { Unknown, Sirf, MediaTek };
 enum class FixKind { None, TwoD, ThreeD };
 enum class IdentityText { GsmModule, Firmware, GpsVersion, GpsVersion2 };
-enum class SessionEnd { Stop, Close, PortLost };
+enum class SessionEnd { Stop, Close, PortLost, Signal, TimeOut };
 
 // What the GPS status showed at one moment.
 struct FixObservation {
