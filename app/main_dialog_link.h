@@ -30,6 +30,8 @@ class MainDialogLink : public IGpsDialog,
   void AppendStatus(const char* text, int length, COLORREF colour) override;
   // Appends the text as a line of the session log; false when the dialog has closed.
   bool AppendLine(const std::string& text, COLORREF colour);
+  // CMainDlg::ShowRecordsProblem.
+  void ShowRecordsProblem(const std::string& problem);
 
   // The window text of a control by its ID. The IMEI, the receiver's version
   // texts and the counters it shows reach the unit's record too.

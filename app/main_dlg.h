@@ -112,6 +112,9 @@ class CMainDlg : public QDialog, private IPortList {
   // session message until the next Start.
   void ShowSessionMessage(const QString& message);
   void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
+  // The records' file cannot be written: the caption says so, in either view,
+  // until it is given an empty text once a record is stored again.
+  void ShowRecordsProblem(const QString& problem);
 
   // The reader found the session's port gone: the session ends as Stop ends
   // it, unless it has ended or moved to another port meanwhile.
@@ -254,6 +257,7 @@ class CMainDlg : public QDialog, private IPortList {
   QString aboutMenuText_;  // empty: no About item
   QString sessionMessage_;
   QString updateProgress_;
+  QString recordsProblem_;
   bool serviceView_ = false;
   FileChooser chooseFirmware_;
   FileChooser chooseLogFile_;

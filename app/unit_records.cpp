@@ -2,21 +2,32 @@
 
 #include <cstdio>
 
+#include "app/main_dialog_link.h"
 #include "records/file_digest.h"
 #include "records/unit_record.h"
 
-UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report failure) {
+UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report report) {
   UnitRecords unit;
-  unit.service =
-      std::make_shared<records::RecordsService>(records::ServiceOptions{options.target}, std::move(failure));
+  unit.service = std::make_shared<records::RecordsService>(records::ServiceOptions{options.target}, std::move(report));
   unit.recorder = std::make_shared<records::Recorder>(
       records::Station{options.station, options.operatorName},
       [service = unit.service](const records::UnitRecord& record) { service->Write(record); });
   return unit;
 }
 
+records::RecordsService::Report WindowRecordsReport(std::shared_ptr<MainDialogLink> link) {
+  return [link = std::move(link)](const records::Notice& notice) {
+    using Kind = records::Notice::Kind;
+    if (notice.kind == Kind::FileFails || notice.kind == Kind::FileStores) link->ShowRecordsProblem(notice.text);
+    if (notice.text.empty()) return;
+    if (!link->AppendLine(notice.text, kRed) || notice.kind == Kind::SetAside) {
+      std::fprintf(stderr, "qz380test: %s\n", notice.text.c_str());
+    }
+  };
+}
+
 void ReportRecordsNotEnded() {
-  std::fprintf(stderr, "qz380test: the records were not all stored within %u s; those not stored are lost\n",
+  std::fprintf(stderr, "qz380test: the records worker did not end within %u s; records it had not stored are lost\n",
                kRecordsEndWaitMs / 1000);
 }
 
@@ -43,8 +54,8 @@ records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome) {
 }
 
 HeadlessRecords::HeadlessRecords(const RecordsOptions& options)
-    : records_(StartUnitRecords(options, [](const std::string& text) {
-        std::fprintf(stderr, "qz380test: %s\n", text.c_str());
+    : records_(StartUnitRecords(options, [](const records::Notice& notice) {
+        if (!notice.text.empty()) std::fprintf(stderr, "qz380test: %s\n", notice.text.c_str());
       })) {}
 
 HeadlessRecords::~HeadlessRecords() {

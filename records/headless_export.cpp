@@ -16,13 +16,16 @@ constexpr std::uint32_t kStopWaitMs = 15000;
 }  // namespace
 
 int RunRecordsExport(const ExportRequest& request) {
-  RecordsService service({request.target}, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+  RecordsService service({request.target}, [](const Notice& notice) {
+    if (!notice.text.empty()) std::fprintf(stderr, "%s\n", notice.text.c_str());
+  });
   RecordFilter filter;
   filter.fromUtc = request.sinceUtc;
   filter.newestFirst = false;
   auto promise = std::make_shared<std::promise<QueryAnswer>>();
   std::future<QueryAnswer> answered = promise->get_future();
-  service.Query(filter, [promise](QueryAnswer answer) { promise->set_value(std::move(answer)); });
+  service.Query(
+      filter, [promise](QueryAnswer answer) { promise->set_value(std::move(answer)); }, std::chrono::seconds(30));
   if (answered.wait_for(kQueryWait) != std::future_status::ready) {
     std::fprintf(stderr, "qz380test: the records did not answer in time; nothing exported\n");
     return 1;
