@@ -1,5 +1,7 @@
 #include "app/unit_records.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "app/main_dialog_link.h"
@@ -34,7 +36,10 @@ void ReportRecordsNotEnded() {
 records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome) {
   records::FirmwareUpdate update;
   update.file = outcome.imagePath;
-  if (const std::optional<records::FileDigest> digest = records::DigestFile(outcome.imagePath)) {
+  if (!outcome.imageSent) {
+    const QFileInfo image(QFile::decodeName(outcome.imagePath.c_str()));
+    if (image.isFile()) update.size = image.size();
+  } else if (const std::optional<records::FileDigest> digest = records::DigestFile(outcome.imagePath)) {
     update.size = digest->size;
     update.sha256 = digest->sha256;
   }

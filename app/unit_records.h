@@ -35,8 +35,9 @@ inline constexpr std::uint32_t kRecordsEndWaitMs = 15000;
 // Told on standard error when that wait ran out.
 void ReportRecordsNotEnded();
 
-// An update's entry of its unit's record. Reads the image for its size and
-// SHA-256, so it runs on the update's worker.
+// An update's entry of its unit's record. Reads a sent image for its SHA-256,
+// so it runs on the update's worker; an image that was never sent (refused,
+// as one of 2 GiB is) is not read, only its size taken.
 records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome);
 // A settings Load's or Set's entry (the recorder masks the GPRS password).
 records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome);
