@@ -63,9 +63,19 @@ HeadlessRecords::HeadlessRecords(const RecordsOptions& options)
         if (!notice.text.empty()) std::fprintf(stderr, "qz380test: %s\n", notice.text.c_str());
       })) {}
 
-HeadlessRecords::~HeadlessRecords() {
+HeadlessRecords::~HeadlessRecords() { End(); }
+
+bool HeadlessRecords::End() {
+  if (ended_) return allStored_;
+  ended_ = true;
   records_.recorder->SessionEnded(records::SessionEnd::Stop);  // a Set that did not run to its end
-  if (!records_.service->Stop(kRecordsEndWaitMs)) ReportRecordsNotEnded();
+  if (!records_.service->Stop(kRecordsEndWaitMs)) {
+    ReportRecordsNotEnded();
+    allStored_ = false;
+  } else {
+    allStored_ = records_.service->Unstored() == 0;
+  }
+  return allStored_;
 }
 
 void HeadlessRecords::UpdateEnded(const UpdateOutcome& outcome) {

@@ -58,7 +58,10 @@ class HeadlessRecords : public IHeadlessRecords {
   void DeviceFound(const std::string& port, const std::string& moduleIdentity) override;
   void IdentityShown(const std::string& firmware, const std::string& imei) override;
   void SetEnded(const SettingsOutcome& outcome) override;
+  bool End() override;
 
  private:
   UnitRecords records_;
+  bool ended_ = false;
+  bool allStored_ = true;
 };

@@ -8,4 +8,6 @@ class IHeadlessRecords : public IHeadlessSetObserver {
   virtual ~IHeadlessRecords() = default;
   // An update without a session: a record of its own.
   virtual void UpdateEnded(const UpdateOutcome& outcome) = 0;
+  // The run's end: false when one of its records could be stored nowhere.
+  virtual bool End() = 0;
 };

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kExitRecordNotStored = 3;
+
 int Lacks(const std::string& what, const std::string& why) {
   std::fprintf(stderr, "qz380test: this build lacks %s: %s\n", what.c_str(), why.c_str());
   return 2;
@@ -44,6 +46,7 @@ class NoRecords : public IHeadlessRecords {
   void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const SettingsOutcome&) override { Say(); }
+  bool End() override { return true; }
 
  private:
   void Say() {
@@ -65,11 +68,12 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
   std::unique_ptr<IHeadlessRecords> records =
       parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
-  if (cl.updateFirmware) {
-    return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
-                             [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
-  }
-  return RunSetSettings(cl.setSettings->first, *profile, records.get());
+  const int code = cl.updateFirmware
+                       ? RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                                           [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); })
+                       : RunSetSettings(cl.setSettings->first, *profile, records.get());
+  // A run that did its work but whose record is in no store ends with its own code.
+  return records->End() || code != 0 ? code : kExitRecordNotStored;
 }
 
 }  // namespace
