@@ -300,27 +300,9 @@ TEST_F(WithServer, TheOutboxOutlivesTheTool) {
 // after a second), nor the end (the server is given its 5 s, a call that
 // still waits then is broken off). What waits goes at the next run, once each.
 TEST_F(WithServer, AStalledServerHoldsUpNeitherTheFileNorTheReadsNorTheEnd) {
-  {
-    std::string error;
-    ASSERT_TRUE(records::SqlStore::OpenServer(server_->Address(), 5, &error)) << error;  // the tables, to lock
-  }
-  std::unique_ptr<TableLock> lock;
-  const struct {
-    const char* legend;
-    std::function<void()> stall;
-    std::function<void()> resume;
-  } cases[] = {
-      {"the units table locked by another session",
-       [&] {
-         lock = std::make_unique<TableLock>(*server_, "units");
-         ASSERT_TRUE(lock->Held()) << lock->Error();
-       },
-       [&] { lock.reset(); }},
-      {"the server's processes stopped", [&] { ASSERT_TRUE(server_->Pause()); },
-       [&] { ASSERT_TRUE(server_->Resume()); }},
-  };
+  const ServerStalls stalls(*server_);
   int run = 0;
-  for (const auto& c : cases) {
+  for (const auto& c : stalls.All()) {
     SCOPED_TRACE(c.legend);
     const std::string file = "stalled-" + std::to_string(++run) + ".sqlite";
     ServiceOptions options = Options(file);
@@ -331,7 +313,7 @@ TEST_F(WithServer, AStalledServerHoldsUpNeitherTheFileNorTheReadsNorTheEnd) {
     ASSERT_TRUE(WaitForStatus(
                     *service, [](const ServiceStatus& s) { return s.serverReachable; }, kWaitMs)
                     .serverReachable);
-    c.stall();
+    c.begin();
     for (int i = 0; i < 5; ++i) {
       UnitRecord r = SampleRecord(i);
       ids.insert(r.id);
@@ -358,7 +340,7 @@ TEST_F(WithServer, AStalledServerHoldsUpNeitherTheFileNorTheReadsNorTheEnd) {
                                 server_->Address().Describe() + "; they go there at the next run");
     for (const std::string& text : texts) EXPECT_EQ(text.find("lost"), std::string::npos) << text;
 
-    c.resume();
+    c.end();
     RecordsService next(Options(file), reports.Sink());
     EXPECT_TRUE(Stored(WaitForStatus(next, Stored, kWaitMs)));
     EXPECT_TRUE(next.Stop(kWaitMs));

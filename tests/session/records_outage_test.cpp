@@ -37,27 +37,9 @@ records::ServiceStatus StatusOf(records::RecordsService& service) {
 TEST_F(RecordedSessionTest, EveryRecordOutlastsAStalledServerAndReachesItOnce) {
   auto server = StartTestPostgres();
   ASSERT_TRUE(server->Ready());
-  {
-    std::string error;
-    ASSERT_TRUE(records::SqlStore::OpenServer(server->Address(), 5, &error)) << error;  // the tables, to lock
-  }
-  std::unique_ptr<TableLock> lock;
-  const struct {
-    const char* legend;
-    std::function<void()> stall;
-    std::function<void()> resume;
-  } cases[] = {
-      {"the units table locked by another session",
-       [&] {
-         lock = std::make_unique<TableLock>(*server, "units");
-         ASSERT_TRUE(lock->Held()) << lock->Error();
-       },
-       [&] { lock.reset(); }},
-      {"the server's processes stopped", [&] { ASSERT_TRUE(server->Pause()); },
-       [&] { ASSERT_TRUE(server->Resume()); }},
-  };
+  const ServerStalls stalls(*server);
   int run = 0;
-  for (const auto& c : cases) {
+  for (const auto& c : stalls.All()) {
     SCOPED_TRACE(c.legend);
     // The window and the runs without one share the station's file in this data folder.
     const std::string data = folder_ / ("data-" + std::to_string(++run));
@@ -68,7 +50,7 @@ TEST_F(RecordedSessionTest, EveryRecordOutlastsAStalledServerAndReachesItOnce) {
     TearDown();
     OpenRecorded({}, server->Uri());
     ASSERT_TRUE(WaitUntil([&] { return StatusOf(*records_.service).serverReachable; }, kWaitMs));
-    c.stall();
+    c.begin();
 
     for (int session = 0; session < 3; ++session) {
       StartSession();
@@ -127,7 +109,7 @@ TEST_F(RecordedSessionTest, EveryRecordOutlastsAStalledServerAndReachesItOnce) {
     EXPECT_EQ(fromWindow, 3);
     EXPECT_EQ(waiting, 6);
 
-    c.resume();
+    c.end();
     // The next run sends them.
     records::RecordsTarget target;
     ASSERT_TRUE(records::ParseRecordsTarget(server->Uri(), &target, &error)) << error;
