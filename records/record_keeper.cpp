@@ -95,7 +95,7 @@ std::string RecordKeeper::NewIdFor(const std::string& id, const char* where) {
 
 void RecordKeeper::Store(std::vector<UnitRecord> records) {
   for (UnitRecord& record : records) {
-    if (const auto renamed = newIds_.find(record.id); renamed != newIds_.end()) record.id = renamed->second;
+    record.id = IdOf(record.id);
     unwritten_.push_back(std::move(record));
   }
   // Records another station's records hold the ids of go once more under new ids.
@@ -182,13 +182,15 @@ QueryAnswer RecordKeeper::Query(const RecordFilter& filter) {
   return answer;
 }
 
+std::string RecordKeeper::IdOf(const std::string& id) const {
+  const auto renamed = newIds_.find(id);
+  return renamed != newIds_.end() ? renamed->second : id;
+}
+
 std::optional<PassRecord> RecordKeeper::LastPass(const std::string& imei, const std::string& excludeId) {
-  const auto renamed = newIds_.find(excludeId);
   std::optional<PassRecord> pass;
   std::string error;
-  if (FileReady() && file_->LastPass(imei, renamed != newIds_.end() ? renamed->second : excludeId, &pass, &error)) {
-    return pass;
-  }
+  if (FileReady() && file_->LastPass(imei, IdOf(excludeId), &pass, &error)) return pass;
   return std::nullopt;
 }
 

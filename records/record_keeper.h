@@ -31,6 +31,8 @@ class RecordKeeper {
   void Store(std::vector<UnitRecord> records);
   QueryAnswer Query(const RecordFilter& filter);
   std::optional<PassRecord> LastPass(const std::string& imei, const std::string& excludeId);
+  // The id a record is stored under: its own, or the one it was given anew.
+  std::string IdOf(const std::string& id) const;
   // Records in no store yet, and records in the outbox.
   int Unwritten() const { return static_cast<int>(unwritten_.size()); }
   int Waiting();

@@ -214,7 +214,7 @@ void RecordsService::LastPass(std::string imei, std::string excludeId,
                   auto answer = std::make_shared<Answer>();
                   w.Ask<Answer>(
                       w.Options().serverAnswerWait,
-                      [imei, excludeId, answer](SqlStore& s, std::string* e) {
+                      [imei, excludeId = w.Keeper().IdOf(excludeId), answer](SqlStore& s, std::string* e) {
                         return s.LastPass(imei, excludeId, answer.get(), e);
                       },
                       answer, done, [imei, excludeId](RecordKeeper& k) { return k.LastPass(imei, excludeId); });

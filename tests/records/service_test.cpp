@@ -324,6 +324,16 @@ TEST_F(WithServer, AStalledServerHoldsUpNeitherTheFileNorTheReadsNorTheEnd) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(4)) << "the file answers after about 1 s";
     EXPECT_TRUE(answer.stationOnly);
     EXPECT_EQ(Ids(answer.records), ids);
+    // The "passed before" look-up likewise.
+    auto pass = std::make_shared<std::promise<std::optional<records::PassRecord>>>();
+    auto passed = pass->get_future();
+    const auto lookedUp = std::chrono::steady_clock::now();
+    service->LastPass(SampleRecord(1).imei, "", [pass](std::optional<records::PassRecord> p) { pass->set_value(p); });
+    ASSERT_EQ(passed.wait_for(std::chrono::seconds(kWaitMs / 1000)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - lookedUp, std::chrono::seconds(4));
+    const std::optional<records::PassRecord> found = passed.get();
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->station, "station-3");
     EXPECT_EQ(WaitForStatus(
                   *service, [](const ServiceStatus& s) { return s.waiting == 5; }, kWaitMs)
                   .waiting,
