@@ -1,6 +1,11 @@
 #include "records/server_link.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 #include "records/server_socket.h"
 
