@@ -2,7 +2,9 @@
 // covering another, the compact view is the template's, and the choice made
 // in the window's menu is remembered.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -183,6 +185,7 @@ TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
 }
 
 // A compact window low on the screen would leave most of the larger view below its edge.
+#ifndef _WIN32
 // A save that falls short, as on a full disk (here no file may grow beyond 32
 // bytes, and the signal that would end the program for it is ignored), fails
 // and leaves the old file as it was. In a process of its own, for the limit.
@@ -214,6 +217,7 @@ TEST(ServiceView, ASaveThatFallsShortFailsAndKeepsTheOldFile) {
   };
   EXPECT_EXIT(saveOnAFullDisk(), testing::ExitedWithCode(0), "Not saved \\(.*\\): session.txt, the old file kept");
 }
+#endif
 
 TEST(ServiceView, OpensWholeOnTheScreenFromACompactWindowLowOnIt) {
   CMainDlg dialog(TestUiCalls(), {});
