@@ -50,9 +50,11 @@ TEST(RecordsOptions, RefusesAValueWithAReason) {
   }
 }
 
+#ifndef _WIN32
 // A records server needs Qt's PostgreSQL driver: without it the address is
-// refused, naming the package that brings it. In a process of its own whose
-// Qt looks for its plugins in a folder that is not there.
+// refused, naming the package that brings it (Debian's; a build for Windows
+// keeps no records). In a process of its own whose Qt looks for its plugins
+// in a folder that is not there.
 TEST(RecordsOptions, AServerWithoutQtsPostgresDriverNamesThePackage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -69,5 +71,6 @@ TEST(RecordsOptions, AServerWithoutQtsPostgresDriverNamesThePackage) {
       testing::ExitedWithCode(0), "needs Qt's PostgreSQL driver, which is not installed: install the package "
                                   "libqt6sql6-psql");
 }
+#endif
 
 }  // namespace
