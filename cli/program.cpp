@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/check_run.h"
+
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "platform/port_names.h"
@@ -43,6 +45,18 @@ class NoRecords : public IHeadlessRecords {
     if (sessionBegun_) Say();
   }
   void UpdateEnded(const UpdateOutcome&) override { Say(); }
+  std::shared_ptr<session::ISessionObserver> SessionRecord() override {
+    // Said where the record would have been written, as the session ends.
+    class Unkept : public session::ISessionObserver {
+     public:
+      explicit Unkept(NoRecords& records) : records_(records) {}
+      void SessionEnded(session::EndReason) override { records_.Say(); }
+
+     private:
+      NoRecords& records_;
+    };
+    return std::make_shared<Unkept>(*this);
+  }
   void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const SettingsOutcome&) override { Say(); }
@@ -68,10 +82,18 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
   std::unique_ptr<IHeadlessRecords> records =
       parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
-  const int code = cl.updateFirmware
-                       ? RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
-                                           [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); })
-                       : RunSetSettings(cl.setSettings->first, *profile, records.get());
+  int code;
+  if (cl.check) {
+    code = RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
+  } else if (cl.unit) {
+    if (!parts.unit) return Lacks("--unit", "it was made without Qt");
+    code = parts.unit(cl, *records);
+  } else if (cl.updateFirmware) {
+    code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                             [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
+  } else {
+    code = RunSetSettings(cl.setSettings->first, *profile, records.get());
+  }
   // A run that did its work but whose record is in no store ends with its own code.
   return records->End() || code != 0 ? code : kExitRecordNotStored;
 }
@@ -95,7 +117,7 @@ int RunProgram(const std::vector<std::string>& args, const ProgramParts& parts) 
   }
   if (!parts.window && !cl.IsHeadless())
     return Lacks(WindowOptionGiven(cl).value_or("the window"),
-                 without + "; it runs --update-firmware, --set-settings and --decode-nmea");
+                 without + "; it runs --update-firmware, --set-settings, --check and --decode-nmea");
   if (const std::optional<std::string> option = WindowOptionGiven(cl); option && !parts.window)
     return Lacks(*option, without + ", which the window needs");
   // NAME=PATH holds for every mode, the headless update's port included.

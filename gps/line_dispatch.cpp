@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "gps/nmea_parse.h"
 #include "gps/sentence_signal.h"
 #include "platform/colorref.h"
+#include "settings/stored_message_lines.h"
 
 std::int32_t g_keyIntCount = 0;
 std::int32_t g_vibrationCount = 0;
-SharedPanelRect g_panelRect;
 
 namespace {
 
@@ -63,37 +64,18 @@ bool HasGoodChecksum(std::string_view line) {
   return high >= 0 && low >= 0 && sum == high * 16 + low;
 }
 
-std::string Decimal(std::int32_t value) { return std::to_string(value); }
-
-// A stored message 3 of the tracker's settings holds the GPRS password as its
-// fourth field. Its text follows the header line of a listing or a read that
-// names the message's address "+3"; a late answer of the configuration dialog
-// can reach the session log that way. The log shows "***" in its place.
-bool IsMessage3Header(std::string_view line) {
-  return (line.starts_with("+CMGL:") || line.starts_with("+CMGR:")) && line.find("\"+3\"") != std::string_view::npos;
-}
-
-std::string MaskedPassword(std::string_view line) {
-  std::size_t start = 0;
-  for (int field = 1; field < 4; ++field) {
-    start = line.find(',', start);
-    if (start == std::string_view::npos) return std::string(line);
-    ++start;
-  }
-  const std::size_t end = std::min(line.find(',', start), line.find_first_of("\r\n", start));
-  std::string masked(line.substr(0, start));
-  masked += "***";
-  if (end != std::string_view::npos) masked += line.substr(end);
-  return masked;
-}
+// The line that ends a GSM module's answer.
+bool IsResultLine(std::string_view line) { return line == "OK\r" || line == "ERROR\r"; }
 
 }  // namespace
 
-LineDispatcher::LineDispatcher(IGpsDialog& dialog, SharedGpsStatus& gps, std::atomic<std::int32_t>& receiverType,
+LineDispatcher::LineDispatcher(ILineDispatchSink& sink, SharedGpsStatus& gps, std::atomic<std::int32_t>& receiverType,
                                GpsClock clock)
-    : dialog_(dialog), gps_(gps), receiverType_(receiverType), clock_(std::move(clock)) {}
+    : sink_(sink), gps_(gps), receiverType_(receiverType), clock_(std::move(clock)) {}
 
-void LineDispatcher::SetBox(int controlId, const std::string& text) { dialog_.SetBoxText(controlId, text.c_str()); }
+void LineDispatcher::SetReceiverType(std::int32_t receiverType) {
+  if (receiverType_.exchange(receiverType) != receiverType) sink_.ReceiverTypeChanged(receiverType);
+}
 
 unsigned LineDispatcher::DispatchReceived(const char* buffer, unsigned length) {
   const std::string_view text(buffer, length);
@@ -110,23 +92,26 @@ unsigned LineDispatcher::DispatchReceived(const char* buffer, unsigned length) {
 
 void LineDispatcher::ShowReceiverBanners(std::string_view text) {
   if (std::size_t at = text.find("$PSRFTXT,Version2:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion2, ScanValue(text.substr(at), "$PSRFTXT,Version2: "));
+    sink_.ReceiverVersionShown(ReceiverVersion::Version2, ScanValue(text.substr(at), "$PSRFTXT,Version2: "));
   } else if (at = text.find("Version2:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion2, ScanValue(text.substr(at), "Version2 "));
+    sink_.ReceiverVersionShown(ReceiverVersion::Version2, ScanValue(text.substr(at), "Version2 "));
   }
   if (std::size_t at = text.find("$PSRFTXT,Version:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion, ScanValue(text.substr(at), "$PSRFTXT,Version: "));
-    receiverType_ = RECEIVER_SIRF;
+    sink_.ReceiverVersionShown(ReceiverVersion::Version, ScanValue(text.substr(at), "$PSRFTXT,Version: "));
+    SetReceiverType(RECEIVER_SIRF);
   } else if (at = text.find("Version:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion, ScanValue(text.substr(at), "Version "));
-    receiverType_ = RECEIVER_SIRF;
+    sink_.ReceiverVersionShown(ReceiverVersion::Version, ScanValue(text.substr(at), "Version "));
+    SetReceiverType(RECEIVER_SIRF);
   }
-  if (text.find("$PMTK") != std::string_view::npos) receiverType_ = RECEIVER_MTK;
+  if (text.find("$PMTK") != std::string_view::npos) SetReceiverType(RECEIVER_MTK);
 }
 
 void LineDispatcher::CountReports(std::string_view text) {
-  if (text.find("Key INT") != std::string_view::npos) SetBox(kBoxKeyCount, Decimal(++g_keyIntCount));
-  if (text.find("Vibration") != std::string_view::npos) SetBox(kBoxVibrationCount, Decimal(++g_vibrationCount));
+  const bool key = text.find("Key INT") != std::string_view::npos;
+  const bool vibration = text.find("Vibration") != std::string_view::npos;
+  if (key) ++g_keyIntCount;
+  if (vibration) ++g_vibrationCount;
+  if (key || vibration) sink_.ReportsCounted(g_keyIntCount, g_vibrationCount);
 }
 
 void LineDispatcher::CaptureImei(std::string_view text) {
@@ -139,8 +124,7 @@ void LineDispatcher::CaptureImei(std::string_view text) {
   const std::string_view window = text.substr(echo + kImeiOffset, kImeiWindow);
   const std::size_t end = window.find('\r');
   if (end == std::string_view::npos) return;  // no end within 64 characters: leave the IMEI as it is
-  SetBox(kBoxImei, std::string(window.substr(0, end)));
-  dialog_.InvalidateWholeWindow();
+  sink_.ImeiCaptured(std::string(window.substr(0, end)));
 }
 
 void LineDispatcher::HandleSentence(const char* line, unsigned length) {
@@ -149,7 +133,7 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
     LogOther(text);
     return;
   }
-  dialog_.AppendLog(line, static_cast<int>(length), kBlue);
+  sink_.AppendLog(line, static_cast<int>(length), kBlue);
   gps_.Update([&](GPS_STATUS& s) {
     if (s.firstSentenceTick == 0) s.firstSentenceTick = clock_.tick();
   });
@@ -173,15 +157,25 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
   RefreshPanel();
 }
 
+// A stored settings message's text follows the header line of a listing or a
+// read that names its address; a late answer of the configuration dialog can
+// reach the session log that way. Lines from elsewhere may come between the
+// two: empty ones, the tracker's reports, sentences whose checksum failed.
+// The text is the first line after the header that is no sentence and that
+// reaches a secret field's position (a line that does not cannot show the
+// secret); it is logged with the secret masked. A result line or another
+// header ends the wait for it.
 void LineDispatcher::LogOther(std::string_view line) {
-  const bool password = passwordLineNext_;
-  passwordLineNext_ = IsMessage3Header(line);
-  if (!password) {
-    dialog_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
-    return;
+  std::string masked;
+  if (StoredMessageAddress(line)) {
+    secretTextOf_ = SettingsMessageOfHeader(line);
+  } else if (secretTextOf_ != 0 && IsResultLine(line)) {
+    secretTextOf_ = 0;
+  } else if (secretTextOf_ != 0 && !line.starts_with('$') && ReachesSecretField(secretTextOf_, line)) {
+    masked = MaskSecretFields(std::exchange(secretTextOf_, 0), line);
+    line = masked;
   }
-  const std::string masked = MaskedPassword(line);
-  dialog_.AppendLog(masked.data(), static_cast<int>(masked.size()), kGreen);
+  sink_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
 }
 
 // The text between "$PMTK705," and the asterisk, without its last character
@@ -190,10 +184,7 @@ void LineDispatcher::ShowFirmwareText(std::string_view line) {
   std::string value = ScanValue(line, "$PMTK705,");
   const std::size_t keep = line.size() > 14 ? line.size() - 14 : 0;
   if (value.size() > keep) value.resize(keep);
-  SetBox(kBoxGpsVersion2, value);
+  sink_.ReceiverVersionShown(ReceiverVersion::Version2, value);
 }
 
-void LineDispatcher::RefreshPanel() {
-  const PanelRect rect = g_panelRect.Get();
-  if (!rect.IsAllZero()) dialog_.InvalidatePanel(rect);
-}
+void LineDispatcher::RefreshPanel() { sink_.PanelChanged(); }

@@ -10,21 +10,17 @@
 
 #include "gps/sentence_signal.h"
 #include "platform/tick.h"
-#include "tests/gps/fake_dialog.h"
+#include "tests/gps/recording_sink.h"
 #include "tests/gps/nmea_lines.h"
 
 namespace {
-
-constexpr PanelRect kPanel{10, 150, 590, 345};
 
 class LineDispatchTest : public ::testing::Test {
  protected:
   LineDispatchTest() : dispatcher_(dialog_, gps_, receiverType_, TestClock()) {
     g_keyIntCount = 0;
     g_vibrationCount = 0;
-    g_panelRect.Set(kPanel);
   }
-  ~LineDispatchTest() override { g_panelRect.Set({}); }
 
   GpsClock TestClock() {
     GpsClock clock;
@@ -35,7 +31,7 @@ class LineDispatchTest : public ::testing::Test {
   unsigned Dispatch(const std::string& text) { return dispatcher_.DispatchReceived(text.c_str(), text.size()); }
   std::string Box(int id) const { return dialog_.Box(id); }
 
-  FakeDialog dialog_;
+  RecordingSink dialog_;
   SharedGpsStatus gps_;
   std::atomic<std::int32_t> receiverType_{RECEIVER_UNKNOWN};
   std::atomic<std::uint32_t> tick_{5000};
@@ -63,46 +59,73 @@ TEST_F(LineDispatchTest, LinesThatAreNoGoodSentenceAreLoggedGreenAndChangeNothin
       {"too short", "$*00\r\n", "$*00\r"},
   };
   for (const Case& c : cases) {
-    FakeDialog fresh;
+    RecordingSink fresh;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     EXPECT_EQ(dispatcher.DispatchReceived(c.received.c_str(), c.received.size()), 0u) << c.legend;
     ASSERT_EQ(fresh.logs.size(), 1u) << c.legend;
-    EXPECT_EQ(fresh.logs[0], (FakeDialog::Log{c.logged, kGreen})) << c.legend;
+    EXPECT_EQ(fresh.logs[0], (RecordingSink::Log{c.logged, kGreen})) << c.legend;
     EXPECT_TRUE(fresh.boxes.empty()) << c.legend;
-    EXPECT_TRUE(fresh.panelRepaints.empty()) << c.legend;
+    EXPECT_EQ(fresh.panelRepaints, 0) << c.legend;
     EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 0u) << c.legend;
   }
 }
 
 // The configuration dialog's late answers reach the session log: a stored
-// message 3 carries the GPRS password as its fourth field.
+// message 3 carries the GPRS password as its fourth field. Its text is the
+// first line after its header that could show the password, whatever other
+// lines come between the two.
 TEST_F(LineDispatchTest, StoredMessage3ShowsNoPasswordInTheLog) {
+  std::string badSum = kGga;
+  badSum[badSum.size() - 2] ^= 1;
+  const std::string header = "+CMGL: 3,\"STO UNSENT\",\"+3\",,\r";
+  const std::string text = "5000,net.example,tracker,s3cret,8.8.8.8,,\r";
+  const std::string masked = "5000,net.example,tracker,***,8.8.8.8,,\r";
   const struct {
     const char* legend;
     std::string received;
-    std::string logged;  // the line after the header
+    std::vector<std::string> logged;  // the lines logged in green
   } cases[] = {
-      {"a listing's message 3", "\r\n+CMGL: 3,\"STO UNSENT\",\"+3\",,\r\n5000,net.example,tracker,s3cret,8.8.8.8,,\r\n",
-       "5000,net.example,tracker,***,8.8.8.8,,\r"},
-      {"a read of message 3, the password last", "+CMGR: \"STO UNSENT\",\"+3\",\r\n,,,s3cret\r\n", ",,,***\r"},
+      {"a listing's message 3", "\r\n" + header + "\n" + text + "\n", {"\r", header, masked}},
+      {"a read of message 3, the password last", "+CMGR: \"STO UNSENT\",\"+3\",\r\n,,,s3cret\r\n",
+       {"+CMGR: \"STO UNSENT\",\"+3\",\r", ",,,***\r"}},
+      {"a header with every field", "+CMGR: \"STO UNSENT\",\"+3\",,129,17,0,0,167,\"+49\",145,40\r\n" + text + "\n",
+       {"+CMGR: \"STO UNSENT\",\"+3\",,129,17,0,0,167,\"+49\",145,40\r", masked}},
       {"another message is logged as it came", "+CMGR: \"STO UNSENT\",\"+2\",\r\n5551,5552,5553,s4,,,,\r\n",
-       "5551,5552,5553,s4,,,,\r"},
-      {"a text with fewer fields", "+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,apn\r\n", "5000,apn\r"},
+       {"+CMGR: \"STO UNSENT\",\"+2\",\r", "5551,5552,5553,s4,,,,\r"}},
+      {"a text with fewer fields", "+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,apn\r\n",
+       {"+CMGR: \"STO UNSENT\",\"+3\",\r", "5000,apn\r"}},
+      {"an empty line between header and text", header + "\n\r\n" + text + "\n", {header, "\r", masked}},
+      {"a report between", header + "\nKey INT\r\n" + text + "\n", {header, "Key INT\r", masked}},
+      {"a sentence with a bad checksum between, kept as it came", header + "\n" + badSum + "\n" + text + "\n",
+       {header, badSum, masked}},
+      {"between two reads of the port", header + "\n", {header}},
+      {"the answer's end before any text: later lines are no message's", header + "\nOK\r\n" + text + "\n",
+       {header, "OK\r", text}},
   };
   for (const auto& c : cases) {
-    FakeDialog fresh;
+    SCOPED_TRACE(c.legend);
+    RecordingSink fresh;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
-    ASSERT_GE(fresh.logs.size(), 2u) << c.legend;
-    EXPECT_EQ(fresh.logs.back(), (FakeDialog::Log{c.logged, kGreen})) << c.legend;
+    std::vector<std::string> logged;
+    for (const RecordingSink::Log& log : fresh.logs) {
+      EXPECT_EQ(log.colour, kGreen) << log.text;
+      logged.push_back(log.text);
+    }
+    EXPECT_EQ(logged, c.logged);
   }
+  // The text in a read of its own after the header's.
+  RecordingSink split;
+  LineDispatcher dispatcher(split, gps_, receiverType_, TestClock());
+  for (const std::string& read : {header + "\n", std::string("\r\n"), text + "\n"}) dispatcher.DispatchReceived(read.c_str(), read.size());
+  EXPECT_EQ(split.logs.back().text, masked);
 }
 
 TEST_F(LineDispatchTest, ChecksumInLowerCaseIsValid) {
   const std::string gsa = "$GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95*0d\r";
   Dispatch(gsa + "\n");
   ASSERT_EQ(dialog_.logs.size(), 1u);
-  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{gsa, kBlue}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{gsa, kBlue}));
   EXPECT_STREQ(gps_.Snapshot().fixText, "3D") << "and parsed";
 }
 
@@ -114,8 +137,8 @@ TEST_F(LineDispatchTest, UnfinishedLineIsReturnedAsTailAndHandledOnceComplete) {
 
   EXPECT_EQ(Dispatch(line + "OK\r\nAT"), 2u) << "bytes after the last line feed";
   ASSERT_EQ(dialog_.logs.size(), 2u);
-  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{kGga, kBlue}));
-  EXPECT_EQ(dialog_.logs[1], (FakeDialog::Log{"OK\r", kGreen}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, kBlue}));
+  EXPECT_EQ(dialog_.logs[1], (RecordingSink::Log{"OK\r", kGreen}));
 }
 
 TEST_F(LineDispatchTest, ReportsCountOncePerBufferAndAgainWhenLeftInTheTail) {
@@ -157,7 +180,7 @@ TEST_F(LineDispatchTest, ReceiverBannersFillTheVersionBoxesAndTellTheKind) {
        kBoxGpsVersion, "GSW3", RECEIVER_MTK},
   };
   for (const Case& c : cases) {
-    FakeDialog fresh;
+    RecordingSink fresh;
     receiverType_ = RECEIVER_UNKNOWN;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
@@ -167,6 +190,8 @@ TEST_F(LineDispatchTest, ReceiverBannersFillTheVersionBoxesAndTellTheKind) {
       EXPECT_EQ(fresh.boxes[c.box], c.value) << c.legend;
     }
     EXPECT_EQ(receiverType_, c.type) << c.legend;
+    EXPECT_EQ(fresh.receiverTypes.empty() ? RECEIVER_UNKNOWN : fresh.receiverTypes.back(), c.type)
+        << c.legend << ": each change is told";
   }
 }
 
@@ -203,7 +228,7 @@ TEST_F(LineDispatchTest, ImeiAnswerFillsTheImeiBoxAndRepaintsTheWindow) {
        "356938035643809"},
   };
   for (const Case& c : cases) {
-    FakeDialog fresh;
+    RecordingSink fresh;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
     if (c.imei.empty()) {
@@ -222,16 +247,12 @@ TEST_F(LineDispatchTest, OtherValidSentenceIsLoggedBlueStartsTheTimingAndRefresh
   tick_ = 999;
   Dispatch(kGga + "\n");
   ASSERT_EQ(dialog_.logs.size(), 2u);
-  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{kGga, kBlue}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, kBlue}));
   EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 777u) << "the first valid sentence only";
-  EXPECT_EQ(dialog_.panelRepaints, (std::vector<PanelRect>{kPanel, kPanel}));
+  EXPECT_EQ(dialog_.panelRepaints, 2);
   EXPECT_TRUE(dialog_.boxes.empty());
   EXPECT_EQ(dialog_.wholeRepaints, 0);
   EXPECT_FALSE(gps_.Snapshot().rmcValid || gps_.Snapshot().gsaValid || gps_.Snapshot().gsvValid);
-
-  g_panelRect.Set({});
-  dispatcher_.RefreshPanel();
-  EXPECT_EQ(dialog_.panelRepaints.size(), 2u) << "no repaint before the panel's first paint";
 }
 
 TEST_F(LineDispatchTest, ParsedSentencesFillTheStatusAndAreAnnounced) {

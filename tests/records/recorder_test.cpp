@@ -60,7 +60,7 @@ TEST_F(RecorderFixture, BuildsTheWholeRecordOfASession) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].id, id);
   EXPECT_EQ(written[0].endedAt, "");
-  recorder.SessionEnded(records::SessionEnd::Stop);
+  recorder.SessionEnded(session::EndReason::User);
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(recorder.CurrentId(), "");
 
@@ -96,10 +96,10 @@ TEST_F(RecorderFixture, BuildsTheWholeRecordOfASession) {
 
 // Each way a session can end is its record's end reason, in the record's own words.
 TEST_F(RecorderFixture, EachEndIsItsReasonsText) {
-  const std::pair<records::SessionEnd, std::string> ends[] = {
-      {records::SessionEnd::Stop, "stop"},          {records::SessionEnd::Close, "close"},
-      {records::SessionEnd::PortLost, "port lost"}, {records::SessionEnd::Signal, "signal"},
-      {records::SessionEnd::TimeOut, "timed out"},
+  const std::pair<session::EndReason, std::string> ends[] = {
+      {session::EndReason::User, "stop"},          {session::EndReason::WindowClosed, "close"},
+      {session::EndReason::PortLost, "port lost"}, {session::EndReason::Signal, "signal"},
+      {session::EndReason::TimeOut, "timed out"},
   };
   for (const auto& [end, text] : ends) {
     recorder.SessionBegun("/dev/ttyUSB0", "");
@@ -139,7 +139,7 @@ TEST_F(RecorderFixture, UpdatesOutsideASessionJoinTheLastUnitOnTheirPort) {
   recorder.SessionBegun("/dev/ttyUSB0", "");
   recorder.ImeiRead("354043051234567");
   recorder.LabelCompared("354043051234567", true);
-  recorder.SessionEnded(records::SessionEnd::Close);
+  recorder.SessionEnded(session::EndReason::WindowClosed);
   const std::string unit = written.back().id;
   EXPECT_EQ(written.back().verdict, records::kPass);
 
@@ -174,7 +174,7 @@ TEST_F(RecorderFixture, WithoutASessionOnlyUpdatesAndExchangesWrite) {
   recorder.LabelCompared("354043051234567", true);
   recorder.FixObserved({10, FixKind::ThreeD, 8, 40});
   recorder.ColdStarted();
-  recorder.SessionEnded(records::SessionEnd::Stop);
+  recorder.SessionEnded(session::EndReason::User);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(recorder.CurrentId(), "");
 
