@@ -15,4 +15,6 @@ class IHeadlessRecords : public IHeadlessSetObserver {
   virtual std::shared_ptr<session::ISessionObserver> SessionRecord() = 0;
   // A Set or a Load within such a session.
   virtual void ExchangeEnded(const SettingsOutcome& outcome) = 0;
+  // The run's end: false when one of its records could be stored nowhere.
+  virtual bool End() = 0;
 };

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kExitRecordNotStored = 3;
+
 int Lacks(const std::string& what, const std::string& why) {
   std::fprintf(stderr, "qz380test: this build lacks %s: %s\n", what.c_str(), why.c_str());
   return 2;
@@ -59,6 +61,7 @@ class NoRecords : public IHeadlessRecords {
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const SettingsOutcome&) override { Say(); }
   void ExchangeEnded(const SettingsOutcome&) override {}
+  bool End() override { return true; }
 
  private:
   void Say() {
@@ -81,13 +84,20 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   std::unique_ptr<IHeadlessRecords> records = !parts.records  ? std::make_unique<NoRecords>(parts.builtWithout)
                                               : cl.recordAsJson ? parts.records->Printed()
                                                                 : parts.records->ForRun();
-  if (cl.check) return RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
-  if (cl.unit) return parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
-  if (cl.updateFirmware) {
-    return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+  int code;
+  if (cl.check) {
+    code = RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
+  } else if (cl.unit) {
+    if (!parts.unit) return Lacks("--unit", "it was made without Qt");
+    code = parts.unit(cl, *records);
+  } else if (cl.updateFirmware) {
+    code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
                              [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
+  } else {
+    code = RunSetSettings(cl.setSettings->first, *profile, records.get());
   }
-  return RunSetSettings(cl.setSettings->first, *profile, records.get());
+  // A run that did its work but whose record is in no store ends with its own code.
+  return records->End() || code != 0 ? code : kExitRecordNotStored;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ int RunHeadlessUpdate(const char* portName, const char* imagePath,
   int result = 1;
   std::string cause;
   std::int32_t code = ERR_SOURCE;
-  if (ImageCanBeSent(imagePath, &cause)) {
+  const bool sendable = ImageCanBeSent(imagePath, &cause);
+  if (sendable) {
     SendUpdateRequest(portName);
     result = TransferFile(portName, imagePath, nullptr, &cause, &code);
   }
@@ -22,7 +23,8 @@ int RunHeadlessUpdate(const char* portName, const char* imagePath,
   std::printf("%.*s\n", static_cast<int>(text.size() - 1), text.data());
   std::fflush(stdout);
   if (ended) {
-    ended({portName, imagePath, code, UpdateResultText(result, cause), (platform::GetTickCount() - started) / 1000.0});
+    ended({portName, imagePath, code, UpdateResultText(result, cause), (platform::GetTickCount() - started) / 1000.0,
+           sendable});
   }
   return result;
 }

@@ -93,8 +93,9 @@ std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath
   std::int32_t code = ERR_SOURCE;
   const bool sendable = cause.empty() && ImageCanBeSent(firmwarePath.c_str(), &cause);
   const int result = sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause, &code) : 1;
-  const UpdateOutcome outcome{portName, firmwarePath, code, UpdateResultText(result, cause),
-                              (platform::GetTickCount() - started) / 1000.0};
+  const UpdateOutcome outcome{
+      portName, firmwarePath, code, UpdateResultText(result, cause), (platform::GetTickCount() - started) / 1000.0,
+      sendable};
   if (result == 0) {
     Append(owner, kUpdateSucceedText, kBlue);
   } else {

@@ -24,6 +24,7 @@ struct UpdateOutcome {
   std::int32_t resultCode = 0;  // the transfer's (firmware/transfer_result.h): 0 or a count, or a failure code
   std::string resultText;       // the result line, with the cause of a failure where it is known
   double seconds = 0;           // from the worker's start to its result
+  bool imageSent = false;       // the image passed the checks and its transfer was begun
 };
 
 // The main window as the update worker sees it. Every call may come from the

@@ -68,6 +68,10 @@ constexpr Entry kExitStatus[] = {
      "The firmware update failed, a capture could not be read or the output not written, the records could not be "
      "exported, or the simulated devices of --simulate could not start."},
     {"2", "Wrong options: a message and the usage on standard error."},
+    {"3",
+     "A run without a window (--update-firmware, --set-settings, --check, --unit) did its work, but its unit record "
+     "could be stored nowhere, neither in the station's file nor on the records server (the reason is on standard "
+     "error)."},
 };
 
 // Text that roff shows as it stands: a backslash is \e and every hyphen a

@@ -34,7 +34,11 @@ void ReadList(const QJsonArray& items, const ListTable<Item>& table, UnitRecord*
   }
 }
 
-QString CsvField(const QString& value) {
+// A cell that a spreadsheet would run as a formula (=, +, - or @ first, or a
+// tab or CR that it drops before one) gets a leading quote, which it shows
+// as text instead.
+QString CsvField(QString value) {
+  if (!value.isEmpty() && QStringView(u"=+-@\t\r").contains(value.front())) value.prepend(QLatin1Char('\''));
   if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\r')) &&
       !value.contains(QLatin1Char('\n'))) {
     return value;
@@ -100,8 +104,11 @@ bool WriteExport(const std::string& path, const std::vector<UnitRecord>& records
     return false;
   }
   const std::string text = *format == ExportFormat::Csv ? CsvText(records) : JsonText(records);
+  // Flushed before the commit: QSaveFile would replace the old file even when
+  // the last buffered write, flushed in its commit, fell short (a full disk).
   QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.flush() ||
       !file.commit()) {
     *error = "cannot write " + path + ": " + file.errorString().toStdString();
     return false;

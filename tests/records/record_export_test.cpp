@@ -50,6 +50,36 @@ TEST(RecordExport, CsvHoldsEveryItemOneRowPerUnit) {
   EXPECT_EQ(cell(rows[2], "settings"), "[]");
 }
 
+// A cell a spreadsheet would run as a formula shows as text: a leading quote.
+// The JSON keeps the texts as they are.
+TEST(RecordExport, CsvCellsThatWouldBeFormulasBeginWithAQuote) {
+  const struct {
+    const char* legend;
+    std::string label;
+    std::string cell;
+  } cases[] = {
+      {"=", "=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+      {"+", "+1234", "'+1234"},
+      {"-", "-2+3", "'-2+3"},
+      {"@", "@SUM(A1)", "'@SUM(A1)"},
+      {"a tab", "\t=1", "'\t=1"},
+      {"a CR", "\r=1", "'\r=1"},
+      {"anything else stays", "35404=1", "35404=1"},
+      {"a quote already", "'=1", "'=1"},
+  };
+  for (const auto& c : cases) {
+    records::UnitRecord r = BareRecord("id", "354043051234567", "2026-12-01T09:00:00Z");
+    r.labels = {{"2026-12-01T09:01:00Z", c.label, false}};
+    const std::vector<Row> rows = ParseCsv(records::CsvText({r}));
+    ASSERT_EQ(rows.size(), 2u) << c.legend;
+    const auto column = std::find(rows[0].begin(), rows[0].end(), "label") - rows[0].begin();
+    EXPECT_EQ(rows[1][static_cast<std::size_t>(column)], c.cell) << c.legend;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(records::JsonText({r}))).object();
+    EXPECT_EQ(json.value("records").toArray()[0].toObject().value("label").toString().toStdString(), c.label)
+        << c.legend;
+  }
+}
+
 TEST(RecordExport, JsonNestsTheListsAndShowsUnknownsAsNull) {
   const records::UnitRecord full = SampleRecord(1);
   const QJsonObject top =
