@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/port_names.h"
 
@@ -13,6 +14,18 @@ constexpr int kCableWatchMs = 1000;
 constexpr int kClockMs = 250;
 // How long a unit asked to end (unplugged, timed out) has before it is killed.
 constexpr int kEndGraceMs = 5000;
+
+// The device the cable's port is: where its link by place leads, else its
+// tty's. The link itself is no name to open a port by: its path is longer than
+// the 59 characters a port's name may have.
+std::string DeviceOf(const platform::UsbSerialDevice& cable) {
+  std::error_code error;
+  if (!cable.byPathName.empty()) {
+    const std::filesystem::path device = std::filesystem::canonical(cable.byPathName, error);
+    if (!error) return device.string();
+  }
+  return platform::DevicePathForPort(cable.tty).value_or(cable.tty);
+}
 
 std::string Text(const QJsonObject& event, const char* key) { return event[QLatin1String(key)].toString().toStdString(); }
 
@@ -70,8 +83,7 @@ void Station::FollowCables() {
     auto slot = std::make_unique<Slot>();
     slot->location = location;
     slot->byPathName = cable.byPathName;
-    // The link by place opens the same port whatever its tty.
-    slot->port = !cable.byPathName.empty() ? cable.byPathName : platform::DevicePathForPort(cable.tty).value_or(cable.tty);
+    slot->port = DeviceOf(cable);
     Slot& added = *slot;
     slots_.push_back(std::move(slot));
     StartUnit(added);

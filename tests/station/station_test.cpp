@@ -73,6 +73,13 @@ class StationTest : public ::testing::Test {
     const station::Slot* slot = SlotAt(location);
     return slot != nullptr && slot->labelWantedSince.has_value();
   }
+  // What the station knows of a slot, for a failure's message.
+  std::string Describe(const std::string& location) {
+    const station::Slot* slot = SlotAt(location);
+    if (slot == nullptr) return "no slot " + location;
+    return "slot " + location + " at " + slot->port + ": step '" + slot->step + "', reason '" + slot->reason +
+           "', exit " + std::to_string(slot->exitCode);
+  }
   void Scan(const std::string& label) { TypeKeys(window_.get(), QString::fromStdString(label), 10); }
 
   TempFolder folder_;
@@ -86,7 +93,7 @@ class StationTest : public ::testing::Test {
 TEST_F(StationTest, PluggedTrackersAreTestedAndEachLabelGoesToTheLongestWaiting) {
   OpenWith("[label]\nwait = 30\n");
   Plug("1-1.2");
-  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.2"); }, 15000)) << "the first unit asks for its label";
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.2"); }, 15000)) << Describe("1-1.2");
   Plug("1-1.1");
   ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.1"); }, 15000));
   ASSERT_EQ(Logic().Slots().size(), 2u);
