@@ -158,7 +158,7 @@ bool SimTracker::WaitForLoadedImage(std::uint32_t milliseconds) const {
 
 void SimTracker::DispatchInput(std::string_view input) {
   if (loader_.Active()) {
-    loader_.OnInput(input, Clock::now(), *this);
+    if (const std::string rest = loader_.OnInput(input, Clock::now(), *this); !rest.empty()) DispatchInput(rest);
     return;
   }
   if (state_.passThrough) {
@@ -172,7 +172,8 @@ void SimTracker::DispatchInput(std::string_view input) {
     start = i;
     if (gsm_.AwaitsCommand() && !state_.passThrough) {
       loader_.Start(Clock::now());
-      loader_.OnInput(input.substr(i + 1), Clock::now(), *this);
+      if (const std::string rest = loader_.OnInput(input.substr(i + 1), Clock::now(), *this); !rest.empty())
+        DispatchInput(rest);
       return;
     }
   }
