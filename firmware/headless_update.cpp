@@ -4,17 +4,35 @@
 
 #include "firmware/send_file.h"
 #include "firmware/transfer_result.h"
+#include "platform/stop_requests.h"
 #include "platform/tick.h"
+
+namespace {
+
+bool StopAsked() { return platform::StopRequested().Wait(0) == platform::kEventSignalled; }
+
+}  // namespace
 
 int RunHeadlessUpdate(const char* portName, const char* imagePath,
                       const std::function<void(const UpdateOutcome&)>& ended) {
+  // SIGTERM, SIGHUP and SIGINT (Ctrl+C on Windows) cancel the transfer, so the
+  // tracker's loader stops waiting for the rest, and the run ends as a failed
+  // update does, with its record.
+  platform::InstallStopRequests();
   const std::uint32_t started = platform::GetTickCount();
   int result = 1;
   std::string cause;
   std::int32_t code = ERR_SOURCE;
-  if (ImageCanBeSent(imagePath, &cause)) {
+  bool asked = false;  // the tracker was asked for its loader
+  if (ImageCanBeSent(imagePath, &cause) && !StopAsked()) {
+    asked = true;
     SendUpdateRequest(portName);
-    result = TransferFile(portName, imagePath, nullptr, &cause, &code);
+    result = TransferFile(portName, imagePath, nullptr, &cause, &code, &platform::StopRequested());
+  }
+  if (cause == kTransferCancelledText) {
+    cause = "stopped by " + platform::StopRequestName() + "; " + cause;
+  } else if (!asked && cause.empty()) {
+    cause = "stopped by " + platform::StopRequestName() + " before the transfer began";
   }
   if (!cause.empty()) std::fprintf(stderr, "qz380test: %s\n", cause.c_str());
   // The result texts without the status box's carriage return, as a line of their own.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/stop_requests.h"
 #include "platform/tick.h"
 #include "res/resource_ids.h"
 #include "serial/com_port.h"
@@ -37,6 +38,9 @@ void PrintShown(int controlId, const std::string& text) {
 
 void Complain(const std::string& text) { std::fprintf(stderr, "qz380test: %s\n", text.c_str()); }
 
+bool StopAsked() { return platform::StopRequested().Wait(0) == platform::kEventSignalled; }
+void ComplainStopped(const char* what) { Complain("stopped by " + platform::StopRequestName() + what); }
+
 // The dialog for a Set without a window: its fields as texts, every call run
 // at once on the calling thread, one at a time.
 class HeadlessDialog : public IConfigLink {
@@ -64,6 +68,9 @@ std::uint32_t WaitWithoutWindow(platform::Event* const* events, std::size_t coun
 
 int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHeadlessSetObserver* observer,
                    SettingsTiming timing) {
+  // SIGTERM, SIGHUP and SIGINT (Ctrl+C on Windows) end the run early, but
+  // never with a message place left empty: a Set ends before its next message.
+  platform::InstallStopRequests();
   std::string whyNot;
   const PortHandle handle = OpenComPort(port.c_str(), kLineSpeed, &whyNot);
   if (!handle) {
@@ -79,13 +86,21 @@ int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHea
     return 1;
   }
   if (observer) observer->DeviceFound(port, ModuleIdentityOf(answer));
+  if (StopAsked()) {
+    ComplainStopped(" before the Set");
+    handle->Close();
+    return 1;
+  }
 
   const auto dialog = std::make_shared<HeadlessDialog>();
   const auto exchange = std::make_shared<SettingsExchange>(dialog, timing);
   exchange->m_hPort = handle;
+  platform::SetStopListener([exchange] { exchange->stopAsked = true; });
+  if (StopAsked()) exchange->stopAsked = true;  // one that came before the listener
   const platform::ThreadHandle listener = OpeningSequence(exchange, WaitWithoutWindow);
   if (observer) observer->IdentityShown(exchange->FirmwareText(), exchange->ImeiText());
   std::string refusal;
+  bool setRan = false;
   dialog->WithControls([&](IConfigControls& fields) {
     ApplyProfile(fields, profile);
     refusal = RefuseSet(fields);
@@ -93,17 +108,24 @@ int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHea
   // A profile that was read is one a Set takes; this guards one made otherwise.
   if (!refusal.empty()) {
     PrintShown(IDC_EDIT_STATE, refusal);
-  } else {
+  } else if (!exchange->stopAsked) {
     SaveSettingsThread(exchange);  // bounded by its own waits
+    setRan = true;
   }
+  platform::SetStopListener({});
   exchange->m_bListening = false;
   if (listener) listener->Wait(kListenerEndWaitMs);
   handle->Close();
   if (!refusal.empty()) return 2;
+  if (!setRan) {
+    ComplainStopped(" before the Set");
+    return 1;
+  }
 
   SettingsOutcome outcome;
   dialog->WithControls(
       [&](IConfigControls& fields) { outcome = EndedCommand(SettingsOutcome::Command::Set, *exchange, fields); });
   if (observer) observer->SetEnded(outcome);
+  if (!outcome.ok && exchange->stopAsked) ComplainStopped("; the messages not yet written were left as they were");
   return outcome.ok ? 0 : 1;
 }

@@ -94,7 +94,7 @@ std::uint32_t SaveSettingsThread(std::shared_ptr<SettingsExchange> exchange) {
   std::uint32_t lastShown = platform::kWaitTimeout;
   // Each place is emptied just before its message is written, so an early end
   // leaves the messages after it as they were.
-  for (int k = 1; k <= kMessageCount && mismatches <= kMaxMismatches; ++k) {
+  for (int k = 1; k <= kMessageCount && mismatches <= kMaxMismatches && !x.stopAsked; ++k) {
     bool deleted = false;
     while (mismatches <= kMaxMismatches) {
       if (!deleted) {

@@ -15,6 +15,7 @@ struct ChildOptions {
   std::vector<std::string> environment;          // NAME=VALUE added to the test's own
   std::vector<std::string> unset;                // names taken out of it
   std::string outputFile;                        // standard output and error; empty: the test's own
+  std::string errorFile;                         // standard error apart from the output, when given
 };
 
 class ChildProcess {
@@ -27,6 +28,8 @@ class ChildProcess {
   bool Start(const std::vector<std::string>& argv, const ChildOptions& options = {});
   // The exit code; -1 when it did not exit normally within the time (it is then killed).
   int Wait(int milliseconds);
+  // Sends it the signal; false when it has ended or never started.
+  bool Signal(int number);
   // The same for a process started otherwise.
   static int Reap(pid_t pid, int milliseconds);
 
