@@ -5,6 +5,7 @@
 
 #include "app/main_dlg.h"
 #include "app/session_readers.h"
+#include "platform/port_diagnosis.h"
 #include "res/resource_ids.h"
 #include "serial/device_check.h"
 
@@ -46,6 +47,8 @@ void CMainDlg::OnStart() {
     if (!m_hComPort) {
       LogFailure(*this, "Open COM port fail!!\r", whyNot);
     } else {
+      if (const std::string others = platform::AlsoOpenIn(m_hComPort->Path()); !others.empty())
+        Log(*this, (others + "\r").c_str(), kRed);  // another program takes the tracker's answers
       std::string answer;
       const auto wait = [this](platform::WorkerThread& check, std::uint32_t ms) { return ui_.WaitServing(check, ms); };
       if (CheckForDevice(m_hComPort, wait, &answer)) {

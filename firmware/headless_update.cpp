@@ -4,12 +4,24 @@
 
 #include "firmware/send_file.h"
 #include "firmware/transfer_result.h"
+#include "platform/port_diagnosis.h"
 #include "platform/stop_requests.h"
+#include "serial/com_port.h"
 #include "platform/tick.h"
 
 namespace {
 
 bool StopAsked() { return platform::StopRequested().Wait(0) == platform::kEventSignalled; }
+
+// Another program on the port takes the tracker's answers: said before the
+// transfer waits for them.
+void SayOthersOnPort(const char* portName) {
+  std::string ignored;
+  const std::optional<std::string> path = PortDevicePath(portName, &ignored);
+  if (!path) return;
+  if (const std::string others = platform::AlsoOpenIn(*path); !others.empty())
+    std::fprintf(stderr, "qz380test: %s\n", others.c_str());
+}
 
 }  // namespace
 
@@ -26,7 +38,7 @@ int RunHeadlessUpdate(const char* portName, const char* imagePath,
   bool asked = false;  // the tracker was asked for its loader
   if (ImageCanBeSent(imagePath, &cause) && !StopAsked()) {
     asked = true;
-    SendUpdateRequest(portName);
+    if (SendUpdateRequest(portName)) SayOthersOnPort(portName);
     result = TransferFile(portName, imagePath, nullptr, &cause, &code, &platform::StopRequested());
   }
   if (cause == kTransferCancelledText) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/port_diagnosis.h"
 #include "platform/stop_requests.h"
 #include "platform/tick.h"
 #include "res/resource_ids.h"
@@ -78,6 +79,7 @@ int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHea
     if (!whyNot.empty()) Complain(whyNot);
     return 1;
   }
+  if (const std::string others = platform::AlsoOpenIn(handle->Path()); !others.empty()) Complain(others);
   std::string answer;
   if (!CheckForDevice(handle, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, &answer)) {
     Complain("Device does not found!!");

@@ -1,4 +1,5 @@
 // The program as a production script runs it: qz380test --update-firmware.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -116,6 +117,35 @@ TEST(HeadlessUpdate, PortAliasNamesThePort) {
       << out;
   ASSERT_TRUE(tracker.WaitForLoadedImage(2000));
   EXPECT_TRUE(tracker.LoaderImage().data == image);
+}
+
+// A program that opened the port without a lock (gpsd takes none) reads what
+// the tracker says; the update names it before it waits for the tracker.
+TEST(HeadlessUpdate, AnotherProgramWithThePortOpenIsNamed) {
+  sim::SimTracker tracker;
+  ASSERT_TRUE(tracker.Start());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    if (open(tracker.DevicePath().c_str(), O_RDONLY | O_NOCTTY) < 0) _exit(1);
+    close(ready[0]);
+    fcntl(ready[1], F_SETFD, FD_CLOEXEC);  // closed by the exec: the test's sign to go on
+    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(1);
+  }
+  close(ready[1]);
+  char byte;
+  EXPECT_EQ(read(ready[0], &byte, 1), 0) << "the holder runs";
+  close(ready[0]);
+  ScratchFolder folder;
+  folder.Write("fw.bin", TestImage(3000));
+  std::string out, errors;
+  EXPECT_EQ(RunHeadlessUpdate(folder.Path(), tracker.DevicePath(), "fw.bin", &out, &errors), 0) << out;
+  EXPECT_EQ(errors, "qz380test: " + tracker.DevicePath() + ": also open in sleep (pid " + std::to_string(holder) +
+                        "); stop it first\n");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
 }
 
 // The loader, once asked for, waits for an image and answers nothing else:

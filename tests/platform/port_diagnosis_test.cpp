@@ -64,6 +64,45 @@ TEST_F(PtyDevice, HeldByASecondProcessNamesIt) {
   EXPECT_EQ(WhyNotOpened(path_), path_ + ": in use by sleep (pid " + std::to_string(holder_) + ")");
 }
 
+// A second process that opened the device without any lock, as gpsd does, is
+// named once this program holds the device; the far end of the line is not.
+TEST_F(PtyDevice, AlsoOpenNamesASecondProcessWithoutALock) {
+  const platform::PortHandle port = platform::SerialPort::Open(path_, nullptr);
+  ASSERT_TRUE(port);
+  EXPECT_EQ(platform::AlsoOpenIn(path_), "") << "this program alone";
+  const struct {
+    const char* legend;
+    bool keepsMaster;
+    bool named;
+  } cases[] = {
+      {"a program with the device open", false, true},
+      {"the device's own end, which holds the master too (a simulated tracker)", true, false},
+  };
+  for (const auto& c : cases) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    holder_ = fork();
+    if (holder_ == 0) {
+      if (!c.keepsMaster) close(pty_.master);
+      if (open(path_.c_str(), O_RDWR | O_NOCTTY) < 0) _exit(1);
+      close(ready[0]);
+      fcntl(ready[1], F_SETFD, FD_CLOEXEC);
+      execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+      _exit(1);
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 0) << c.legend << ": the holder is running";
+    close(ready[0]);
+    EXPECT_EQ(platform::AlsoOpenIn(path_),
+              c.named ? path_ + ": also open in sleep (pid " + std::to_string(holder_) + "); stop it first" : "")
+        << c.legend;
+    kill(holder_, SIGKILL);
+    waitpid(holder_, nullptr, 0);
+    holder_ = -1;
+  }
+}
+
 TEST(PortDiagnosis, MissingDeviceMayBeUnplugged) {
   EXPECT_EQ(WhyNotOpened("/dev/qz-no-such-port"), "/dev/qz-no-such-port: no such device (unplugged?)");
 }
@@ -149,6 +188,33 @@ TEST_F(ModemManagerNote, GivenOnceWhileItRunsAndMayProbeTheDevice) {
   EXPECT_NE(byName.find("'SUBSYSTEM==\"tty\", KERNEL==\"" + fs::path(path_).filename().string() + "\", ENV{"),
             std::string::npos)
       << "without the USB identity the rule names the device: " << byName;
+}
+
+// gpsd, seen holding the device or handed it by the device manager while its
+// open files cannot be seen, with its own remedy.
+TEST_F(ModemManagerNote, AlsoOpenInGpsdGivesItsRemedy) {
+  const std::string stop = "; stop it first: sudo systemctl stop gpsd.socket gpsd";
+  const struct {
+    const char* legend;
+    bool holdsIt;    // its fd folder links to the device
+    bool fdsSeen;    // an fd folder this user may read
+    bool handedIt;   // the device manager wants gpsd's hot-plug for the device
+    std::string said;
+  } cases[] = {
+      {"seen holding it", true, true, false, path_ + ": also open in gpsd (pid 812)" + stop},
+      {"its files unseen, handed the device", false, false, true,
+       path_ + ": may also be open in gpsd (pid 812), to which the device manager handed it" + stop},
+      {"its files unseen, not handed the device", false, false, false, ""},
+      {"seen, not holding it", false, true, true, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root_ / "proc");
+    RunningProcess("812", "gpsd");
+    if (c.fdsSeen) fs::create_directories(root_ / "proc/812/fd");
+    if (c.holdsIt) fs::create_symlink(path_, root_ / "proc/812/fd/3");
+    std::ofstream(record_) << "E:ID_VENDOR_ID=067b\n" << (c.handedIt ? "E:SYSTEMD_WANTS=gpsdctl@ttyUSB0.service\n" : "");
+    EXPECT_EQ(platform::PortDiagnosis(folders_).AlsoOpenIn(path_), c.said) << c.legend;
+  }
 }
 
 // A cable the user may not open: the package's rule is the fix for the user at the seat.
