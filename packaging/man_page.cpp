@@ -47,6 +47,10 @@ constexpr Entry kFiles[] = {
     {"/usr/lib/udev/rules.d/60-qz380test.rules",
      "The udev rule for PL2303 cables (USB vendor 067b, products 2303, 23a3, 23b3, 23c3, 23d3, 23e3 and 23f3): "
      "ModemManager leaves them alone, and the user at the seat may open them without joining the group dialout."},
+    {"/usr/lib/udev/rules.d/60-qz380test-gpsd.rules",
+     "Keeps gpsd's hot-plug away from the same cables: Debian's gpsd package hands every 067b:2303 cable to gpsd, "
+     "which then reads the tracker's answers. To give gpsd such a cable, mask it with a link to /dev/null of the "
+     "same name in /etc/udev/rules.d/ and plug the cable in again."},
 };
 
 constexpr Entry kEnvironment[] = {
