@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "firmware/transfer_result.h"
-#include "records/sql_store.h"
 #include "sim/sample_settings.h"
 #include "sim/sim_tracker.h"
+#include "tests/records/stored_records.h"
 #include "tests/settings/sample_profile.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
@@ -27,14 +27,6 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-std::vector<records::UnitRecord> Stored(const TempFolder& folder) {
-  std::string error;
-  auto store = records::SqlStore::OpenFile(folder / "records.sqlite", &error);
-  std::vector<records::UnitRecord> all;
-  EXPECT_TRUE(store && store->Query({}, &all, &error)) << error;
-  return all;
 }
 
 struct Signal {
@@ -92,7 +84,7 @@ TEST(HeadlessStop, EachSignalCancelsAnUpdateWithCanCan) {
     EXPECT_TRUE(WaitFor([&] { return tracker.LoaderImage().cancelledBySender; }, 5000));
     EXPECT_FALSE(tracker.LoaderImage().complete);
 
-    const std::vector<records::UnitRecord> all = Stored(folder);
+    const std::vector<records::UnitRecord> all = StoredRecords(folder / "records.sqlite");
     ASSERT_EQ(all.size(), 1u);
     ASSERT_EQ(all[0].updates.size(), 1u);
     EXPECT_EQ(all[0].updates[0].resultCode, ERR_CANCELLED);
@@ -125,7 +117,7 @@ TEST(HeadlessStop, EachSignalEndsASetAfterTheMessageUnderWay) {
     const std::vector<std::string> profile = SampleProfileMessages();
     EXPECT_EQ(StoredTexts(tracker), (std::vector<std::string>{profile[0], profile[1], before[2], before[3]}));
 
-    const std::vector<records::UnitRecord> all = Stored(folder);
+    const std::vector<records::UnitRecord> all = StoredRecords(folder / "records.sqlite");
     ASSERT_EQ(all.size(), 1u);
     ASSERT_EQ(all[0].settings.size(), 1u);
     EXPECT_EQ(all[0].settings[0].kind, records::kSettingsSet);

@@ -1,5 +1,4 @@
 // The program as a production script runs it: qz380test --update-firmware.
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -13,6 +12,7 @@
 #include "sim/sim_tracker.h"
 #include "tests/firmware/program_runner.h"
 #include "tests/firmware/test_image.h"
+#include "tests/support/device_holder.h"
 
 namespace {
 
@@ -124,28 +124,14 @@ TEST(HeadlessUpdate, PortAliasNamesThePort) {
 TEST(HeadlessUpdate, AnotherProgramWithThePortOpenIsNamed) {
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    if (open(tracker.DevicePath().c_str(), O_RDONLY | O_NOCTTY) < 0) _exit(1);
-    close(ready[0]);
-    fcntl(ready[1], F_SETFD, FD_CLOEXEC);  // closed by the exec: the test's sign to go on
-    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-    _exit(1);
-  }
-  close(ready[1]);
-  char byte;
-  EXPECT_EQ(read(ready[0], &byte, 1), 0) << "the holder runs";
-  close(ready[0]);
+  const DeviceHolder holder(tracker.DevicePath(), DeviceHolder::Lock::None);
+  ASSERT_GT(holder.Pid(), 0);
   ScratchFolder folder;
   folder.Write("fw.bin", TestImage(3000));
   std::string out, errors;
   EXPECT_EQ(RunHeadlessUpdate(folder.Path(), tracker.DevicePath(), "fw.bin", &out, &errors), 0) << out;
-  EXPECT_EQ(errors, "qz380test: " + tracker.DevicePath() + ": also open in sleep (pid " + std::to_string(holder) +
-                        "); stop it first\n");
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(errors, "qz380test: " + tracker.DevicePath() + ": also open in sleep (pid " +
+                        std::to_string(holder.Pid()) + "); stop it first\n");
 }
 
 // The loader, once asked for, waits for an image and answers nothing else:

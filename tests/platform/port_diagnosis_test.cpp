@@ -1,13 +1,9 @@
 #include "platform/port_diagnosis.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +11,7 @@
 #include <fstream>
 
 #include "platform/serial_port.h"
+#include "tests/support/device_holder.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
@@ -25,16 +22,9 @@ namespace fs = std::filesystem;
 class PtyDevice : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(path_.empty()); }
-  void TearDown() override {
-    if (holder_ > 0) {
-      kill(holder_, SIGKILL);
-      waitpid(holder_, nullptr, 0);
-    }
-  }
 
   PtyPair pty_;
   const std::string path_ = pty_.path;
-  pid_t holder_ = -1;
 };
 
 std::string WhyNotOpened(const std::string& path) {
@@ -45,23 +35,9 @@ std::string WhyNotOpened(const std::string& path) {
 }
 
 TEST_F(PtyDevice, HeldByASecondProcessNamesIt) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  holder_ = fork();
-  if (holder_ == 0) {
-    // Takes the device as the tool would, then becomes "sleep" still holding it.
-    const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
-    close(ready[0]);
-    fcntl(ready[1], F_SETFD, FD_CLOEXEC);  // closed by the exec: the parent's sign to go on
-    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-    _exit(1);
-  }
-  close(ready[1]);
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 0) << "the holder is running";
-  close(ready[0]);
-  EXPECT_EQ(WhyNotOpened(path_), path_ + ": in use by sleep (pid " + std::to_string(holder_) + ")");
+  const DeviceHolder holder(path_, DeviceHolder::Lock::Exclusive);  // as the tool takes it
+  ASSERT_GT(holder.Pid(), 0);
+  EXPECT_EQ(WhyNotOpened(path_), path_ + ": in use by sleep (pid " + std::to_string(holder.Pid()) + ")");
 }
 
 // A second process that opened the device without any lock, as gpsd does, is
@@ -79,27 +55,12 @@ TEST_F(PtyDevice, AlsoOpenNamesASecondProcessWithoutALock) {
       {"the device's own end, which holds the master too (a simulated tracker)", true, false},
   };
   for (const auto& c : cases) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    holder_ = fork();
-    if (holder_ == 0) {
-      if (!c.keepsMaster) close(pty_.master);
-      if (open(path_.c_str(), O_RDWR | O_NOCTTY) < 0) _exit(1);
-      close(ready[0]);
-      fcntl(ready[1], F_SETFD, FD_CLOEXEC);
-      execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-      _exit(1);
-    }
-    close(ready[1]);
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 0) << c.legend << ": the holder is running";
-    close(ready[0]);
+    // The holder inherits the test's descriptors, the master among them.
+    const DeviceHolder holder(path_, DeviceHolder::Lock::None, c.keepsMaster ? -1 : pty_.master);
+    ASSERT_GT(holder.Pid(), 0) << c.legend;
     EXPECT_EQ(platform::AlsoOpenIn(path_),
-              c.named ? path_ + ": also open in sleep (pid " + std::to_string(holder_) + "); stop it first" : "")
+              c.named ? path_ + ": also open in sleep (pid " + std::to_string(holder.Pid()) + "); stop it first" : "")
         << c.legend;
-    kill(holder_, SIGKILL);
-    waitpid(holder_, nullptr, 0);
-    holder_ = -1;
   }
 }
 
