@@ -5,6 +5,7 @@
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "platform/port_names.h"
+#include "platform/stop_requests.h"
 #include "settings/headless_set.h"
 
 namespace {
@@ -63,13 +64,21 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   }
   if (cl.recordsExport) return parts.records->Export(cl);
   if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
-  std::unique_ptr<IHeadlessRecords> records =
-      parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
-  if (cl.updateFirmware) {
-    return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
-                             [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
-  }
-  return RunSetSettings(cl.setSettings->first, *profile, records.get());
+  int code;
+  {
+    std::unique_ptr<IHeadlessRecords> records =
+        parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
+    if (cl.updateFirmware) {
+      code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                               [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
+    } else {
+      code = RunSetSettings(cl.setSettings->first, *profile, records.get());
+    }
+  }  // the records are stored now
+  // A stop request (the runs take them) has its answer: on Windows a console
+  // closed meanwhile holds the process until then.
+  platform::StopRequestAnswered();
+  return code;
 }
 
 }  // namespace
