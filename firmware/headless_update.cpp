@@ -6,8 +6,8 @@
 #include "firmware/transfer_result.h"
 #include "platform/port_diagnosis.h"
 #include "platform/stop_requests.h"
-#include "serial/com_port.h"
 #include "platform/tick.h"
+#include "serial/com_port.h"
 
 namespace {
 
