@@ -79,8 +79,8 @@ constexpr Entry kExitStatus[] = {
      "by their read-back; --check found the tracker answering (and its IMEI the label); --decode-nmea, "
      "--records-export or --help did its work."},
     {"1",
-     "The firmware update failed (a signal that cancelled it included); the Set did not confirm all four messages, or the "
-     "port did not open or no tracker answered; --check found no tracker or an IMEI other than the label; a capture "
+     "The firmware update failed (a signal that cancelled it included); the Set did not confirm all four messages, "
+     "or the port did not open or no tracker answered; --check found no tracker or an IMEI other than the label; a capture "
      "could not be read or the output not written; the records could not be exported; the window found no display "
      "to open on (Qt's message says it \"could not connect to display\"); or the simulated devices of --simulate "
      "could not start."},
@@ -188,7 +188,8 @@ std::string ManPage(std::string_view version, std::string_view date) {
   page += TaggedSection("ENVIRONMENT", kEnvironment, "B");
   page += TaggedSection("EXIT STATUS", kExitStatus, "R");
   page += ".SH EXAMPLES\n";
-  for (const Entry& e : kExamples) page += ".PP\n" + Line(Escaped(e.term)) + ".PP\n.in +4n\n.EX\n" + Line(Escaped(e.text)) + ".EE\n.in\n";
+  for (const Entry& e : kExamples)
+    page += ".PP\n" + Line(Escaped(e.term)) + ".PP\n.in +4n\n.EX\n" + Line(Escaped(e.text)) + ".EE\n.in\n";
   page += ".SH SEE ALSO\n.BR udev (7),\n.BR ModemManager (8)\n";
   return page;
 }

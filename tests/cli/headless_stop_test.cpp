@@ -105,9 +105,11 @@ TEST(HeadlessStop, EachSignalEndsASetAfterTheMessageUnderWay) {
     const std::vector<std::string> before = StoredTexts(tracker);
     TempFolder folder;
     std::ofstream(folder / "p.ini", std::ios::binary) << SampleProfileText();
-    const StoppedRun run = RunAndSignal(folder, {"--set-settings", tracker.DevicePath(), folder / "p.ini"}, signal, [&] {
+    const auto messageTwoBegun = [&] {
       return ReadWholeFile(folder / "out.txt").find("Process : delete message 2\n") != std::string::npos;
-    });
+    };
+    const StoppedRun run =
+        RunAndSignal(folder, {"--set-settings", tracker.DevicePath(), folder / "p.ini"}, signal, messageTwoBegun);
     EXPECT_EQ(run.exitCode, 1) << run.out << run.errors;
     EXPECT_LT(run.secondsAfterSignal, 15.0);
     EXPECT_TRUE(run.out.ends_with("Process : read message 2\nState : OK\nState : Message 3 not confirmed\n"))

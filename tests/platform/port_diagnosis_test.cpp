@@ -173,7 +173,8 @@ TEST_F(ModemManagerNote, AlsoOpenInGpsdGivesItsRemedy) {
     RunningProcess("812", "gpsd");
     if (c.fdsSeen) fs::create_directories(root_ / "proc/812/fd");
     if (c.holdsIt) fs::create_symlink(path_, root_ / "proc/812/fd/3");
-    std::ofstream(record_) << "E:ID_VENDOR_ID=067b\n" << (c.handedIt ? "E:SYSTEMD_WANTS=gpsdctl@ttyUSB0.service\n" : "");
+    std::ofstream(record_) << "E:ID_VENDOR_ID=067b\n"
+                           << (c.handedIt ? "E:SYSTEMD_WANTS=gpsdctl@ttyUSB0.service\n" : "");
     EXPECT_EQ(platform::PortDiagnosis(folders_).AlsoOpenIn(path_), c.said) << c.legend;
   }
 }
