@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "gps/nmea_parse.h"
 #include "gps/sentence_signal.h"
 #include "platform/colorref.h"
+#include "settings/stored_message_lines.h"
 
 std::int32_t g_keyIntCount = 0;
 std::int32_t g_vibrationCount = 0;
@@ -65,27 +67,8 @@ bool HasGoodChecksum(std::string_view line) {
 
 std::string Decimal(std::int32_t value) { return std::to_string(value); }
 
-// A stored message 3 of the tracker's settings holds the GPRS password as its
-// fourth field. Its text follows the header line of a listing or a read that
-// names the message's address "+3"; a late answer of the configuration dialog
-// can reach the session log that way. The log shows "***" in its place.
-bool IsMessage3Header(std::string_view line) {
-  return (line.starts_with("+CMGL:") || line.starts_with("+CMGR:")) && line.find("\"+3\"") != std::string_view::npos;
-}
-
-std::string MaskedPassword(std::string_view line) {
-  std::size_t start = 0;
-  for (int field = 1; field < 4; ++field) {
-    start = line.find(',', start);
-    if (start == std::string_view::npos) return std::string(line);
-    ++start;
-  }
-  const std::size_t end = std::min(line.find(',', start), line.find_first_of("\r\n", start));
-  std::string masked(line.substr(0, start));
-  masked += "***";
-  if (end != std::string_view::npos) masked += line.substr(end);
-  return masked;
-}
+// The line that ends a GSM module's answer.
+bool IsResultLine(std::string_view line) { return line == "OK\r" || line == "ERROR\r"; }
 
 }  // namespace
 
@@ -173,15 +156,25 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
   RefreshPanel();
 }
 
+// A stored settings message's text follows the header line of a listing or a
+// read that names its address; a late answer of the configuration dialog can
+// reach the session log that way. Lines from elsewhere may come between the
+// two: empty ones, the tracker's reports, sentences whose checksum failed.
+// The text is the first line after the header that is no sentence and that
+// reaches a secret field's position (a line that does not cannot show the
+// secret); it is logged with the secret masked. A result line or another
+// header ends the wait for it.
 void LineDispatcher::LogOther(std::string_view line) {
-  const bool password = passwordLineNext_;
-  passwordLineNext_ = IsMessage3Header(line);
-  if (!password) {
-    dialog_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
-    return;
+  std::string masked;
+  if (StoredMessageAddress(line)) {
+    secretTextOf_ = SettingsMessageOfHeader(line);
+  } else if (secretTextOf_ != 0 && IsResultLine(line)) {
+    secretTextOf_ = 0;
+  } else if (secretTextOf_ != 0 && !line.starts_with('$') && ReachesSecretField(secretTextOf_, line)) {
+    masked = MaskSecretFields(std::exchange(secretTextOf_, 0), line);
+    line = masked;
   }
-  const std::string masked = MaskedPassword(line);
-  dialog_.AppendLog(masked.data(), static_cast<int>(masked.size()), kGreen);
+  dialog_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
 }
 
 // The text between "$PMTK705," and the asterisk, without its last character

@@ -52,7 +52,7 @@ class LineDispatcher {
   void CaptureImei(std::string_view text);
   void ShowFirmwareText(std::string_view line);
   void SetBox(int controlId, const std::string& text);
-  // Logs a line that is no sentence; see MaskedPassword.
+  // Logs a line that is no sentence, a stored settings message's secret masked.
   void LogOther(std::string_view line);
 
   IGpsDialog& dialog_;
@@ -60,5 +60,5 @@ class LineDispatcher {
   std::atomic<std::int32_t>& receiverType_;
   const GpsClock clock_;
   ParsedListener parsed_;
-  bool passwordLineNext_ = false;  // the last line was the header of a stored message 3
+  int secretTextOf_ = 0;  // the settings message whose header came and whose text has not
 };

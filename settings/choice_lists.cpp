@@ -6,17 +6,21 @@
 
 namespace {
 
+constexpr bool on = true, off = false;
+
+// Each mode with what it enables: report interval, report count, SMS return
+// number, the motion group with list 1066, the SOS report-method list 1067.
 // Mode 9 came last, after mode 22.
 const ChoiceRow kReportModes[] = {
-    {"SMS Immediate: mode 0", "0"},
-    {"SMS Period: mode 1", "1"},
-    {"Stop: mode 2", "2"},
-    {"GPRS Immediate: mode 8", "8"},
-    {"GPRS disconnect and period: mode 10", "10"},
-    {"Motion: mode 16", "16"},
-    {"SMS/GPRS Immediate: mode 21", "21"},
-    {"SMS/GPRS period: mode 22", "22"},
-    {"GPRS Period Report: mode 9", "9"},
+    {"SMS Immediate: mode 0", "0", {off, off, on, off, on}},
+    {"SMS Period: mode 1", "1", {on, on, on, off, on}},
+    {"Stop: mode 2", "2", {off, off, off, off, on}},
+    {"GPRS Immediate: mode 8", "8", {off, off, off, off, on}},
+    {"GPRS disconnect and period: mode 10", "10", {on, off, off, off, on}},
+    {"Motion: mode 16", "16", {off, off, off, on, off}},
+    {"SMS/GPRS Immediate: mode 21", "21", {off, off, on, off, on}},
+    {"SMS/GPRS period: mode 22", "22", {on, off, on, off, on}},
+    {"GPRS Period Report: mode 9", "9", {on, off, off, off, on}},
 };
 
 const ChoiceRow kReportMethods[] = {
@@ -52,12 +56,12 @@ const char* const kReportFormatsAdded[] = {"1-NMEA Format", "0-TEXT Format"};
 const char* const kEchoesAdded[] = {"1-Disable", "0-Enable"};
 
 const ChoiceList kLists[] = {
-    {IDC_COMBO_REPORT_MODE, IDC_EDIT_REPORT_MODE, kReportModes, {}},
-    {IDC_COMBO_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}},
-    {IDC_COMBO_SOS_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}},
-    {IDC_COMBO_TIME_ZONE, IDC_EDIT_TIME_ZONE, kTimeZones, {}},
-    {IDC_COMBO_REPORT_FORMAT, IDC_EDIT_REPORT_FORMAT, kReportFormats, kReportFormatsAdded},
-    {IDC_COMBO_ECHO, IDC_EDIT_ECHO, kEchoes, kEchoesAdded},
+    {IDC_COMBO_REPORT_MODE, IDC_EDIT_REPORT_MODE, kReportModes, {}, false, true, true},
+    {IDC_COMBO_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}, true, true, false},
+    {IDC_COMBO_SOS_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}, true, true, false},
+    {IDC_COMBO_TIME_ZONE, IDC_EDIT_TIME_ZONE, kTimeZones, {}, false, true, false},
+    {IDC_COMBO_REPORT_FORMAT, IDC_EDIT_REPORT_FORMAT, kReportFormats, kReportFormatsAdded, true, true, false},
+    {IDC_COMBO_ECHO, IDC_EDIT_ECHO, kEchoes, kEchoesAdded, true, false, false},
 };
 
 }  // namespace
@@ -74,4 +78,27 @@ int RowOfCode(const ChoiceList& list, const std::string& code) {
     if (code == list.rows[row].code) return static_cast<int>(row);
   }
   return -1;
+}
+
+int RowOfValues(const ChoiceList& list, const SettingsValues& values) {
+  const std::string& code = *FieldValue(values, list.fieldId);
+  if (!list.digitCodes) return RowOfCode(list, code);
+  const int row = !code.empty() && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : -1;
+  return row < static_cast<int>(list.rows.size()) ? row : -1;
+}
+
+std::vector<ControlEnabling> ReportModeEnabling(int row) {
+  if (row < 0 || row >= static_cast<int>(std::size(kReportModes))) return {};
+  const ReportModeRule& r = kReportModes[row].rule;
+  std::vector<ControlEnabling> enabling = {
+      {IDC_EDIT_REPORT_INTERVAL, r.interval},
+      {IDC_EDIT_REPORT_TIMES, r.times},
+      {IDC_EDIT_SMS_RETURN_NUMBER, r.smsReturn},
+  };
+  for (int id : {IDC_EDIT_PARK_TIME, IDC_EDIT_PARK_INTERVAL, IDC_EDIT_PARK_RETURN_NUMBER, IDC_EDIT_SENSITIVITY,
+                 IDC_COMBO_REPORT_METHOD}) {
+    enabling.push_back({id, r.motion});
+  }
+  enabling.push_back({IDC_COMBO_SOS_REPORT_METHOD, r.sosMethod});
+  return enabling;
 }

@@ -15,12 +15,10 @@
 #include "settings/choice_lists.h"
 #include "settings/message_format.h"
 #include "settings/set_refusal.h"
-#include "settings/settings_threads.h"
 
 namespace {
 
 constexpr std::uint32_t kThreadEndWaitMs = 60000;
-constexpr int kAllGroups = 0xF;
 
 std::string TextBytes(const QString& text) {
   std::string bytes;
@@ -31,32 +29,13 @@ std::string TextBytes(const QString& text) {
 
 }  // namespace
 
-// The dialog as its listener and workers reach it: every call is carried out
-// by the dialog's thread and refused once the dialog has closed.
-class CConfigDlg::Link : public IConfigLink {
- public:
-  Link(platform::UiCalls::TargetHandle target, CConfigDlg* dialog) : target_(std::move(target)), dialog_(dialog) {}
-
-  bool WithControls(const std::function<void(IConfigControls&)>& fn) override {
-    return target_->Call([&] { fn(*dialog_); });
-  }
-  void PostSaveDone() override {
-    target_->Call([&] { QMetaObject::invokeMethod(dialog_, [d = dialog_] { d->OnSaveDone(); }, Qt::QueuedConnection); });
-  }
-
- private:
-  const platform::UiCalls::TargetHandle target_;
-  CConfigDlg* const dialog_;
-};
-
 CConfigDlg::CConfigDlg(platform::UiCalls& ui, SettingsTiming timing)
     : ui_(ui),
       target_(ui.OpenTarget()),
-      exchange_(std::make_shared<SettingsExchange>(std::make_shared<Link>(target_, this), timing)),
-      m_hPort(exchange_->m_hPort),
-      m_bListening(exchange_->m_bListening),
+      timing_(timing),
       chooseProfile_(ChooseProfileFile),
-      reportProblem_(ReportProfileProblem) {
+      reportProblem_(ReportProfileProblem),
+      reportSaved_(ReportProfileSaved) {
   BuildDialog(this, ConfigDialogTemplate());
   setModal(true);
 }
@@ -64,14 +43,16 @@ CConfigDlg::CConfigDlg(platform::UiCalls& ui, SettingsTiming timing)
 // A dialog that never ran its close sequence still lets go of its threads.
 CConfigDlg::~CConfigDlg() {
   ui_.CloseTarget(target_);
-  m_bListening = false;
-  for (const platform::ThreadHandle& thread : {m_hListenThread, worker_}) {
-    if (thread) thread->Wait(kThreadEndWaitMs);
-  }
+  if (exchange_) exchange_->Close();
+  if (worker_) worker_->Wait(kThreadEndWaitMs);
 }
 
 int CConfigDlg::RunModal(const platform::PortHandle& comPort) {
-  m_hPort = comPort;
+  // The exchange's texts are shown by the dialog's thread, and not at all once it has closed.
+  exchange_ = MessageStoreExchange::Create(comPort, timing_, [this, target = target_](ShownField field,
+                                                                                      const std::string& text) {
+    target->Call([&] { ShowExchangeText(field, text); });
+  });
   OnInitDialog();
   return exec();
 }
@@ -112,51 +93,72 @@ bool CConfigDlg::OnInitDialog() {
   }
   for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
   // Served waits, so the other windows keep painting (the wait hooks) but take no input.
-  m_hListenThread = OpeningSequence(exchange_, [this](platform::Event* const* events, std::size_t count,
-                                                      std::uint32_t ms) { return ui_.WaitServing(events, count, ms); });
-  m_bSaving = 0;
-  if (identityShown_) identityShown_(exchange_->FirmwareText(), exchange_->ImeiText());
-  if (openingProfile_) ApplyProfile(*this, *openingProfile_);
+  const OpeningOutcome opening = exchange_->Open(
+      [this](platform::Event* const* events, std::size_t count, std::uint32_t ms) {
+        return ui_.WaitServing(events, count, ms);
+      });
+  m_bSaving = false;
+  if (identityShown_) identityShown_(opening.firmware, opening.imei);
+  if (openingProfile_) ShowLoadedValues(openingProfile_->values);
   return true;
 }
 
 void CConfigDlg::OnSelectionChange(int listId, int row) { ApplyListSelection(*this, listId, row); }
 
 void CConfigDlg::OnSet() {
-  if (m_bSaving || loading_) return;
+  if (m_bSaving) return;
   // Nothing is disabled, deleted or sent for a Set that would lose settings.
-  const std::string refusal = RefuseSet(*this);
+  const SettingsValues values = ValuesShown(*this);
+  const std::string refusal = RefuseSet(values);
   if (!refusal.empty()) {
     SetText(IDC_EDIT_STATE, refusal);
     return;
   }
-  m_bSaving = 1;
-  StartWorker(SaveSettingsThread);
+  m_bSaving = true;
+  StartWorker([values](MessageStoreExchange& exchange) { return exchange.Set(values); });
   EnableFieldsAndCommands(false);
 }
 
 void CConfigDlg::OnLoad() {
-  if (m_bSaving || loading_) return;
-  ClearFields(kAllGroups);
-  ApplyLoadDefaults();
-  loading_ = true;
-  StartWorker(LoadSettingsThread);
+  if (m_bSaving) return;
+  ClearFields(kAllFieldGroups);
+  const SettingsValues start = LoadStartValues();
+  ShowValues(*this, start);
+  m_bSaving = true;
+  StartWorker([start](MessageStoreExchange& exchange) { return exchange.Load(start); });
   EnableFieldsAndCommands(false);
   for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
 }
 
-void CConfigDlg::StartWorker(std::uint32_t (*routine)(std::shared_ptr<SettingsExchange>)) {
-  worker_ = platform::WorkerThread::Start([routine, exchange = exchange_] { return routine(exchange); });
+void CConfigDlg::StartWorker(std::function<SettingsOutcome(MessageStoreExchange&)> command) {
+  worker_ = platform::WorkerThread::Start([command = std::move(command), exchange = exchange_, target = target_,
+                                           dialog = this] {
+    const SettingsOutcome outcome = command(*exchange);
+    // Handled from the dialog's event loop, not inside whatever call or wait serves this one.
+    target->Call([&] {
+      QMetaObject::invokeMethod(dialog, [dialog, outcome] { dialog->OnSaveDone(outcome); }, Qt::QueuedConnection);
+    });
+    return 1u;
+  });
 }
 
 // Every field ends enabled, whatever the report mode had disabled; picking the
 // mode again applies its rules.
-void CConfigDlg::OnSaveDone() {
-  const auto command = m_bSaving ? SettingsOutcome::Command::Set : SettingsOutcome::Command::Load;
-  m_bSaving = 0;
-  loading_ = false;
+void CConfigDlg::OnSaveDone(const SettingsOutcome& outcome) {
+  m_bSaving = false;
+  if (outcome.command == SettingsOutcome::Command::Load) ShowValues(*this, outcome.values);
   EnableFieldsAndCommands(true);
-  if (commandEnded_) commandEnded_(EndedCommand(command, *exchange_, *this));
+  if (commandEnded_) commandEnded_(outcome);
+}
+
+void CConfigDlg::ShowLoadedValues(const SettingsValues& values) {
+  ShowValues(*this, values);
+  EnableFieldsAndCommands(true);
+}
+
+void CConfigDlg::ShowExchangeText(ShownField field, const std::string& text) {
+  static constexpr int kControls[] = {IDC_EDIT_FIRMWARE, IDC_EDIT_DEVICE_IMEI, IDC_EDIT_PROCESS, IDC_EDIT_STATE};
+  SetText(kControls[static_cast<int>(field)], text);
 }
 
 void CConfigDlg::EnableFieldsAndCommands(bool enable) {
@@ -174,12 +176,8 @@ void CConfigDlg::OnClose() {
 }
 
 bool CConfigDlg::CloseSequence() {
-  if (m_bSaving || loading_) return false;
-  if (m_hListenThread) {
-    m_bListening = false;
-    ui_.WaitServing(*m_hListenThread, kThreadEndWaitMs);
-    m_hListenThread = nullptr;
-  }
+  if (m_bSaving) return false;
+  exchange_->Close();
   // A worker has told the dialog it is done; only its last steps remain.
   if (worker_) {
     ui_.WaitServing(*worker_, kThreadEndWaitMs);
@@ -205,8 +203,6 @@ void CConfigDlg::EnableMenuBar(bool enable) {
   for (QAction* popup : DialogMenuBar(this)->actions()) popup->setEnabled(enable);
 }
 
-void CConfigDlg::ApplyLoadDefaults() { ::ApplyLoadDefaults(*this); }
-
 std::string CConfigDlg::GetText(int controlId) {
   QWidget* control = FindControl(this, controlId);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) return TextBytes(edit->text());
@@ -218,7 +214,11 @@ std::string CConfigDlg::GetText(int controlId) {
 void CConfigDlg::SetText(int controlId, const std::string& text) {
   const QString value = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   QWidget* control = FindControl(this, controlId);
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(value);
+  // An edit shows a value from its start, as a user reads it.
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(value);
+    edit->setCursorPosition(0);
+  }
   if (auto* combo = qobject_cast<QComboBox*>(control)) combo->setEditText(value);
   if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) multiLine->setPlainText(value);
 }

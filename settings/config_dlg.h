@@ -1,7 +1,6 @@
 #pragma once
 #include <QDialog>
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,16 +10,19 @@
 #include "platform/serial_port.h"
 #include "platform/thread.h"
 #include "platform/ui_calls.h"
-#include "settings/settings_exchange.h"
-#include "settings/settings_fields.h"
+#include "settings/message_store_exchange.h"
 #include "settings/settings_outcome.h"
 #include "settings/settings_profile.h"
+#include "settings/settings_view.h"
 
 class QPushButton;
 
 // The configuration dialog (131, with menu 132): the tracker's firmware
 // version and IMEI, its 31 settings fields, and the commands Load, Set and
-// Exit. It borrows the session's port and is its only reader while open.
+// Exit. It borrows the session's port and is its only reader while open. Its
+// edits show the settings values; a Set takes the values they show, a Load
+// and a profile put values in, and the exchange with the tracker runs on
+// those values without touching a control.
 class CConfigDlg : public QDialog, public IConfigControls {
  public:
   explicit CConfigDlg(platform::UiCalls& ui, SettingsTiming timing = {});
@@ -28,7 +30,7 @@ class CConfigDlg : public QDialog, public IConfigControls {
 
   // Borrows the session's port (the main dialog's m_hComPort), runs the
   // dialog modally and returns its result once it has closed.
-  virtual int RunModal(const platform::PortHandle& comPort);
+  int RunModal(const platform::PortHandle& comPort);
 
   // Set before RunModal; on the dialog's thread. What the dialog tells of its
   // tracker, for the unit's record: the identity once the opening sequence
@@ -41,13 +43,16 @@ class CConfigDlg : public QDialog, public IConfigControls {
   void UseOpeningProfile(SettingsProfile profile) { openingProfile_ = std::move(profile); }
 
   // How "Open profile..." and "Save profile..." of the context menu ask for
-  // the file (empty: cancelled), and how the dialog tells why a profile was
-  // not opened or saved; Qt's file dialogs and a message box unless replaced.
+  // the file (empty: cancelled), how the dialog tells why a profile was not
+  // opened or saved, and where one was saved; Qt's file dialogs and message
+  // boxes unless replaced.
   enum class ProfileUse { Open, Save };
   using ProfileChooser = std::function<QString(QWidget* owner, ProfileUse use)>;
   using ProblemReport = std::function<void(QWidget* owner, ProfileUse use, const QString& text)>;
+  using SavedReport = std::function<void(QWidget* owner, const QString& path)>;
   void SetProfileChooser(ProfileChooser chooser) { chooseProfile_ = std::move(chooser); }
   void SetProblemReport(ProblemReport report) { reportProblem_ = std::move(report); }
+  void SetSavedReport(SavedReport report) { reportSaved_ = std::move(report); }
 
   // The controls, by ID, on the dialog's thread. Texts are bytes, one per
   // character; a character that is not Latin-1 reads as SUB (0x1A), which a
@@ -64,16 +69,16 @@ class CConfigDlg : public QDialog, public IConfigControls {
   void OnSelectionChange(int listId, int row);
   void OnSet();
   void OnLoad();
-  void OnSaveDone();
+  void OnSaveDone(const SettingsOutcome& outcome);
   void OnExit();
   void OnClose();
   // Stops the listener and lets go of the dialog's threads; false, with
   // nothing done, while a Set or a Load runs.
   bool CloseSequence();
   void ClearFields(unsigned groups);  // bit k-1: the fields of message k
+  static constexpr unsigned kAllFieldGroups = (1u << kMessageCount) - 1;
   void EnableFieldGroup(int group, bool enable);
   void EnableMenuBar(bool enable);
-  void ApplyLoadDefaults();
 
   // Enter ends the dialog as Exit does; Esc and the close box as the close
   // sequence does. Neither while a Set or a Load runs.
@@ -89,20 +94,23 @@ class CConfigDlg : public QDialog, public IConfigControls {
   void OnSaveProfile();
 
  private:
-  class Link;
-  void StartWorker(std::uint32_t (*routine)(std::shared_ptr<SettingsExchange>));
+  // Runs the command on a worker; the dialog is told its outcome once it has ended.
+  void StartWorker(std::function<SettingsOutcome(MessageStoreExchange&)> command);
   // The four field groups, Set, Load and Exit with the echo list (which
   // belongs to no group), and the menu bar: off while a Set or a Load runs.
   void EnableFieldsAndCommands(bool enable);
+  // Shows values that came from the tracker or a profile: every field
+  // enabled, as a Load leaves them, whatever the report mode would disable.
+  void ShowLoadedValues(const SettingsValues& values);
+  // Shows a text of the exchange in its field.
+  void ShowExchangeText(ShownField field, const std::string& text);
 
   platform::UiCalls& ui_;
   const platform::UiCalls::TargetHandle target_;
-  const std::shared_ptr<SettingsExchange> exchange_;
-  platform::PortHandle& m_hPort;
-  std::atomic<bool>& m_bListening;
-  platform::ThreadHandle m_hListenThread;
-  int m_bSaving = 0;
-  bool loading_ = false;
+  const SettingsTiming timing_;
+  std::shared_ptr<MessageStoreExchange> exchange_;  // from RunModal on
+  // A Set or a Load runs (Load is guarded like Set: the dialog must outlive its worker).
+  bool m_bSaving = false;
   platform::ThreadHandle worker_;  // the last Set or Load
   QPushButton* m_btnSet = nullptr;
   QPushButton* m_btnLoad = nullptr;
@@ -112,9 +120,12 @@ class CConfigDlg : public QDialog, public IConfigControls {
   std::optional<SettingsProfile> openingProfile_;
   ProfileChooser chooseProfile_;
   ProblemReport reportProblem_;
+  SavedReport reportSaved_;
 };
 
 // Qt's file dialog for a profile: "Open profile" or "Save profile", files *.ini.
 QString ChooseProfileFile(QWidget* owner, CConfigDlg::ProfileUse use);
 // A warning box titled like the menu item.
 void ReportProfileProblem(QWidget* owner, CConfigDlg::ProfileUse use, const QString& text);
+// A box titled "Save profile" that names the file saved.
+void ReportProfileSaved(QWidget* owner, const QString& path);

@@ -1,6 +1,7 @@
 // The configuration dialog's profiles: "Save profile..." and "Open profile..."
 // in its context menu.
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -34,10 +35,15 @@ void ReportProfileProblem(QWidget* owner, CConfigDlg::ProfileUse use, const QStr
   QMessageBox::warning(owner, QString::fromLatin1(TitleOf(use)), text);
 }
 
+void ReportProfileSaved(QWidget* owner, const QString& path) {
+  QMessageBox::information(owner, QString::fromLatin1(TitleOf(CConfigDlg::ProfileUse::Save)),
+                           QStringLiteral("Saved in %1").arg(QDir::toNativeSeparators(path)));
+}
+
 // While a Set or a Load runs the fields belong to it: neither item is offered.
 void CConfigDlg::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
-  const bool idle = !m_bSaving && !loading_;
+  const bool idle = !m_bSaving;
   menu.addAction(QStringLiteral("Save profile..."), this, &CConfigDlg::OnSaveProfile)->setEnabled(idle);
   menu.addAction(QStringLiteral("Open profile..."), this, &CConfigDlg::OnOpenProfile)->setEnabled(idle);
   menu.exec(event->globalPos());
@@ -45,16 +51,18 @@ void CConfigDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CConfigDlg::OnOpenProfile() {
   const QString chosen = chooseProfile_(this, ProfileUse::Open);
-  if (chosen.isEmpty() || m_bSaving || loading_) return;
+  if (chosen.isEmpty() || m_bSaving) return;
   std::string error;
   const std::optional<SettingsProfile> profile = ReadProfile(QFile::encodeName(chosen).toStdString(), &error);
   if (!profile) return reportProblem_(this, ProfileUse::Open, QString::fromLocal8Bit(error));
-  ApplyProfile(*this, *profile);
+  ClearFields(kAllFieldGroups);
+  ShowLoadedValues(profile->values);
 }
 
 // A profile that could not be opened again is not saved.
 void CConfigDlg::OnSaveProfile() {
-  const std::string refusal = RefuseSet(*this);
+  const SettingsValues values = ValuesShown(*this);
+  const std::string refusal = RefuseSet(values);
   if (!refusal.empty()) {
     return reportProblem_(this, ProfileUse::Save,
                           QStringLiteral("Not saved, as a Set would refuse these settings: ") +
@@ -63,7 +71,8 @@ void CConfigDlg::OnSaveProfile() {
   const QString chosen = chooseProfile_(this, ProfileUse::Save);
   if (chosen.isEmpty()) return;
   std::string error;
-  if (!WriteProfile(QFile::encodeName(chosen).toStdString(), ProfileOfFields(*this), &error)) {
-    reportProblem_(this, ProfileUse::Save, QString::fromLocal8Bit(error));
+  if (!WriteProfile(QFile::encodeName(chosen).toStdString(), SettingsProfile{values}, &error)) {
+    return reportProblem_(this, ProfileUse::Save, QString::fromLocal8Bit(error));
   }
+  reportSaved_(this, chosen);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "settings/settings_exchange.h"
+#include "settings/message_store_exchange.h"
 #include "settings/settings_outcome.h"
 #include "settings/settings_profile.h"
 
@@ -20,12 +20,12 @@ class IHeadlessSetObserver {
 
 // qz380test --set-settings PORT FILE, without a window, once the profile has
 // been read: opens the port and checks the device as Start does, runs the
-// configuration dialog's opening sequence, puts in the profile's values and
-// runs a Set. Each text the dialog would show in its firmware, IMEI, Process
-// and State fields goes to standard output as it is shown ("State : OK"); why
-// the port did not open or no device answered goes to standard error. The
-// observer, when given, is told what happens. Returns the exit code: 0
-// when all four messages were confirmed, 2 for values a Set refuses (nothing
-// is sent then; a profile that was read holds none), 1 otherwise.
+// exchange's opening and a Set of the profile's values. Each text the dialog
+// would show in its firmware, IMEI, Process and State fields goes to standard
+// output as it is shown ("State : OK"); why the port did not open, no device
+// answered or the port was lost goes to standard error. The observer, when
+// given, is told what happens. Returns the exit code: 0 when all four
+// messages were confirmed, 2 for values a Set refuses (nothing is sent then;
+// a profile that was read holds none), 1 otherwise, at once when the port is lost.
 int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHeadlessSetObserver* observer = nullptr,
                    SettingsTiming timing = {});

@@ -9,28 +9,25 @@ bool IsSafeMessageValue(std::string_view value) {
   return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != ','; });
 }
 
-std::optional<SetRefusal> FindSetRefusal(IConfigControls& fields) {
-  if (fields.GetText(IDC_EDIT_REPORT_MODE).empty()) {
+std::optional<SetRefusal> FindSetRefusal(const SettingsValues& values) {
+  if (values.reportMode.empty()) {
     return SetRefusal{SetRefusal::Kind::NotLoaded, "Load first", IDC_EDIT_REPORT_MODE, 0};
   }
-  for (int k = 1; k <= kMessageCount; ++k) {
-    for (const SettingsField& field : MessageFields(k)) {
-      if (!IsSafeMessageValue(fields.GetText(field.controlId))) {
-        return SetRefusal{SetRefusal::Kind::InvalidCharacter, std::string("Invalid character in ") + field.name,
-                          field.controlId, 0};
-      }
+  for (const SettingsField& field : AllSettingsFields()) {
+    if (!IsSafeMessageValue(values.*field.value)) {
+      return SetRefusal{SetRefusal::Kind::InvalidCharacter, std::string("Invalid character in ") + field.name,
+                        field.controlId, 0};
     }
   }
   for (int k = 1; k <= kMessageCount; ++k) {
-    char text[kMessageCapacity];
-    if (ComposeMessage(fields, k, text, sizeof text) >= sizeof text) {
+    if (MessageText(values, k).size() >= kMessageCapacity) {
       return SetRefusal{SetRefusal::Kind::TooLong, "Message " + std::to_string(k) + " too long", 0, k};
     }
   }
   return std::nullopt;
 }
 
-std::string RefuseSet(IConfigControls& fields) {
-  const std::optional<SetRefusal> refusal = FindSetRefusal(fields);
+std::string RefuseSet(const SettingsValues& values) {
+  const std::optional<SetRefusal> refusal = FindSetRefusal(values);
   return refusal ? refusal->text : std::string();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings_fields.h"
+#include "settings/settings_values.h"
 
 // Why a Set must not start, before anything is sent:
 // - "Load first": the report mode was never picked, so the fields were never
@@ -19,10 +19,10 @@ struct SetRefusal {
   int controlId = 0;  // the field it is about; 0 for a message too long
   int message = 0;    // the message too long
 };
-std::optional<SetRefusal> FindSetRefusal(IConfigControls& fields);
+std::optional<SetRefusal> FindSetRefusal(const SettingsValues& values);
 
-// The refusal's text, empty when a Set may start. On the dialog's thread.
-std::string RefuseSet(IConfigControls& fields);
+// The refusal's text, empty when a Set may start.
+std::string RefuseSet(const SettingsValues& values);
 
 // A value a message can carry: printable ASCII without a comma.
 bool IsSafeMessageValue(std::string_view value);

@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/private_file.h"
 #include "platform/regular_file.h"
 #include "res/resource_ids.h"
 #include "res/settings_template.h"
-#include "settings/field_texts.h"
-#include "settings/message_format.h"
 #include "settings/set_refusal.h"
 
 namespace {
@@ -53,9 +52,9 @@ const std::vector<TemplateSection>& TemplateSections() {
   return sections;
 }
 
-// The control that holds the value of key `index` of section `section`; 0 for the device's key.
-int ControlOf(std::size_t section, std::size_t index) {
-  return section == 0 ? 0 : MessageFields(static_cast<int>(section))[index].controlId;
+// The field of key `index` of section `section`; null for the device's key.
+const SettingsField* FieldOf(std::size_t section, std::size_t index) {
+  return section == 0 ? nullptr : &MessageFields(static_cast<int>(section))[index];
 }
 
 // A profile is under 1 KiB; reading a much larger file whole (a device, a
@@ -109,9 +108,9 @@ std::optional<SettingsProfile> ParseProfile(std::string_view text, const std::st
     if (index == section.keys.size()) return fault("unknown key in " + std::string(section.header));
     if (keyLine[current][index] != 0) return fault(Quoted(key) + " given twice");
     keyLine[current][index] = number;
-    if (const int control = ControlOf(current, index); control != 0) {
-      profile.values[control] = std::string(line.substr(equals + 1));
-      lineOfControl[control] = number;
+    if (const SettingsField* field = FieldOf(current, index)) {
+      profile.values.*field->value = std::string(line.substr(equals + 1));
+      lineOfControl[field->controlId] = number;
     }
   });
   if (!problem.empty()) return fail(problemLine, problem);
@@ -124,9 +123,7 @@ std::optional<SettingsProfile> ParseProfile(std::string_view text, const std::st
     }
   }
   // What a Set would refuse, at the line of the field or of the message's section.
-  FieldTexts fields;
-  for (const auto& [control, value] : profile.values) fields.SetText(control, value);
-  if (const std::optional<SetRefusal> refusal = FindSetRefusal(fields)) {
+  if (const std::optional<SetRefusal> refusal = FindSetRefusal(profile.values)) {
     switch (refusal->kind) {
       case SetRefusal::Kind::NotLoaded:
         return fail(lineOfControl[refusal->controlId], "Report mode is empty, which a Set refuses (\"Load first\")");
@@ -171,8 +168,7 @@ std::string ProfileText(const SettingsProfile& profile) {
     text.append(sections[s].header).append("\r\n");
     for (std::size_t i = 0; i < sections[s].keys.size(); ++i) {
       text.append(sections[s].keys[i]).append("=");
-      const auto value = profile.values.find(ControlOf(s, i));
-      if (value != profile.values.end()) text.append(value->second);
+      if (const SettingsField* field = FieldOf(s, i)) text.append(profile.values.*field->value);
       text.append("\r\n");
     }
   }
@@ -184,25 +180,4 @@ bool WriteProfile(const std::string& path, const SettingsProfile& profile, std::
   if (platform::WritePrivateFile(path, ProfileText(profile), &why)) return true;
   *error = path + ": cannot be written (" + why + ")";
   return false;
-}
-
-SettingsProfile ProfileOfFields(IConfigControls& fields) {
-  SettingsProfile profile;
-  for (int k = 1; k <= kMessageCount; ++k) {
-    for (const SettingsField& field : MessageFields(k)) {
-      profile.values[field.controlId] = fields.GetText(field.controlId);
-    }
-  }
-  return profile;
-}
-
-void ApplyProfile(IConfigControls& fields, const SettingsProfile& profile) {
-  for (int k = 1; k <= kMessageCount; ++k) {
-    for (int control : GroupClearedControls(k)) fields.SetText(control, {});
-    for (const SettingsField& field : MessageFields(k)) {
-      const auto value = profile.values.find(field.controlId);
-      fields.SetText(field.controlId, value != profile.values.end() ? value->second : std::string());
-    }
-  }
-  SyncChoiceLists(fields);
 }

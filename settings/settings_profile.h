@@ -1,10 +1,9 @@
 #pragma once
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "settings/settings_fields.h"
+#include "settings/settings_values.h"
 
 // A settings profile: the values of the 31 settings fields, kept in a file of
 // the settings template's form (RCDATA 135): CR LF lines, the device section
@@ -12,7 +11,7 @@
 // "[MESSAGE 4]" with their fields' keys, each line key=value with no space
 // on either side, in the template's order and spelling.
 struct SettingsProfile {
-  std::map<int, std::string> values;  // by the field's control ID, every field of the four messages
+  SettingsValues values;  // every field of the four messages
 
   bool operator==(const SettingsProfile&) const = default;
 };
@@ -32,9 +31,3 @@ std::string ProfileText(const SettingsProfile& profile);
 // in the same folder, renamed over the path once complete, so a failed write
 // leaves an older profile whole. False with *error when it could not.
 bool WriteProfile(const std::string& path, const SettingsProfile& profile, std::string* error);
-
-// The values the fields hold now.
-SettingsProfile ProfileOfFields(IConfigControls& fields);
-// Empties the fields as Load does, sets each to the profile's value (empty ones
-// included) and synchronises the choice lists; nothing is sent.
-void ApplyProfile(IConfigControls& fields, const SettingsProfile& profile);

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/tick.h"
-#include "res/resource_ids.h"
-#include "settings/message_format.h"
+#include "serial/com_port.h"
+#include "settings/set_refusal.h"
 
 namespace {
 
 constexpr int kMaxMismatches = 10;
+constexpr unsigned kAllMessages = (1u << kMessageCount) - 1;
 constexpr char kEndOfText[] = {0x1A, 0x0D};  // Ctrl-Z, CR
 
 std::string Numbered(const char* text, int k) {
@@ -21,15 +22,6 @@ std::string Numbered(const char* text, int k) {
 
 std::string Command(const char* text, int k) { return Numbered(text, k) + "\r"; }
 
-// A command with its wait, its result shown.
-std::uint32_t SendAndShow(SettingsExchange& x, const std::string& command, std::int32_t answerKind = kCheckNothing) {
-  x.Send(command.c_str(), answerKind);
-  std::uint32_t result = x.WaitForAnswer(x.timing.answerWait);
-  ShowWaitResult(x, result);
-  x.EndAnswer();
-  return result;
-}
-
 // The first message k whose bit is not set; 0 when all are.
 int FirstMissing(unsigned messages) {
   for (int k = 1; k <= kMessageCount; ++k) {
@@ -38,47 +30,73 @@ int FirstMissing(unsigned messages) {
   return 0;
 }
 
-// The State field ends on "OK" only when every message got through.
-void ShowUnconfirmed(SettingsExchange& x, std::uint32_t lastShown, unsigned confirmed, const char* text) {
-  const int missing = FirstMissing(confirmed);
-  if (lastShown == platform::kEventSignalled + kOkEvent && missing != 0) ShowState(x, Numbered(text, missing));
+// A command's wait, its result shown when asked; false once the port is lost.
+bool AwaitAnswer(MessageStoreExchange& x, std::uint32_t* result, bool show = true) {
+  *result = x.WaitForAnswer(x.timing.answerWait);
+  if (show) x.ShowWaitResult(*result);
+  x.EndAnswer();
+  return *result != kPortLostResult;
+}
+
+// The outcome once the command has ended: State ends on "OK" only when every
+// message got through, and on "Port lost" when the port went away.
+SettingsOutcome Ended(MessageStoreExchange& x, SettingsOutcome::Command command, const SettingsValues& values,
+                      unsigned through, std::uint32_t lastShown, const char* missingText) {
+  SettingsOutcome outcome;
+  outcome.command = command;
+  outcome.portLost = x.PortLost();
+  if (outcome.portLost) {
+    if (x.StateText() != kPortLostText) x.ShowState(kPortLostText);
+  } else if (const int missing = FirstMissing(through);
+             lastShown == platform::kEventSignalled + kOkEvent && missing != 0) {
+    x.ShowState(Numbered(missingText, missing));
+  }
+  outcome.ok = through == kAllMessages && !outcome.portLost;
+  outcome.state = x.StateText();
+  outcome.values = values;
+  for (int k = 1; k <= kMessageCount; ++k) outcome.messages[k - 1] = MessageText(values, k);
+  return outcome;
 }
 
 }  // namespace
 
-platform::ThreadHandle OpeningSequence(const std::shared_ptr<SettingsExchange>& exchange, const OpeningWait& wait) {
-  SettingsExchange& x = *exchange;
+platform::ThreadHandle OpeningSequence(const std::shared_ptr<MessageStoreExchange>& exchange, const OpeningWait& wait) {
+  MessageStoreExchange& x = *exchange;
   x.m_bListening = true;
   for (platform::Event& event : x.g_hAnswerEvents) event.Reset();
   x.ClearCapturedTexts();  // a second tracker must not show the first one's identity
   if (!x.m_hPort) return nullptr;
   platform::ThreadHandle listener = platform::WorkerThread::Start([exchange] { return ListenThread(exchange); });
-  platform::Event* events[] = {&x.g_hAnswerEvents[0], &x.g_hAnswerEvents[1], &x.g_hAnswerEvents[2]};
-  auto setText = [&](int controlId, const std::string& text) {
-    x.dialog->WithControls([&](IConfigControls& fields) { fields.SetText(controlId, text); });
+  // A pause of the opening, cut short when the port is lost.
+  platform::Event* const lostEvent[] = {&x.PortLostEvent()};
+  auto pause = [&] { return wait(lostEvent, 1, x.timing.openingPause) == platform::kWaitTimeout; };
+
+  // A command's wait; false once the port is lost.
+  auto answered = [&](std::uint32_t milliseconds, std::uint32_t* result) {
+    *result = wait(x.WaitedEvents(), MessageStoreExchange::kWaitedEvents, milliseconds);
+    x.EndAnswer();
+    return *result != kPortLostResult;
   };
-
-  x.Send("qz+fwv\r", kCheckNothing, SettingsExchange::Capture::FirmwareText);
-  wait(events, 3, x.timing.identityWait);
-  x.EndAnswer();
-  setText(IDC_EDIT_FIRMWARE, x.FirmwareText());
-  wait(nullptr, 0, x.timing.openingPause);
-
-  x.Send("at+gsn\r", kCheckNothing, SettingsExchange::Capture::ImeiText);
-  wait(events, 3, x.timing.identityWait);
-  x.EndAnswer();
-  setText(IDC_EDIT_DEVICE_IMEI, x.ImeiText());
-  wait(nullptr, 0, x.timing.openingPause);
-
-  x.Send("at+cmgf=1\r");
-  const std::uint32_t result = wait(events, 3, x.timing.answerWait);
-  x.EndAnswer();
-  ShowWaitResult(x, result);
-  wait(nullptr, 0, x.timing.openingPause);
+  std::uint32_t result;
+  x.Send("qz+fwv\r", {}, MessageStoreExchange::Capture::FirmwareText);
+  bool connected = answered(x.timing.identityWait, &result);
+  x.ShowText(ShownField::Firmware, x.FirmwareText());
+  if (connected && pause()) {
+    x.Send("at+gsn\r", ExpectedAnswer(ExpectedAnswer::Check::Imei), MessageStoreExchange::Capture::ImeiText);
+    connected = answered(x.timing.identityWait, &result);
+    x.ShowText(ShownField::Imei, x.ImeiText());
+  }
+  if (connected && pause()) {
+    x.Send("at+cmgf=1\r");
+    connected = answered(x.timing.answerWait, &result);
+    x.ShowWaitResult(result);
+    if (connected) pause();
+  }
+  if (x.PortLost() && x.StateText() != kPortLostText) x.ShowState(kPortLostText);
   return listener;
 }
 
-std::uint32_t ListenThread(std::shared_ptr<SettingsExchange> exchange) {
+std::uint32_t ListenThread(std::shared_ptr<MessageStoreExchange> exchange) {
   while (exchange->m_bListening) {
     exchange->Listen();
     platform::Sleep(exchange->timing.listenPoll);
@@ -86,41 +104,43 @@ std::uint32_t ListenThread(std::shared_ptr<SettingsExchange> exchange) {
   return 1;
 }
 
-std::uint32_t SaveSettingsThread(std::shared_ptr<SettingsExchange> exchange) {
-  SettingsExchange& x = *exchange;
+SettingsOutcome SaveSettingsThread(MessageStoreExchange& x, const SettingsValues& values) {
+  if (const std::string refusal = RefuseSet(values); !refusal.empty()) {
+    x.ShowState(refusal);
+    SettingsOutcome outcome = Ended(x, SettingsOutcome::Command::Set, values, 0, platform::kWaitTimeout, "");
+    outcome.refused = true;
+    return outcome;
+  }
   const SettingsTiming& t = x.timing;
+  // Composed once: the text written is the text a read-back must hold.
+  char texts[kMessageCount][kMessageCapacity];
+  for (int k = 1; k <= kMessageCount; ++k) ComposeMessage(values, k, texts[k - 1], kMessageCapacity);
   int mismatches = 0;
   unsigned confirmed = 0;
   std::uint32_t lastShown = platform::kWaitTimeout;
+  bool connected = true;
   // Each place is emptied just before its message is written, so an early end
   // leaves the messages after it as they were.
-  for (int k = 1; k <= kMessageCount && mismatches <= kMaxMismatches && !x.stopAsked; ++k) {
+  for (int k = 1; k <= kMessageCount && mismatches <= kMaxMismatches && connected && !x.stopAsked; ++k) {
+    const char* text = texts[k - 1];
     bool deleted = false;
     while (mismatches <= kMaxMismatches) {
       if (!deleted) {
-        ShowProgress(x, Numbered("delete message %d", k));
-        lastShown = SendAndShow(x, Command("at+cmgd=%d", k));
-        platform::Sleep(t.afterDelete);
+        x.ShowProgress(Numbered("delete message %d", k));
+        x.Send(Command("at+cmgd=%d", k));
+        if (!(connected = AwaitAnswer(x, &lastShown) && x.Pause(t.afterDelete))) break;
       }
-      ShowProgress(x, Numbered("setting message %d", k));
-      char text[kMessageCapacity] = {};
-      x.dialog->WithControls([&](IConfigControls& fields) { ComposeMessage(fields, k, text, sizeof text); });
-      x.Send(Command("at+cmgw=+%d", k).c_str());
-      platform::Sleep(t.beforeText);
+      x.ShowProgress(Numbered("setting message %d", k));
+      x.Send(Command("at+cmgw=+%d", k));
+      if (!(connected = x.Pause(t.beforeText))) break;
       x.Write(text, std::strlen(text));
-      platform::Sleep(t.beforeEnd);
+      if (!(connected = x.Pause(t.beforeEnd))) break;
       x.Write(kEndOfText, sizeof kEndOfText);
-      lastShown = x.WaitForAnswer(t.answerWait);
-      ShowWaitResult(x, lastShown);
-      x.EndAnswer();
-      platform::Sleep(t.afterWrite);
+      if (!(connected = AwaitAnswer(x, &lastShown) && x.Pause(t.afterWrite))) break;
 
-      ShowProgress(x, Numbered("read message %d", k));
-      x.Send(Command("at+cmgr=%d", k).c_str(), k);
-      platform::Sleep(t.afterRead);
-      lastShown = x.WaitForAnswer(t.answerWait);
-      ShowWaitResult(x, lastShown);
-      x.EndAnswer();
+      x.ShowProgress(Numbered("read message %d", k));
+      x.Send(Command("at+cmgr=%d", k), ExpectedAnswer(ExpectedAnswer::Check::ReadBack, k, text));
+      if (!(connected = x.Pause(t.afterRead) && AwaitAnswer(x, &lastShown))) break;
       if (lastShown != platform::kEventSignalled + kMismatchEvent) {
         if (lastShown == platform::kEventSignalled + kOkEvent) {
           mismatches = 0;
@@ -129,25 +149,25 @@ std::uint32_t SaveSettingsThread(std::shared_ptr<SettingsExchange> exchange) {
         break;
       }
       // The place is emptied again; the message is written anew unless this was one mismatch too many.
-      x.Send(Command("at+cmgd=%d", k).c_str());
-      x.WaitForAnswer(t.answerWait);
-      x.EndAnswer();
+      x.Send(Command("at+cmgd=%d", k));
+      std::uint32_t deleteResult;
+      if (!(connected = AwaitAnswer(x, &deleteResult, false))) break;
       deleted = true;
       ++mismatches;
     }
   }
-  ShowUnconfirmed(x, lastShown, confirmed, "Message %d not confirmed");
-  x.SetConfirmedMessages(confirmed);
-  x.dialog->PostSaveDone();
-  return 1;
+  return Ended(x, SettingsOutcome::Command::Set, values, confirmed, lastShown, "Message %d not confirmed");
 }
 
-std::uint32_t LoadSettingsThread(std::shared_ptr<SettingsExchange> exchange) {
-  SettingsExchange& x = *exchange;
+SettingsOutcome LoadSettingsThread(MessageStoreExchange& x, SettingsValues values) {
+  unsigned found = 0;
+  std::uint32_t result = platform::kWaitTimeout;
   if (x.m_hPort) {
-    const std::uint32_t result = SendAndShow(x, "at+cmgl=all\r", kCheckListing);
-    ShowUnconfirmed(x, result, x.ListedMessages(), "Message %d not found");
+    x.Send("at+cmgl=all\r", ExpectedAnswer(ExpectedAnswer::Check::Listing));
+    result = x.WaitForAnswer(x.timing.answerWait);
+    if (result == platform::kEventSignalled + kOkEvent) found = DispatchListedMessages(values, x.TakeListing());
+    x.ShowWaitResult(result);
+    x.EndAnswer();
   }
-  x.dialog->PostSaveDone();
-  return 1;
+  return Ended(x, SettingsOutcome::Command::Load, values, found, result, "Message %d not found");
 }

@@ -25,12 +25,24 @@ std::string WithOk(const std::string& body) { return "\r\n" + body + "\r\n\r\nOK
 
 void GsmModule::OnInput(std::string_view bytes, TrackerLink& link) {
   for (char c : bytes) {
+    if (lateWrite_) {
+      held_ += c;  // busy with a write: taken once its answer is out
+      continue;
+    }
     if (store_.TakingText()) {
       // Every byte up to Ctrl-Z or ESC is message text, a '2' at its start included.
       std::optional<std::string> answer = store_.TakeTextByte(c, storeOptions_);
       if (!answer) continue;
       ignoreCr_ = c == kCtrlZ;
-      if (storeOptions_.fault != StoreFault::Silent) Reply(*answer, true, true, link);
+      const bool late = c == kCtrlZ && (storeOptions_.fault == StoreFault::LateWrite ||
+                                        storeOptions_.fault == StoreFault::LateWriteOvertaken);
+      if (!late) {
+        if (storeOptions_.fault != StoreFault::Silent) Reply(*answer, true, true, link);
+      } else if (storeOptions_.fault == StoreFault::LateWriteOvertaken) {
+        link.SendLater(storeOptions_.lateWriteDelay, kMarker + *answer);
+      } else {
+        lateWrite_ = LateAnswer{Clock::now() + storeOptions_.lateWriteDelay, kMarker + *answer};
+      }
       continue;
     }
     if (std::exchange(ignoreCr_, false) && c == '\r') continue;  // a text ends in Ctrl-Z and CR: no empty command
@@ -122,6 +134,11 @@ std::string GsmModule::Answer(const std::string& lowered, TrackerState& state) c
 }
 
 void GsmModule::OnTick(Clock::time_point now, TrackerLink& link) {
+  if (lateWrite_ && now >= lateWrite_->due) {
+    link.Send(lateWrite_->bytes);
+    lateWrite_.reset();
+    OnInput(std::exchange(held_, {}), link);
+  }
   if (mode_ != AnswerMode::Chatty || now < nextChatter_) return;
   nextChatter_ = now + std::chrono::milliseconds(20);
   link.Send("$GPTXT,01,01,02,CHATTY TRACKER STREAM 0123456789 ABCDEFGHIJ*00\r\n");

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,9 @@ class GsmModule {
 
   void OnInput(std::string_view bytes, TrackerLink& link);
   void OnTick(Clock::time_point now, TrackerLink& link);
-  // True when the next byte starts a command line: nothing typed yet and no
-  // message text being entered.
-  bool AwaitsCommand() const { return line_.empty() && !store_.TakingText(); }
+  // True when the next byte starts a command line: nothing typed yet, no
+  // message text being entered and no write's answer held back.
+  bool AwaitsCommand() const { return line_.empty() && !store_.TakingText() && !lateWrite_; }
 
   MessageStore& Store() { return store_; }
   const MessageStore& Store() const { return store_; }
@@ -50,6 +51,14 @@ class GsmModule {
   // Sends what the module says, with the marker when `marked`; the late-OK
   // fault holds back the final OK of what the store says (`fromStore`).
   void Reply(const std::string& text, bool marked, bool fromStore, TrackerLink& link);
+
+  // A write's answer held back by the late-write fault, and what came meanwhile.
+  struct LateAnswer {
+    Clock::time_point due;
+    std::string bytes;
+  };
+  std::optional<LateAnswer> lateWrite_;
+  std::string held_;
 
   const AnswerMode mode_;
   const ModuleIdentity identity_;

@@ -46,6 +46,9 @@ std::string Shortened(std::string text) {
   return text;
 }
 
+// The length field of a detailed header: the text's characters before its line end.
+std::string TextLength(const StoredMessage& m) { return std::to_string(m.text.find_last_not_of("\r\n") + 1); }
+
 }  // namespace
 
 std::optional<std::string> MessageStore::Answer(std::string_view typed, std::string_view lowered,
@@ -75,11 +78,11 @@ std::optional<std::string> MessageStore::Answer(std::string_view typed, std::str
   }
   if (name == "at+cmgr") {
     if (auto refusal = Refusal(options)) return refusal;
-    return textMode_ ? Read(PlaceIndex(argument)) : Error();
+    return textMode_ ? Read(PlaceIndex(argument), options) : Error();
   }
   if (name == "at+cmgl") {
     if (auto refusal = Refusal(options)) return refusal;
-    return textMode_ ? List(Unquoted(argument)) : Error();
+    return textMode_ ? List(Unquoted(argument), options) : Error();
   }
   return std::nullopt;
 }
@@ -109,13 +112,14 @@ std::string MessageStore::Write(const Entry& entry, const StoreOptions& options)
   return "\r\n+CMGW: " + std::to_string(index) + "\r\n" + Ok();
 }
 
-std::string MessageStore::Read(int index) const {
+std::string MessageStore::Read(int index, const StoreOptions& options) const {
   if (index == 0 || !places_[index - 1]) return Error();
   const StoredMessage& m = *places_[index - 1];
-  return "\r\n+CMGR: \"" + m.status + "\",\"" + m.address + "\",\r\n" + m.text + "\r\n" + Ok();
+  const std::string details = options.detailedHeaders ? ",129,17,0,0,167,\"+491710760000\",145," + TextLength(m) : "";
+  return "\r\n+CMGR: \"" + m.status + "\",\"" + m.address + "\"," + details + "\r\n" + m.text + "\r\n" + Ok();
 }
 
-std::string MessageStore::List(std::string_view status) const {
+std::string MessageStore::List(std::string_view status, const StoreOptions& options) const {
   std::string wanted(status);
   std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::toupper(c); });
   static constexpr std::string_view kStatuses[] = {"ALL", "REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
@@ -123,8 +127,9 @@ std::string MessageStore::List(std::string_view status) const {
   std::string listing;
   for (const auto& place : places_) {
     if (!place || (wanted != "ALL" && place->status != wanted)) continue;
+    const std::string details = options.detailedHeaders ? ",129," + TextLength(*place) : "";
     listing += "\r\n+CMGL: " + std::to_string(place->index) + ",\"" + place->status + "\",\"" + place->address +
-               "\",,\r\n" + place->text;
+               "\",," + details + "\r\n" + place->text;
   }
   return listing.empty() ? Ok() : listing + "\r\n" + Ok();
 }

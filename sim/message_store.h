@@ -29,6 +29,11 @@ enum class StoreFault {
   AltersText,   // a write stores its text one character short (the last before the line end)
   Silent,       // the store works, but no answer to an identity query or a store command reaches the line
   LateOk,       // the OK of a store command comes lateOkDelay after the rest, with a marker of its own
+  // A write's answer after its text comes lateWriteDelay later, with its
+  // marker; a module busy with it takes the commands typed meanwhile only then.
+  LateWrite,
+  // The same, but the commands typed meanwhile are answered at once, ahead of it.
+  LateWriteOvertaken,
 };
 
 struct StoreOptions {
@@ -36,6 +41,10 @@ struct StoreOptions {
   int cmsError = 500;  // n of "+CMS ERROR: n" with CmsError
   // Longer than the 5000 ms that the tool waits for a store command.
   std::chrono::milliseconds lateOkDelay{6000};
+  std::chrono::milliseconds lateWriteDelay{5200};
+  // Reads and listings show every header field, as a module told "at+csdh=1"
+  // does: "+CMGR: stat,da,alpha,toda,fo,pid,dcs,vp,sca,tosca,length".
+  bool detailedHeaders = false;
 };
 
 // The module's message store as its text-mode short-message commands reach it:
@@ -67,8 +76,8 @@ class MessageStore {
   };
 
   std::string Write(const Entry& entry, const StoreOptions& options);
-  std::string Read(int index) const;
-  std::string List(std::string_view status) const;
+  std::string Read(int index, const StoreOptions& options) const;
+  std::string List(std::string_view status, const StoreOptions& options) const;
 
   bool textMode_ = false;
   std::array<std::optional<StoredMessage>, kPlaces> places_;

@@ -1,13 +1,15 @@
-// The configuration dialog's listener over a real pseudo-terminal: commands
-// as the opening, Set and Load send them, and answer bytes of any kind at read
+// The exchange's listener over a real pseudo-terminal: commands as the
+// opening, Set and Load send them, and answer bytes of any kind at read
 // boundaries the fuzzer chooses, through the listener's kept buffer into the
-// answer parser and the listed-message dispatch. The listener takes what
-// fits behind the bytes it keeps, never more than 4095 in all; a read without
-// the answer marker sets no event; one answer sets at most one; the captured
-// firmware text has at most 21 characters from its 'F' and the IMEI exactly
-// 15 digits, each taken only while its command's answer is awaited, the
-// first complete one winning; the fields stay free of line ends and commas
-// and the lists follow what a listing put in.
+// answer parser and the listed-message dispatch. A command discards what
+// waits in the port; the listener takes what fits behind the bytes it keeps,
+// never more than 4095 in all; a read without the answer marker, or without
+// the command's own echo, sets no event; one answer sets at most one; the
+// captured firmware text has at most 21 characters from its 'F' and the IMEI
+// exactly 15 digits, each taken only while its command's answer is awaited,
+// the first complete one winning; only a listing's OK holds listed texts, and
+// the values stay free of line ends and commas and the lists follow what a
+// listing put in.
 #include <fcntl.h>
 #include <sched.h>
 #include <termios.h>
@@ -16,12 +18,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "serial/com_port.h"
-#include "settings/settings_exchange.h"
+#include "settings/message_store_exchange.h"
 #include "sim/sample_settings.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "tests/fuzz/support/settings_checks.h"
@@ -29,7 +32,8 @@
 
 namespace {
 
-using Capture = SettingsExchange::Capture;
+using Capture = MessageStoreExchange::Capture;
+using Check = ExpectedAnswer::Check;
 
 constexpr std::size_t kMaxKept = 4095;
 constexpr std::string_view kMarker = "GSMATResp!";
@@ -80,23 +84,24 @@ Line& TheLine() {
 }
 
 // The commands of the opening, Set and Load, with what each answer is checked
-// for and what it shows; a few pairings that the dialog never makes.
+// for and what it shows; a few pairings that the exchange never makes.
 const struct Command {
   const char* text;
-  std::int32_t answerKind;
+  Check check;
+  int message;
   Capture capture;
 } kCommands[] = {
-    {"qz+fwv\r", kCheckNothing, Capture::FirmwareText},
-    {"at+gsn\r", kCheckNothing, Capture::ImeiText},
-    {"at+cmgf=1\r", kCheckNothing, Capture::None},
-    {"at+cmgd=2\r", kCheckNothing, Capture::None},
-    {"at+cmgw=+3\r", kCheckNothing, Capture::None},
-    {"at+cmgr=1\r", 1, Capture::None},
-    {"at+cmgr=3\r", 3, Capture::None},
-    {"at+cmgr=4\r", 4, Capture::None},
-    {"at+cmgl=all\r", kCheckListing, Capture::None},
-    {"at+cmgl=all\r", kCheckListing, Capture::FirmwareText},
-    {"at+gsn\r", 2, Capture::ImeiText},
+    {"qz+fwv\r", Check::Nothing, 0, Capture::FirmwareText},
+    {"at+gsn\r", Check::Imei, 0, Capture::ImeiText},
+    {"at+cmgf=1\r", Check::Nothing, 0, Capture::None},
+    {"at+cmgd=2\r", Check::Nothing, 0, Capture::None},
+    {"at+cmgw=+3\r", Check::Nothing, 0, Capture::None},
+    {"at+cmgr=1\r", Check::ReadBack, 1, Capture::None},
+    {"at+cmgr=3\r", Check::ReadBack, 3, Capture::None},
+    {"at+cmgr=4\r", Check::ReadBack, 4, Capture::None},
+    {"at+cmgl=all\r", Check::Listing, 0, Capture::None},
+    {"at+cmgl=all\r", Check::Listing, 0, Capture::FirmwareText},
+    {"at+gsn\r", Check::ReadBack, 2, Capture::ImeiText},
 };
 // Read sizes; 0 reads through the next line feed, as a module that answers line by line is often read.
 constexpr std::size_t kReadSizes[] = {0, 1, 2, 7, 16, 40, 100, 300, 700, 2000, kMaxKept};
@@ -105,27 +110,37 @@ bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// True when the bytes hold the echo at the start of a line, ended by a CR or an LF.
+bool HoldsEcho(std::string_view bytes, std::string_view echo) {
+  for (std::size_t at = bytes.find(echo); at != std::string_view::npos; at = bytes.find(echo, at + 1)) {
+    const std::string_view rest = bytes.substr(at + echo.size());
+    if ((at == 0 || bytes[at - 1] == '\n') && (rest.starts_with("\r") || rest.starts_with("\n"))) return true;
+  }
+  return false;
+}
+
 // What the listener should hold and look for, as this side tracks it.
 struct Expected {
   std::string kept;  // the bytes received since the buffer was last emptied
   std::string queued;  // waiting on the line, not taken yet
-  std::int32_t answerKind = kCheckNothing;
+  ExpectedAnswer answer;
+  bool begun = false;  // the answer's marker and echo came before the kept bytes
   Capture capture = Capture::None;
 };
 
-void StartFields(IConfigLink& link, unsigned kind) {
-  link.WithControls([kind](IConfigControls& fields) {
-    if (kind == 1) ApplyLoadDefaults(fields);
-    if (kind != 2) return;
-    for (const sim::StoredMessage& m : sim::SampleSettingsMessages())
-      ApplyMessage(fields, m.index, m.text.data(), m.text.size());
-  });
+// The values a Set would have written: empty, the Load defaults or the sample settings.
+SettingsValues StartValues(unsigned kind) {
+  SettingsValues values;
+  if (kind == 1) values = LoadStartValues();
+  if (kind != 2) return values;
+  for (const sim::StoredMessage& m : sim::SampleSettingsMessages())
+    ApplyMessage(values, m.index, m.text.data(), m.text.size());
+  return values;
 }
 
 // One look of the listener, and what must hold after it.
-void ListenAndCheck(SettingsExchange& exchange, FakeLink& link, Expected& expected) {
+void ListenAndCheck(MessageStoreExchange& exchange, const SettingsValues& values, Expected& expected) {
   Line& line = TheLine();
-  const FakeControls before = link.Read([](FakeControls& c) { return c; });
   const std::string firmware = exchange.FirmwareText();
   const std::string imei = exchange.ImeiText();
 
@@ -141,7 +156,9 @@ void ListenAndCheck(SettingsExchange& exchange, FakeLink& link, Expected& expect
   for (platform::Event& event : exchange.g_hAnswerEvents) events += event.Wait(0) == platform::kEventSignalled;
   Require(events <= 1, "an answer sets at most one event");
   const bool marked = expected.kept.find(kMarker) != std::string::npos;
-  Require(marked || events == 0, "a read without the answer marker sets no event");
+  const bool begun = expected.begun || (marked && HoldsEcho(expected.kept, expected.answer.echo));
+  Require(marked || expected.begun || events == 0, "a read without the answer marker sets no event");
+  Require(events == 0 || begun, "only what follows the command's own echo answers it");
 
   const std::string firmwareNow = exchange.FirmwareText();
   Require(firmwareNow.size() <= 21 && (firmwareNow.empty() || firmwareNow[0] == 'F') &&
@@ -160,13 +177,25 @@ void ListenAndCheck(SettingsExchange& exchange, FakeLink& link, Expected& expect
     expected.capture = Capture::None;
   }
 
-  const FakeControls after = link.Read([](FakeControls& c) { return c; });
-  RequireFieldsFitTheirMessages(after);
-  const bool applied = events == 1 && exchange.ListedMessages() != 0;
-  Require(after.writes == before.writes || (applied && expected.answerKind == kCheckListing),
-          "only the end of a listing writes fields");
-  if (applied) RequireListsFollowFields(before, after);
-  if (events == 1 || expected.kept.size() == kMaxKept) expected.kept.clear();  // handled, or full without an answer
+  const ParsedAnswer listing = exchange.TakeListing();
+  SettingsValues loaded = values;
+  const unsigned found = DispatchListedMessages(loaded, listing);
+  Require(found == 0 || (events == 1 && expected.answer.check == Check::Listing),
+          "only the end of a listing holds listed texts");
+  for (const auto& text : listing.listed) {
+    Require(!text || (text->find('\n') == std::string::npos && expected.kept.find(*text) != std::string::npos),
+            "a listed text is one line of what was received");
+  }
+  RequireFieldsFitTheirMessages(loaded);
+  if (found != 0) {
+    FakeControls before;
+    ShowValues(before, values);
+    ShowAndRequireListsFollow(before, loaded);
+  }
+  if (events == 1 || expected.kept.size() == kMaxKept) {  // handled, or full without an answer
+    expected.begun = events == 0 && begun;
+    expected.kept.clear();
+  }
 }
 
 }  // namespace
@@ -179,25 +208,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   Line& line = TheLine();
   line.Empty();
-  const auto link = std::make_shared<FakeLink>();
-  StartFields(*link, input.ChoiceBelow(3));
-  SettingsExchange exchange(link);
-  exchange.m_hPort = line.port;
+  const SettingsValues values = StartValues(input.ChoiceBelow(3));
+  const auto exchange = MessageStoreExchange::Create(line.port);
   Expected expected;
 
   for (unsigned step = 0, steps = input.ChoiceBelow(33); step < steps; ++step) {
     const unsigned kind = input.ChoiceBelow(8);
     if (kind == 0) {
       const Command& command = kCommands[input.ChoiceBelow(std::size(kCommands))];
-      exchange.Send(command.text, command.answerKind, command.capture);
+      ExpectedAnswer answer(command.check, command.message);
+      if (command.check == Check::ReadBack) answer.text = MessageText(values, command.message);
+      exchange->Send(command.text, answer, command.capture);
+      Require(line.Waiting() == 0, "a command discards what waits in the port");
       line.DropWhatTheToolSent();
       expected.kept.clear();
-      expected.answerKind = command.answerKind;
+      expected.queued.clear();
+      expected.begun = false;
+      expected.answer = answer;
+      expected.answer.echo = std::string(command.text, std::strlen(command.text) - 1);
       expected.capture = command.capture;
     } else if (kind == 1) {
-      exchange.EndAnswer();
+      exchange->EndAnswer();
       expected.kept.clear();
-      expected.answerKind = kCheckNothing;
+      expected.begun = false;
+      expected.answer = {};
       expected.capture = Capture::None;
     } else {
       const std::size_t room = kMaxKept - expected.queued.size();  // what the line holds for the tool
@@ -205,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string_view bytes = size == 0 ? input.TakeLine(room) : input.Take(std::min(size, room));
       line.Deliver(bytes, static_cast<std::uint32_t>(expected.queued.size() + bytes.size()));
       expected.queued += bytes;
-      ListenAndCheck(exchange, *link, expected);
+      ListenAndCheck(*exchange, values, expected);
     }
   }
   return 0;

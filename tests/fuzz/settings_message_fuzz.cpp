@@ -1,10 +1,10 @@
-// A settings message from the tracker written into the fields: any text, any
+// A settings message from the tracker written into the values: any text, any
 // count. Only the message's own fields change, each to its comma-separated
 // piece of the text up to its first line end; only the work area's first 255
 // characters count, and a last piece that it cuts off is not applied; nothing
-// past the count is read. No field gets a CR, an LF or a comma, and the lists
-// show what the fields hold. The message composed from the fields then
-// applies back to the same fields.
+// past the count is read. No field gets a CR, an LF or a comma, and a dialog
+// that shows the values shows their rows in its lists. The message composed
+// from the values then applies back to the same values.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/message_format.h"
+#include "settings/settings_view.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "tests/fuzz/support/settings_checks.h"
 
@@ -26,15 +27,12 @@ constexpr const char* kPriorCodes[] = {"", "0", "3", "9", "22", "+8.00", "+8", "
 constexpr int kCodeFields[] = {IDC_EDIT_REPORT_MODE, IDC_EDIT_REPORT_METHOD, IDC_EDIT_TIME_ZONE, IDC_EDIT_REPORT_FORMAT,
                                IDC_EDIT_ECHO};
 
-// Every field of the four messages "?", the code fields as chosen, the lists synchronised.
-FakeControls PriorControls(FuzzInput& input) {
-  FakeControls fields;
-  for (int k = 1; k <= kMessageCount; ++k)
-    for (const SettingsField& field : MessageFields(k)) fields.texts[field.controlId] = kUnset;
-  for (int id : kCodeFields) fields.texts[id] = kPriorCodes[input.ChoiceBelow(std::size(kPriorCodes))];
-  SyncChoiceLists(fields);
-  fields.writes.clear();
-  return fields;
+// Every field of the four messages "?", the code fields as chosen.
+SettingsValues PriorValues(FuzzInput& input) {
+  SettingsValues values;
+  for (const SettingsField& field : AllSettingsFields()) values.*field.value = kUnset;
+  for (int id : kCodeFields) *FieldValue(values, id) = kPriorCodes[input.ChoiceBelow(std::size(kPriorCodes))];
+  return values;
 }
 
 // The pieces of the text that fields take: up to its first line end within
@@ -56,14 +54,15 @@ std::vector<std::string> Pieces(std::string_view text) {
   return pieces;
 }
 
-void Apply(FakeControls& fields, int k, std::string_view text) {
+void Apply(SettingsValues& values, int k, std::string_view text) {
   // A buffer of exactly `count` bytes, so a read past it is a finding.
   const std::unique_ptr<char[]> bytes(new char[text.size()]);
   std::memcpy(bytes.get(), text.data(), text.size());
-  const FakeControls before = fields;
-  ApplyMessage(fields, k, bytes.get(), text.size());
-  RequireFieldsFitTheirMessages(fields);
-  RequireListsFollowFields(before, fields);
+  FakeControls before;
+  ShowValues(before, values);
+  ApplyMessage(values, k, bytes.get(), text.size());
+  RequireFieldsFitTheirMessages(values);
+  ShowAndRequireListsFollow(before, values);
 }
 
 }  // namespace
@@ -73,38 +72,35 @@ void Apply(FakeControls& fields, int k, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
   const int k = 1 + static_cast<int>(input.ChoiceBelow(kMessageCount));
-  FakeControls fields = PriorControls(input);
+  SettingsValues fields = PriorValues(input);
   const bool cutShort = input.ChoiceBelow(4) == 0;
   const std::size_t cut = input.Choice16();
   std::string_view text = input.TakeRest();
   if (cutShort) text = text.substr(0, cut % (text.size() + 1));
 
-  const FakeControls before = fields;
+  const SettingsValues before = fields;
   Apply(fields, k, text);
   const std::vector<std::string> pieces = Pieces(text);
   const auto positions = MessageFields(k);
   for (std::size_t i = 0; i < positions.size(); ++i) {
-    const int id = positions[i].controlId;
     const bool taken = i < pieces.size() && !pieces[i].empty();
-    Require(fields.texts[id] == (taken ? pieces[i] : before.texts.at(id)),
+    Require(fields.*positions[i].value == (taken ? pieces[i] : before.*positions[i].value),
             "a field takes its non-empty piece of the text, and keeps its value otherwise");
   }
-  for (int id : fields.writes) {
-    bool own = false;
-    for (const SettingsField& field : positions) own = own || field.controlId == id;
-    Require(own, "only the message's own fields are written");
+  for (const SettingsField& field : AllSettingsFields()) {
+    Require(field.message == k || fields.*field.value == before.*field.value, "only the message's own fields change");
   }
 
   char composed[kMessageCapacity];
   const std::size_t length = ComposeMessage(fields, k, composed, sizeof composed);
   if (length >= sizeof composed) return 0;
-  FakeControls again = PriorControls(input);
-  const FakeControls prior = again;
+  SettingsValues again = PriorValues(input);
+  const SettingsValues prior = again;
   Apply(again, k, std::string_view(composed, length));
   for (const SettingsField& field : positions) {
-    const std::string& sent = fields.texts[field.controlId];
-    Require(again.texts[field.controlId] == (sent.empty() ? prior.texts.at(field.controlId) : sent),
-            "a composed message applies back to the same fields, an empty one leaving its field");
+    const std::string& sent = fields.*field.value;
+    Require(again.*field.value == (sent.empty() ? prior.*field.value : sent),
+            "a composed message applies back to the same values, an empty one leaving its field");
   }
   return 0;
 }

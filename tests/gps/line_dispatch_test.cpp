@@ -75,27 +75,54 @@ TEST_F(LineDispatchTest, LinesThatAreNoGoodSentenceAreLoggedGreenAndChangeNothin
 }
 
 // The configuration dialog's late answers reach the session log: a stored
-// message 3 carries the GPRS password as its fourth field.
+// message 3 carries the GPRS password as its fourth field. Its text is the
+// first line after its header that could show the password, whatever other
+// lines come between the two.
 TEST_F(LineDispatchTest, StoredMessage3ShowsNoPasswordInTheLog) {
+  std::string badSum = kGga;
+  badSum[badSum.size() - 2] ^= 1;
+  const std::string header = "+CMGL: 3,\"STO UNSENT\",\"+3\",,\r";
+  const std::string text = "5000,net.example,tracker,s3cret,8.8.8.8,,\r";
+  const std::string masked = "5000,net.example,tracker,***,8.8.8.8,,\r";
   const struct {
     const char* legend;
     std::string received;
-    std::string logged;  // the line after the header
+    std::vector<std::string> logged;  // the lines logged in green
   } cases[] = {
-      {"a listing's message 3", "\r\n+CMGL: 3,\"STO UNSENT\",\"+3\",,\r\n5000,net.example,tracker,s3cret,8.8.8.8,,\r\n",
-       "5000,net.example,tracker,***,8.8.8.8,,\r"},
-      {"a read of message 3, the password last", "+CMGR: \"STO UNSENT\",\"+3\",\r\n,,,s3cret\r\n", ",,,***\r"},
+      {"a listing's message 3", "\r\n" + header + "\n" + text + "\n", {"\r", header, masked}},
+      {"a read of message 3, the password last", "+CMGR: \"STO UNSENT\",\"+3\",\r\n,,,s3cret\r\n",
+       {"+CMGR: \"STO UNSENT\",\"+3\",\r", ",,,***\r"}},
+      {"a header with every field", "+CMGR: \"STO UNSENT\",\"+3\",,129,17,0,0,167,\"+49\",145,40\r\n" + text + "\n",
+       {"+CMGR: \"STO UNSENT\",\"+3\",,129,17,0,0,167,\"+49\",145,40\r", masked}},
       {"another message is logged as it came", "+CMGR: \"STO UNSENT\",\"+2\",\r\n5551,5552,5553,s4,,,,\r\n",
-       "5551,5552,5553,s4,,,,\r"},
-      {"a text with fewer fields", "+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,apn\r\n", "5000,apn\r"},
+       {"+CMGR: \"STO UNSENT\",\"+2\",\r", "5551,5552,5553,s4,,,,\r"}},
+      {"a text with fewer fields", "+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,apn\r\n",
+       {"+CMGR: \"STO UNSENT\",\"+3\",\r", "5000,apn\r"}},
+      {"an empty line between header and text", header + "\n\r\n" + text + "\n", {header, "\r", masked}},
+      {"a report between", header + "\nKey INT\r\n" + text + "\n", {header, "Key INT\r", masked}},
+      {"a sentence with a bad checksum between, kept as it came", header + "\n" + badSum + "\n" + text + "\n",
+       {header, badSum, masked}},
+      {"between two reads of the port", header + "\n", {header}},
+      {"the answer's end before any text: later lines are no message's", header + "\nOK\r\n" + text + "\n",
+       {header, "OK\r", text}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
     FakeDialog fresh;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
-    ASSERT_GE(fresh.logs.size(), 2u) << c.legend;
-    EXPECT_EQ(fresh.logs.back(), (FakeDialog::Log{c.logged, kGreen})) << c.legend;
+    std::vector<std::string> logged;
+    for (const FakeDialog::Log& log : fresh.logs) {
+      EXPECT_EQ(log.colour, kGreen) << log.text;
+      logged.push_back(log.text);
+    }
+    EXPECT_EQ(logged, c.logged);
   }
+  // The text in a read of its own after the header's.
+  FakeDialog split;
+  LineDispatcher dispatcher(split, gps_, receiverType_, TestClock());
+  for (const std::string& read : {header + "\n", std::string("\r\n"), text + "\n"}) dispatcher.DispatchReceived(read.c_str(), read.size());
+  EXPECT_EQ(split.logs.back().text, masked);
 }
 
 TEST_F(LineDispatchTest, ChecksumInLowerCaseIsValid) {

@@ -1,28 +1,57 @@
+// The GPRS password as a record keeps the settings messages and as the
+// session log shows a stored message 3: both mask it from the one field table,
+// the same way for every text.
 #include "records/settings_mask.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "gps/line_dispatch.h"
+#include "tests/gps/fake_dialog.h"
+
 namespace {
 
-TEST(SettingsMask, ReplacesTheFieldWhateverItHolds) {
+// The line the session log shows for the text of a stored message 3 that a
+// late listing brought, given as the record would keep it.
+std::string LoggedText(const std::string& text) {
+  FakeDialog dialog;
+  SharedGpsStatus gps;
+  std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
+  LineDispatcher dispatcher(dialog, gps, receiverType);
+  const bool endsInLineFeed = text.ends_with('\n');
+  const std::string received = "+CMGL: 3,\"STO UNSENT\",\"+3\",,\r\n" + text + (endsInLineFeed ? "" : "\n");
+  dispatcher.DispatchReceived(received.data(), static_cast<unsigned>(received.size()));
+  return dialog.logs.back().text + (endsInLineFeed ? "\n" : "");
+}
+
+std::string RecordedText(const std::string& text) { return records::MaskSettingsMessages({"", "", text, ""})[2]; }
+
+TEST(SettingsMask, SessionLogAndRecordMaskThePasswordAlike) {
   struct Case {
     const char* legend;
-    const char* message;
+    const char* message3;
     const char* masked;
   };
   const Case cases[] = {
-      {"composed message 3", "5000,internet,gprs,s3cret,8.8.8.8,8.8.4.4,\r",
-       "5000,internet,gprs,***,8.8.8.8,8.8.4.4,\r"},
-      {"empty password: masked too", "5000,apn,user,,d1,d2,\r", "5000,apn,user,***,d1,d2,\r"},
-      {"last field of the text", "5000,apn,user,s3cret", "5000,apn,user,***"},
-      {"last field before the line end", "5000,apn,user,s3cret\r\n", "5000,apn,user,***\r\n"},
-      {"a quote in the password", "5000,apn,user,a\"b,d1,\r", "5000,apn,user,***,d1,\r"},
-      {"no fourth field: the line ends", "5000,apn,user,\r", "5000,apn,user,\r"},
-      {"no fourth field: the text ends", "5000,apn,user,", "5000,apn,user,"},
-      {"commas after the line end do not count", "5000,apn\r\n,x,y,", "5000,apn\r\n,x,y,"},
-      {"empty message", "", ""},
+      {"a composed message 3", "6000,internet,gprs,s3cret,8.8.8.8,8.8.4.4,\r",
+       "6000,internet,gprs,***,8.8.8.8,8.8.4.4,\r"},
+      {"an empty password", "6000,apn,user,,d1,d2,\r", "6000,apn,user,***,d1,d2,\r"},
+      {"the text ends where the password begins", "6000,apn,user,", "6000,apn,user,***"},
+      {"the line ends where the password begins", "6000,apn,user,\r", "6000,apn,user,***\r"},
+      {"fewer fields: no password to mask", "6000,apn\r", "6000,apn\r"},
+      {"the password last, then CR LF", "6000,apn,user,s3cret\r\n", "6000,apn,user,***\r\n"},
+      {"the password last, then LF alone", "6000,apn,user,s3cret\n", "6000,apn,user,***\n"},
+      {"the password ends the text", "6000,apn,user,s3cret", "6000,apn,user,***"},
+      {"a quote in the password", "6000,apn,user,a\"b,d1,\r", "6000,apn,user,***,d1,\r"},
+      {"an empty text", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(records::MaskField(c.message, 4), c.masked) << c.legend;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    EXPECT_EQ(RecordedText(c.message3), c.masked) << "the record";
+    EXPECT_EQ(LoggedText(c.message3), c.masked) << "the session log";
+  }
+  EXPECT_EQ(RecordedText("5000,apn\r\n,x,y,"), "5000,apn\r\n,x,y,") << "a record looks at the first line only";
 }
 
 TEST(SettingsMask, OnlyMessageThreeIsTouched) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "res/resource_ids.h"
+#include "settings/message_format.h"
 #include "tests/settings/fake_config.h"
 
 namespace {
@@ -24,69 +25,97 @@ std::string Listed(int index, int k, const std::string& stored) {
 
 std::string Listing(const std::string& entries) { return kMarker + "at+cmgl=all\r\r\n" + entries + "\r\n\r\nOK\r\n"; }
 
+using Check = ExpectedAnswer::Check;
+
+ExpectedAnswer Expect(const char* echo, Check check = Check::Nothing, int message = 0, std::string text = {}) {
+  ExpectedAnswer expected(check, message, std::move(text));
+  expected.echo = echo;
+  return expected;
+}
+
 struct ParseCase {
   const char* legend;
-  std::int32_t kind;
+  ExpectedAnswer expected;
   std::string received;
   bool complete;
   AnswerEvent event;
 };
 
-TEST(ParseAnswer, ResultLinesOfMarkedAnswers) {
-  const ParseCase cases[] = {
-      {"no marker: no line is looked at", kCheckNothing, "at+cmgf=1\r\r\nOK\r\n", false, kNoEvent},
-      {"marked OK with nothing to check", kCheckNothing, kMarker + "at+cmgf=1\r\r\nOK\r\n", true, kOkEvent},
-      {"ERROR line", kCheckNothing, kMarker + "at+cmgr=9\r\r\nERROR\r\n", true, kErrorEvent},
-      {"an extended error report is no ERROR line", kCheckNothing, kMarker + "at+cmgw=+1\r\r\n+CMS ERROR: 322\r\n",
-       false, kNoEvent},
-      {"the marker without its result line yet", kCheckNothing, kMarker + "at+cmgd=1\r\r\n", false, kNoEvent},
-      {"an OK not at the start of its line", kCheckNothing, kMarker + "NOK\r\n", false, kNoEvent},
-      {"the IMEI echo, with the IMEI after it", kCheckNothing, kMarker + "at+gsn\r\r\n354043051234567\r\n", true,
-       kOkEvent},
-      {"the IMEI echo, the IMEI not yet in", kCheckNothing, kMarker + "at+gsn\r\r\n3540430", false, kNoEvent},
-      {"the first result line counts", kCheckNothing, kMarker + "ERROR\r\nOK\r\n", true, kErrorEvent},
-  };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.legend);
-    FakeLink dialog;
-    const ParsedAnswer answer = ParseAnswer(c.received.data(), c.received.size(), c.kind, dialog);
-    EXPECT_EQ(answer.complete, c.complete);
-    EXPECT_EQ(answer.event, c.event);
-  }
+void ExpectParsed(const ParseCase& c) {
+  SCOPED_TRACE(c.legend);
+  const ParsedAnswer answer = ParseAnswer(c.received, c.expected);
+  EXPECT_EQ(answer.complete, c.complete);
+  EXPECT_EQ(answer.event, c.event);
 }
 
-TEST(ParseAnswer, ReadBackPassesOnlyWithTheComposedTextAsAWholeLine) {
-  // Message 3 composes "5000,,,,,,\r" and message 4 ",\r" from these fields.
+TEST(ParseAnswer, ResultLinesOfMarkedAnswersAfterTheCommandsEcho) {
   const ParseCase cases[] = {
-      {"the text written", 3, ReadBack(3, "5000,,,,,,\r"), true, kOkEvent},
-      {"another text", 3, ReadBack(3, "5001,,,,,,\r"), true, kMismatchEvent},
-      {"the text written inside a longer one", 3, ReadBack(3, "15000,,,,,,\r"), true, kMismatchEvent},
-      {"an empty server address inside another text", 4, ReadBack(4, "10.0.0.1,\r"), true, kMismatchEvent},
-      {"an empty server address", 4, ReadBack(4, ",\r"), true, kOkEvent},
-      {"the text under another place's address", 3, ReadBack(2, "5000,,,,,,\r"), true, kMismatchEvent},
-      {"a header with more fields: not the read-back's marker", 3,
-       kMarker + "+CMGR: \"STO UNSENT\",\"+3\",\"x\",\r\n5000,,,,,,\r\r\n\r\nOK\r\n", true, kMismatchEvent},
-      {"of two markers the first counts: the text after it", 3, ReadBack(3, "5000,,,,,,\r") + ReadBack(3, "1,,,,,,\r"),
+      {"no marker: no line is looked at", Expect("at+cmgf=1"), "at+cmgf=1\r\r\nOK\r\n", false, kNoEvent},
+      {"marked OK with nothing to check", Expect("at+cmgf=1"), kMarker + "at+cmgf=1\r\r\nOK\r\n", true, kOkEvent},
+      {"ERROR line", Expect("at+cmgr=9"), kMarker + "at+cmgr=9\r\r\nERROR\r\n", true, kErrorEvent},
+      {"an extended error report is no ERROR line", Expect("at+cmgw=+1"),
+       kMarker + "at+cmgw=+1\r\r\n+CMS ERROR: 322\r\n", false, kNoEvent},
+      {"the echo without its result line yet", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\n", false, kNoEvent},
+      {"an OK not at the start of its line", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\nNOK\r\n", false, kNoEvent},
+      {"the first result line counts", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\nERROR\r\nOK\r\n", true,
+       kErrorEvent},
+      {"a write's answer after its prompt", Expect("at+cmgw=+2"),
+       kMarker + "at+cmgw=+2\r\r\n> " + kMarker + "\r\n+CMGW: 2\r\n\r\nOK\r\n", true, kOkEvent},
+      {"a late answer before the echo answered another command", Expect("at+cmgd=2"),
+       kMarker + "\r\n+CMGW: 1\r\n\r\nOK\r\n" + kMarker + "at+cmgd=2\r\r\n", false, kNoEvent},
+      {"... and this command's own result after it", Expect("at+cmgd=2"),
+       kMarker + "\r\nERROR\r\n" + kMarker + "at+cmgd=2\r\r\nOK\r\n", true, kOkEvent},
+      {"another command's echo is not this one's", Expect("at+cmgd=1"), kMarker + "at+cmgd=10\r\r\nOK\r\n", false,
+       kNoEvent},
+      {"the IMEI echo, with the IMEI after it", Expect("at+gsn", Check::Imei),
+       kMarker + "at+gsn\r\r\n354043051234567\r\n", true, kOkEvent},
+      {"the IMEI echo, the IMEI not yet in", Expect("at+gsn", Check::Imei), kMarker + "at+gsn\r\r\n3540430", false,
+       kNoEvent},
+      {"the IMEI echo ends no other command's wait", Expect("at+cmgd=1"),
+       kMarker + "at+cmgd=1\r\r\nat+gsn\r\r\n354043051234567\r\n", false, kNoEvent},
+  };
+  for (const ParseCase& c : cases) ExpectParsed(c);
+}
+
+TEST(ParseAnswer, ReadBackPassesOnlyWithTheTextWrittenAsTheLineAfterItsHeader) {
+  // Message 3 written as "5000,,,,,,\r", message 4 as ",\r".
+  const auto three = Expect("at+cmgr=3", Check::ReadBack, 3, "5000,,,,,,\r");
+  const auto four = Expect("at+cmgr=4", Check::ReadBack, 4, ",\r");
+  const ParseCase cases[] = {
+      {"the text written", three, ReadBack(3, "5000,,,,,,\r"), true, kOkEvent},
+      {"another text", three, ReadBack(3, "5001,,,,,,\r"), true, kMismatchEvent},
+      {"the text written inside a longer one", three, ReadBack(3, "15000,,,,,,\r"), true, kMismatchEvent},
+      {"an empty server address inside another text", four, ReadBack(4, "10.0.0.1,\r"), true, kMismatchEvent},
+      {"an empty server address", four, ReadBack(4, ",\r"), true, kOkEvent},
+      {"the text under another place's address", three,
+       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+2\",\r\n5000,,,,,,\r\r\n\r\nOK\r\n", true, kMismatchEvent},
+      {"a header with more fields: the address still counts", three,
+       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+3\",,129,17,0,0,167,\"+4917\",145,11\r\n5000,,,,,,\r\r\n\r\nOK\r\n",
        true, kOkEvent},
-      {"a text the module ended with LF alone", 3,
-       kMarker + "+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,,,,,,\r\nOK\r\n", true, kOkEvent},
+      {"of two headers the first counts: the text after it", three,
+       ReadBack(3, "5000,,,,,,\r") + ReadBack(3, "1,,,,,,\r"), true, kOkEvent},
+      {"a text the module ended with LF alone", three,
+       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,,,,,,\r\nOK\r\n", true, kOkEvent},
+      {"a stored text that begins with the IMEI query is checked", four, ReadBack(4, "at+gsn.example,\r"), true,
+       kMismatchEvent},
+      {"... and passes when written so", Expect("at+cmgr=4", Check::ReadBack, 4, "at+gsn.example,\r"),
+       ReadBack(4, "at+gsn.example,\r"), true, kOkEvent},
+      {"a late read-back of another place before the echo is not this one's", three,
+       ReadBack(2, "5000,,,,,,\r") + kMarker + "at+cmgr=3\r\r\nERROR\r\n", true, kErrorEvent},
+      {"the marker inside a text line is no header", three,
+       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+9\",\r\n+CMGR: \"x\",\"+3\",\r\n5000,,,,,,\r\r\n\r\nOK\r\n", true,
+       kMismatchEvent},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.legend);
-    FakeLink dialog;
-    dialog.WithControls([](IConfigControls& f) { f.SetText(IDC_EDIT_GPRS_PORT, "5000"); });
-    const ParsedAnswer answer = ParseAnswer(c.received.data(), c.received.size(), c.kind, dialog);
-    EXPECT_EQ(answer.complete, c.complete);
-    EXPECT_EQ(answer.event, c.event);
-  }
+  for (const ParseCase& c : cases) ExpectParsed(c);
 }
 
-TEST(ParseAnswer, ListingAppliesTheMessagesItHolds) {
+TEST(ParseAnswer, ListingHoldsTheTextsUnderTheirHeaders) {
   struct Case {
     const char* legend;
     std::string received;
     unsigned listed;
     std::string name, sos1, apn, server;
+    AnswerEvent event = kOkEvent;
   } cases[] = {
       {"all four, in index order", Listing(Listed(1, 1, ",,,,,,,,Bob,+8.00,9,,,,,,,\r") + Listed(2, 2, "555,,,,,,,\r") +
                                            Listed(3, 3, "5000,net,,,,,\r") + Listed(4, 4, "10.0.0.1,\r")),
@@ -98,21 +127,31 @@ TEST(ParseAnswer, ListingAppliesTheMessagesItHolds) {
       {"... and message 2 found under its own address",
        Listing(Listed(1, 1, ",,,,,,,,a\"+2\",+8.00,9,,,,,,,\r") + Listed(2, 2, "555,,,,,,,\r")), 0x3, "a\"+2\"", "555",
        "kept", ""},
-      {"a header with extra fields is no listing entry", Listing("\r\n+CMGL: 1,\"STO UNSENT\",\"+4\",\"x\",,\r\nh,\r"),
+      {"a header with extra fields is a listing entry",
+       Listing("\r\n+CMGL: 1,\"STO UNSENT\",\"+4\",,,129,2\r\nh,\r"), 0x8, "", "", "kept", "h"},
+      {"a stored text \"ERROR\" beyond the four is text, not the listing's end",
+       Listing(Listed(1, 3, "5000,net,,,,,\r") + Listed(5, 9, "ERROR")), 0x4, "", "", "net", ""},
+      {"a stored text that begins with the IMEI query is text",
+       Listing(Listed(1, 4, "at+gsn.example,\r") + Listed(2, 2, "555,,,,,,,\r")), 0xA, "", "555", "kept",
+       "at+gsn.example"},
+      {"a header inside a text line is text", Listing(Listed(1, 9, "+CMGL: 2,\"x\",\"+3\",,") + "\r\n5000,bad,,,,,\r"),
        0x0, "", "", "kept", ""},
+      {"an ERROR line ends the listing with nothing applied",
+       kMarker + "at+cmgl=all\r\r\n" + Listed(1, 2, "555,,,,,,,\r") + "\r\nERROR\r\n", 0x0, "", "", "kept", "",
+       kErrorEvent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
-    FakeLink dialog;
-    dialog.WithControls([](IConfigControls& f) { f.SetText(IDC_EDIT_GPRS_APN, "kept"); });
-    const ParsedAnswer answer = ParseAnswer(c.received.data(), c.received.size(), kCheckListing, dialog);
+    const ParsedAnswer answer = ParseAnswer(c.received, Expect("at+cmgl=all", Check::Listing));
     EXPECT_TRUE(answer.complete);
-    EXPECT_EQ(answer.event, kOkEvent);
-    EXPECT_EQ(answer.listed, c.listed);
-    EXPECT_EQ(dialog.Text(IDC_EDIT_USER_NAME), c.name);
-    EXPECT_EQ(dialog.Text(IDC_EDIT_SOS_NUMBER1), c.sos1);
-    EXPECT_EQ(dialog.Text(IDC_EDIT_GPRS_APN), c.apn);
-    EXPECT_EQ(dialog.Text(IDC_EDIT_SERVER_ADDRESS), c.server);
+    EXPECT_EQ(answer.event, c.event);
+    SettingsValues values;
+    values.gprsApn = "kept";
+    EXPECT_EQ(DispatchListedMessages(values, answer), c.listed);
+    EXPECT_EQ(values.userName, c.name);
+    EXPECT_EQ(values.sosNumber1, c.sos1);
+    EXPECT_EQ(values.gprsApn, c.apn);
+    EXPECT_EQ(values.gprsServerAddress, c.server);
   }
 }
 

@@ -217,6 +217,52 @@ TEST_F(ConfigDialogTest, SetAndLoadRunOnceAndHoldTheDialogOpen) {
   }));
 }
 
+// A loaded value longer than its edit shows from its start: the APN reads
+// "internet.example", not its end.
+TEST_F(ConfigDialogTest, LoadedValuesShowFromTheirStart) {
+  Tracker();
+  ASSERT_TRUE(Run([&](QDialog* d) {
+    Press(d, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(d));
+    auto* apn = Control<QLineEdit>(d, IDC_EDIT_GPRS_APN);
+    EXPECT_EQ(apn->text(), "internet.example");
+    EXPECT_GT(apn->fontMetrics().horizontalAdvance(apn->text()), apn->width()) << "longer than its edit";
+    for (const SettingsField& field : AllSettingsFields()) {
+      EXPECT_EQ(Control<QLineEdit>(d, field.controlId)->cursorPosition(), 0) << field.name;
+    }
+    EXPECT_LT(apn->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8) << "the text is not scrolled";
+    SaveScreenshot(d, "config_dialog_loaded_from_start");
+  }));
+}
+
+// A cable pulled during a Set or a Load ends it at once with "Port lost", and
+// the dialog can be closed.
+TEST_F(ConfigDialogTest, ALostPortEndsSetAndLoadAndTheDialogCloses) {
+  for (int command : {IDC_BTN_SET, IDC_BTN_LOAD}) {
+    SCOPED_TRACE(command == IDC_BTN_SET ? "Set" : "Load");
+    sim::TrackerOptions options;
+    Tracker(options);
+    SettingsTiming timing = QuickTiming();
+    timing.answerWait = 5000;
+    ASSERT_TRUE(Run(
+        [&](QDialog* d) {
+          Press(d, IDC_BTN_LOAD);
+          ASSERT_TRUE(CommandEnds(d));
+          tracker_->ClearReceived();
+          tracker_->SetStoreFault(sim::StoreFault::Silent);  // every wait would run its whole 5 s
+          Press(d, command);
+          ASSERT_TRUE(WaitUntil([&] { return !tracker_->Received().empty(); }, 5000));
+          const auto pulled = std::chrono::steady_clock::now();
+          tracker_->Unplug();
+          ASSERT_TRUE(CommandEnds(d, 20000));
+          EXPECT_LT(ElapsedMs(pulled), 2500) << "not a wait's end";
+          EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), "Port lost");
+          SaveScreenshot(d, "config_dialog_port_lost");
+        },
+        timing));
+  }
+}
+
 // Enter, Esc and the close box end the dialog through the close sequence:
 // its listener stops, and what the tracker sends then stays for the session.
 TEST_F(ConfigDialogTest, KeysAndCloseBoxEndTheDialogAndItsListener) {

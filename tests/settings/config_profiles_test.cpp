@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
+#include <map>
 
 #include "res/dialog_builder.h"
+#include "res/dialog_templates.h"
 #include "tests/records/records_fixture.h"
 #include "tests/settings/config_dialog_fixture.h"
 #include "tests/settings/sample_profile.h"
@@ -16,16 +21,19 @@
 
 namespace {
 
-// The dialog's file choosers answer `path`; its reports of a problem are kept.
+// The dialog's file choosers answer `path`; its reports of a problem and of
+// a saved profile are kept.
 struct ProfileSeams {
   explicit ProfileSeams(std::string chosen) : path(std::move(chosen)) {}
 
   std::string path;
   QStringList problems;
+  QStringList saved;
 
   void Install(CConfigDlg& dialog) {
     dialog.SetProfileChooser([this](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(path); });
     dialog.SetProblemReport([this](QWidget*, CConfigDlg::ProfileUse, const QString& text) { problems << text; });
+    dialog.SetSavedReport([this](QWidget*, const QString& where) { saved << where; });
   }
 };
 
@@ -59,6 +67,7 @@ TEST_F(ConfigProfilesTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
     PickFromTheMenu(d, "Save profile...", &items, "config_dialog_context_menu");
     EXPECT_EQ(items, (QStringList{"Save profile...", "Open profile..."}));
     EXPECT_TRUE(seams_.problems.isEmpty()) << seams_.problems.join("\n").toStdString();
+    EXPECT_EQ(seams_.saved, QStringList{QString::fromStdString(seams_.path)}) << "the dialog says where";
     QTest::qWait(200);
     EXPECT_EQ(Sent(), "") << "saving sends nothing";
     const QMenuBar* bar = DialogMenuBar(d);
@@ -102,7 +111,7 @@ TEST_F(ConfigProfilesTest, OpenedProfileSetsEveryFieldAndSendsNothing) {
     EXPECT_EQ(ShownText(d, IDC_COMBO_REPORT_MODE), "Motion: mode 16") << "the lists follow as after a Load";
     EXPECT_EQ(ShownText(d, IDC_COMBO_TIME_ZONE), "+5.45");
     EXPECT_EQ(ShownText(d, IDC_COMBO_SOS_REPORT_METHOD), "SMS+GPRS");
-    EXPECT_FALSE(IsEnabled(d, IDC_COMBO_SOS_REPORT_METHOD)) << "with mode 16's rules";
+    EXPECT_TRUE(IsEnabled(d, IDC_COMBO_SOS_REPORT_METHOD)) << "enabled as a Load leaves it, whatever mode 16 disables";
     QTest::qWait(200);
     EXPECT_EQ(Sent(), "") << "opening sends nothing";
     EXPECT_TRUE(SaveScreenshot(d, "config_dialog_profile_opened"));
@@ -116,6 +125,65 @@ TEST_F(ConfigProfilesTest, OpenedProfileSetsEveryFieldAndSendsNothing) {
     EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_APN), "kept.example");
     EXPECT_EQ(ShownText(d, IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
   }));
+}
+
+// The box that follows a save names the file.
+TEST_F(ConfigProfilesTest, SavingSaysWhereTheProfileWent) {
+  QString told;
+  ASSERT_TRUE(Run(
+      [&](QDialog* d) {
+        Press(d, IDC_BTN_LOAD);
+        ASSERT_TRUE(CommandEnds(d));
+        QTimer box;
+        QObject::connect(&box, &QTimer::timeout, [&] {
+          if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box.stop();
+            told = shown->text();
+            SaveScreenshot(shown, "config_dialog_profile_saved");
+            shown->accept();
+          }
+        });
+        box.start(10);
+        PickFromTheMenu(d, "Save profile...");
+      },
+      QuickTiming(), [&](CConfigDlg& d) {
+        d.SetProfileChooser([&](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(seams_.path); });
+      }));
+  EXPECT_EQ(told, "Saved in " + QString::fromStdString(seams_.path));
+  EXPECT_NE(ReadWholeFile(seams_.path), "");
+}
+
+// A profile and a Load of the same values leave the same controls enabled,
+// and the profile's values show from their start as loaded ones do.
+TEST_F(ConfigProfilesTest, OpenedProfileEnablesWhatALoadOfItsValuesEnables) {
+  std::vector<sim::StoredMessage> messages;
+  for (int k = 1; k <= 4; ++k) {
+    messages.push_back({.index = k, .address = "+" + std::to_string(k), .text = SampleProfileMessages()[k - 1]});
+  }
+  ASSERT_TRUE(tracker_->PutMessages(messages));
+  Write(seams_.path, SampleProfileText());
+  // Which controls of the template are enabled, and where each edit's cursor stands.
+  auto look = [](QDialog* d) {
+    std::map<int, std::pair<bool, int>> seen;
+    for (const ControlTemplate& c : ConfigDialogTemplate().controls) {
+      if (c.id == IDC_STATIC) continue;
+      auto* edit = qobject_cast<QLineEdit*>(FindControl(d, c.id));
+      seen[c.id] = {IsEnabled(d, c.id), edit != nullptr ? edit->cursorPosition() : 0};
+    }
+    return seen;
+  };
+  std::map<int, std::pair<bool, int>> loaded, opened;
+  ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
+    Press(d, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(d));
+    loaded = look(d);
+    PickFromTheMenu(d, "Open profile...");
+    opened = look(d);
+    EXPECT_EQ(ShownText(d, IDC_COMBO_REPORT_MODE), "Motion: mode 16");
+  }));
+  EXPECT_EQ(opened, loaded);
+  EXPECT_TRUE(loaded.at(IDC_COMBO_SOS_REPORT_METHOD).first) << "every field enabled after a Load";
+  EXPECT_EQ(loaded.at(IDC_EDIT_GPRS_APN).second, 0) << "each value shown from its start";
 }
 
 TEST_F(ConfigProfilesTest, FieldsASetWouldRefuseAreNotSaved) {

@@ -1,76 +1,66 @@
 // The exchange with the simulated tracker's message store, without a window:
-// the opening, Load and Set run against fake controls over a real
-// pseudo-terminal, the dialog's thread waiting as a headless caller does.
+// the opening, Load and Set run on values over a real pseudo-terminal, as a
+// headless caller runs them.
+#include "settings/message_store_exchange.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/tick.h"
 #include "res/resource_ids.h"
 #include "serial/com_port.h"
-#include "settings/message_format.h"
-#include "settings/settings_threads.h"
+#include "settings/choice_lists.h"
 #include "sim/sample_settings.h"
 #include "sim/sim_tracker.h"
-#include "tests/settings/fake_config.h"
 #include "tests/settings/quick_timing.h"
+#include "tests/settings/shown_texts.h"
 
 namespace {
-
-std::uint32_t PlainWait(platform::Event* const* events, std::size_t count, std::uint32_t milliseconds) {
-  return platform::WaitForAnyEvent(events, count, milliseconds);
-}
 
 class ExchangeTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (exchange_) exchange_->m_bListening = false;
-    if (listener_) {
-      EXPECT_TRUE(listener_->Wait(5000));
+    if (exchange_) {
+      EXPECT_TRUE(exchange_->Close());
     }
+    exchange_ = nullptr;
   }
 
-  // A tracker holding the sample settings, and the dialog opened on it.
+  // A tracker holding the sample settings, and the exchange opened on it.
   void Open(sim::TrackerOptions options = {}, SettingsTiming timing = QuickTiming(), bool gpsOn = false) {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->PutMessages(sim::SampleSettingsMessages()));
     ASSERT_TRUE(tracker_->Start());
-    PortHandle port = OpenComPort(tracker_->DevicePath().c_str(), 115200);
-    ASSERT_TRUE(port);
-    if (gpsOn) port->Write("qz+gpson\r");
-    exchange_ = std::make_shared<SettingsExchange>(link_, timing);
-    exchange_->m_hPort = port;
-    listener_ = OpeningSequence(exchange_, PlainWait);
+    port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+    ASSERT_TRUE(port_);
+    if (gpsOn) port_->Write("qz+gpson\r");
+    shown_ = std::make_unique<ShownTextsRecord>();
+    exchange_ = MessageStoreExchange::Create(port_, timing, shown_->Observer());
+    opening_ = exchange_->Open();
     tracker_->ClearReceived();
   }
 
-  // Runs a Set or a Load to its end.
-  void Run(std::uint32_t (*routine)(std::shared_ptr<SettingsExchange>)) {
-    link_->saveDone.Reset();
-    auto worker = platform::WorkerThread::Start([&] { return routine(exchange_); });
-    ASSERT_TRUE(worker->Wait(120000));
-    EXPECT_EQ(link_->saveDone.Wait(0), platform::kEventSignalled) << "the dialog was told";
-  }
-  void Load() {
-    link_->WithControls([](IConfigControls& fields) { ApplyLoadDefaults(fields); });
-    Run(LoadSettingsThread);
-  }
-  std::string Composed(int k) {
-    char text[kMessageCapacity];
-    link_->WithControls([&](IConfigControls& fields) { ComposeMessage(fields, k, text, sizeof text); });
-    return text;
-  }
   std::string StoredText(int index) {
     for (const sim::StoredMessage& m : tracker_->StoredMessages()) {
       if (m.index == index) return m.text;
     }
     return "<empty>";
   }
+  // How many times the tool sent the text since the opening.
+  int TimesSent(const std::string& text) {
+    const std::string received = tracker_->Received();
+    int times = 0;
+    for (std::size_t at = received.find(text); at != std::string::npos; at = received.find(text, at + 1)) ++times;
+    return times;
+  }
 
-  std::shared_ptr<FakeLink> link_ = std::make_shared<FakeLink>();
   std::unique_ptr<sim::SimTracker> tracker_;
-  std::shared_ptr<SettingsExchange> exchange_;
-  platform::ThreadHandle listener_;
+  PortHandle port_;
+  std::unique_ptr<ShownTextsRecord> shown_;
+  std::shared_ptr<MessageStoreExchange> exchange_;
+  OpeningOutcome opening_;
 };
 
 TEST_F(ExchangeTest, OpeningShowsTheTrackersIdentityAndChoosesTextMode) {
@@ -94,14 +84,17 @@ TEST_F(ExchangeTest, OpeningShowsTheTrackersIdentityAndChoosesTextMode) {
     options.store.fault = c.fault;
     options.gps.period = std::chrono::milliseconds(100);
     Open(options, QuickTiming(), c.gpsOn);
-    EXPECT_EQ(link_->Text(IDC_EDIT_FIRMWARE), c.firmware);
-    EXPECT_EQ(link_->Text(IDC_EDIT_DEVICE_IMEI), c.imei);
-    EXPECT_EQ(link_->Text(IDC_EDIT_STATE), c.state);
+    EXPECT_EQ(opening_.firmware, c.firmware);
+    EXPECT_EQ(opening_.imei, c.imei);
+    EXPECT_EQ(opening_.state, c.state);
+    EXPECT_EQ(shown_->All(), (std::vector<std::string>{std::string("Fiemware Version : ") + c.firmware,
+                                                        std::string("IMEI Code : ") + c.imei,
+                                                        std::string("State : ") + c.state}));
     TearDown();
   }
 }
 
-TEST_F(ExchangeTest, LoadFillsTheFieldsFromTheStore) {
+TEST_F(ExchangeTest, LoadFillsTheValuesFromTheStore) {
   struct Case {
     const char* legend;
     sim::AnswerMode mode;
@@ -117,11 +110,13 @@ TEST_F(ExchangeTest, LoadFillsTheFieldsFromTheStore) {
     options.answerMode = c.mode;
     options.throttle = c.throttle;
     Open(options);
-    Load();
-    EXPECT_EQ(link_->Text(IDC_EDIT_STATE), "OK");
-    for (int k = 1; k <= kMessageCount; ++k) EXPECT_EQ(Composed(k), StoredText(k)) << k;
-    EXPECT_EQ(link_->Text(IDC_EDIT_USER_NAME), "Bench QZ381");
-    EXPECT_EQ(link_->Read([](FakeControls& f) { return f.Row(IDC_COMBO_REPORT_MODE); }), 7) << "mode 22";
+    const SettingsOutcome loaded = exchange_->Load();
+    EXPECT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.state, "OK");
+    EXPECT_EQ(shown_->Last(ShownField::State), "OK");
+    for (int k = 1; k <= kMessageCount; ++k) EXPECT_EQ(loaded.messages[k - 1], StoredText(k)) << k;
+    EXPECT_EQ(loaded.values.userName, "Bench QZ381");
+    EXPECT_EQ(RowOfValues(*FindChoiceList(IDC_COMBO_REPORT_MODE), loaded.values), 7) << "mode 22";
     TearDown();
   }
 }
@@ -129,40 +124,41 @@ TEST_F(ExchangeTest, LoadFillsTheFieldsFromTheStore) {
 TEST_F(ExchangeTest, LoadNamesAMessageMissingFromTheStore) {
   Open();
   tracker_->PutMessages({{.index = 3, .address = "+9", .text = "other,\r"}});  // place 3 holds no settings
-  link_->WithControls([](IConfigControls& f) { f.SetText(IDC_EDIT_GPRS_APN, "typed"); });
-  Load();
-  EXPECT_EQ(link_->Text(IDC_EDIT_STATE), "Message 3 not found");
-  EXPECT_EQ(link_->Text(IDC_EDIT_GPRS_PORT), "5000") << "message 3 keeps the Load defaults";
-  EXPECT_EQ(link_->Text(IDC_EDIT_GPRS_APN), "typed") << "Load's clearing is the dialog's; nothing here wrote it";
-  EXPECT_EQ(link_->Text(IDC_EDIT_SERVER_ADDRESS), "203.0.113.10") << "message 4 was loaded";
+  SettingsValues start = LoadStartValues();
+  start.gprsApn = "typed";
+  const SettingsOutcome loaded = exchange_->Load(start);
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_EQ(loaded.state, "Message 3 not found");
+  EXPECT_EQ(loaded.values.gprsPort, "5000") << "message 3 keeps the values Load started from";
+  EXPECT_EQ(loaded.values.gprsApn, "typed");
+  EXPECT_EQ(loaded.values.gprsServerAddress, "203.0.113.10") << "message 4 was loaded";
 }
 
 TEST_F(ExchangeTest, SetStoresTheComposedTextsEachPlaceDeletedJustBeforeItsWrite) {
   Open();
-  Load();
-  link_->WithControls([](IConfigControls& f) { f.SetText(IDC_EDIT_GPRS_APN, "changed.apn"); });
-  Run(SaveSettingsThread);
-  EXPECT_EQ(link_->Text(IDC_EDIT_STATE), "OK");
-  EXPECT_EQ(link_->Text(IDC_EDIT_PROCESS), "read message 4");
-  for (int k = 1; k <= kMessageCount; ++k) EXPECT_EQ(StoredText(k), Composed(k)) << k;
+  SettingsValues values = exchange_->Load().values;
+  values.gprsApn = "changed.apn";
+  const SettingsOutcome set = exchange_->Set(values);
+  EXPECT_TRUE(set.ok);
+  EXPECT_EQ(set.state, "OK");
+  EXPECT_EQ(shown_->Last(ShownField::Process), "read message 4");
+  for (int k = 1; k <= kMessageCount; ++k) EXPECT_EQ(StoredText(k), MessageText(values, k)) << k;
+  EXPECT_EQ(set.messages, (std::array<std::string, 4>{StoredText(1), StoredText(2), StoredText(3), StoredText(4)}));
   EXPECT_EQ(StoredText(3), "6000,changed.apn,tracker,samplepw,8.8.8.8,8.8.4.4,\r");
   const std::string received = tracker_->Received();
   EXPECT_LT(received.find("at+cmgr=1\r"), received.find("at+cmgd=2\r")) << "message 1 is done before place 2 is emptied";
-  EXPECT_NE(received.find("at+cmgw=+1\r" + Composed(1) + "\x1A\r"), std::string::npos) << received;
+  EXPECT_NE(received.find("at+cmgw=+1\r" + MessageText(values, 1) + "\x1A\r"), std::string::npos) << received;
 }
 
 TEST_F(ExchangeTest, AlteringModuleEndsTheSetAfterElevenMismatchesWithTheLaterMessagesIntact) {
-  sim::TrackerOptions options;
-  Open(options);
-  Load();
+  Open();
+  const SettingsValues values = exchange_->Load().values;
   tracker_->SetStoreFault(sim::StoreFault::AltersText);
-  Run(SaveSettingsThread);
-  EXPECT_EQ(link_->Text(IDC_EDIT_STATE), "Write fail");
-  const std::string received = tracker_->Received();
-  int writes = 0;
-  for (std::size_t at = received.find("at+cmgw=+1\r"); at != std::string::npos; at = received.find("at+cmgw=+1\r", at + 1)) ++writes;
-  EXPECT_EQ(writes, 11);
-  EXPECT_EQ(received.find("at+cmgw=+2"), std::string::npos);
+  const SettingsOutcome set = exchange_->Set(values);
+  EXPECT_FALSE(set.ok);
+  EXPECT_EQ(set.state, "Write fail");
+  EXPECT_EQ(TimesSent("at+cmgw=+1\r"), 11);
+  EXPECT_EQ(TimesSent("at+cmgw=+2"), 0);
   EXPECT_EQ(StoredText(1), "<empty>") << "the place of the message that failed was emptied";
   for (int k = 2; k <= kMessageCount; ++k) EXPECT_EQ(StoredText(k), sim::SampleSettingsMessages()[k - 1].text) << k;
 }
@@ -172,15 +168,31 @@ TEST_F(ExchangeTest, SetEndsOnOkOnlyWhenEveryMessageWasConfirmed) {
   SettingsTiming timing = QuickTiming();
   timing.beforeText = timing.beforeEnd = 300;  // room for the switches below on a loaded machine
   Open({}, timing);
-  Load();
-  auto set = platform::WorkerThread::Start([&] { return SaveSettingsThread(exchange_); });
+  const SettingsValues values = exchange_->Load().values;
+  SettingsOutcome set;
+  auto worker = platform::WorkerThread::Start([&] {
+    set = exchange_->Set(values);
+    return 1u;
+  });
   ASSERT_TRUE(tracker_->WaitForReceived("at+cmgw=+2\r", 20000));
   tracker_->SetStoreFault(sim::StoreFault::Silent);
   ASSERT_TRUE(tracker_->WaitForReceived("at+cmgd=3\r", 20000));
   tracker_->SetStoreFault(sim::StoreFault::None);
-  ASSERT_TRUE(set->Wait(60000));
-  EXPECT_EQ(link_->Text(IDC_EDIT_STATE), "Message 2 not confirmed") << "the last read-back was OK";
-  EXPECT_EQ(StoredText(4), Composed(4));
+  ASSERT_TRUE(worker->Wait(60000));
+  EXPECT_FALSE(set.ok);
+  EXPECT_EQ(set.state, "Message 2 not confirmed") << "the last read-back was OK";
+  EXPECT_EQ(StoredText(4), MessageText(values, 4));
+}
+
+TEST_F(ExchangeTest, ValuesASetRefusesAreNotSent) {
+  Open();
+  SettingsValues values = exchange_->Load().values;
+  values.gprsApn = "inter,net";
+  const SettingsOutcome set = exchange_->Set(values);
+  EXPECT_TRUE(set.refused);
+  EXPECT_FALSE(set.ok);
+  EXPECT_EQ(set.state, "Invalid character in GPRS apn");
+  EXPECT_EQ(TimesSent("at+cmgd"), 0);
 }
 
 // An OK that came while nobody waited must not answer the next command: a
@@ -192,13 +204,13 @@ TEST_F(ExchangeTest, ALateOkDoesNotSkipTheNextCheck) {
   SettingsTiming timing = QuickTiming();
   timing.answerWait = 300;
   Open(options, timing);
-  link_->WithControls([](IConfigControls& f) { f.SetText(IDC_EDIT_SERVER_ADDRESS, "10.0.0.1"); });
   exchange_->Send("at+cmgd=2\r");
   EXPECT_EQ(exchange_->WaitForAnswer(timing.answerWait), platform::kWaitTimeout);
   exchange_->EndAnswer();
   platform::Sleep(1500 + 3 * timing.listenPoll);  // its OK has come and been read
   tracker_->SetStoreFault(sim::StoreFault::None);
-  exchange_->Send("at+cmgr=4\r", 4);  // holds "203.0.113.10,\r"
+  // Place 4 holds "203.0.113.10,\r".
+  exchange_->Send("at+cmgr=4\r", ExpectedAnswer(ExpectedAnswer::Check::ReadBack, 4, "10.0.0.1,\r"));
   EXPECT_EQ(exchange_->WaitForAnswer(2000), platform::kEventSignalled + kMismatchEvent);
 }
 
@@ -213,17 +225,136 @@ TEST_F(ExchangeTest, AFullBufferWithoutAnAnswerIsDroppedAndReadingGoesOn) {
   ASSERT_TRUE(tracker_->WaitForReceived("at+cmgd=1\r", 2000));
   tracker_->SendFromTracker(std::string(5000, 'x') + "\r\n");
   EXPECT_EQ(exchange_->WaitForAnswer(5000), platform::kEventSignalled + kOkEvent);
+  tracker_->SendFromTracker("OK\r\n");
+  EXPECT_EQ(exchange_->WaitForAnswer(1000), platform::kWaitTimeout) << "what follows the answer answers nothing";
 }
 
 TEST_F(ExchangeTest, SetWithoutAPortEndsInTimeOuts) {
   SettingsTiming timing = QuickTiming();
   timing.answerWait = 20;
-  exchange_ = std::make_shared<SettingsExchange>(link_, timing);
-  listener_ = OpeningSequence(exchange_, PlainWait);
-  EXPECT_EQ(listener_, nullptr) << "nothing to listen to";
-  Run(SaveSettingsThread);
-  EXPECT_EQ(link_->Text(IDC_EDIT_STATE), "Time Out !! Restart Setting.");
-  EXPECT_EQ(link_->Text(IDC_EDIT_PROCESS), "read message 4");
+  shown_ = std::make_unique<ShownTextsRecord>();
+  exchange_ = MessageStoreExchange::Create(nullptr, timing, shown_->Observer());
+  opening_ = exchange_->Open();
+  EXPECT_EQ(shown_->All(), std::vector<std::string>{}) << "nothing to ask";
+  SettingsValues values = LoadStartValues();
+  const SettingsOutcome set = exchange_->Set(values);
+  EXPECT_EQ(set.state, "Time Out !! Restart Setting.");
+  EXPECT_EQ(shown_->Last(ShownField::Process), "read message 4");
+  EXPECT_EQ(exchange_->Load(values).state, "Time Out !! Restart Setting.") << "Load sends nothing and keeps State";
+}
+
+// A cable pulled before the dialog opens ends its opening at once.
+TEST_F(ExchangeTest, ALostPortEndsTheOpeningAtOnce) {
+  tracker_ = std::make_unique<sim::SimTracker>();
+  ASSERT_TRUE(tracker_->Start());
+  port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port_);
+  tracker_->Unplug();
+  shown_ = std::make_unique<ShownTextsRecord>();
+  exchange_ = MessageStoreExchange::Create(port_, QuickTiming(), shown_->Observer());
+  const auto start = std::chrono::steady_clock::now();
+  opening_ = exchange_->Open();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "not after its waits";
+  EXPECT_TRUE(opening_.portLost);
+  EXPECT_EQ(opening_.state, "Port lost");
+  EXPECT_EQ(shown_->Last(ShownField::State), "Port lost");
+}
+
+// Answers that come late, out of order, with every header field, and stored
+// texts that look like answers: each answer is taken from its own command,
+// so a Set confirms every message at the first try and a Load reads back
+// what it stored.
+TEST_F(ExchangeTest, SetAndLoadTakeEachAnswerFromItsOwnCommand) {
+  SettingsTiming timing = QuickTiming();
+  timing.answerWait = 1000;
+  timing.afterWrite = timing.afterRead = 100;
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* legend;
+    sim::StoreFault fault;
+    std::chrono::milliseconds lateBy;
+    bool detailedHeaders;
+    const char* serverAddress;
+  } cases[] = {
+      {"each write answered after its wait, in the pause before the read", sim::StoreFault::LateWrite, 1050ms, false,
+       "203.0.113.10"},
+      {"each write answered after the read was sent, the module busy till then", sim::StoreFault::LateWrite, 1200ms,
+       false, "203.0.113.10"},
+      {"each write answered late, the read's answer coming first", sim::StoreFault::LateWriteOvertaken, 1200ms, false,
+       "203.0.113.10"},
+      {"headers with every field", sim::StoreFault::None, 0ms, true, "203.0.113.10"},
+      {"a text that begins with the IMEI query", sim::StoreFault::None, 0ms, false, "at+gsn.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    sim::TrackerOptions options;
+    options.store.detailedHeaders = c.detailedHeaders;
+    options.store.lateWriteDelay = c.lateBy;
+    Open(options, timing);
+    // A stored text "ERROR" beyond the four settings messages.
+    ASSERT_TRUE(tracker_->PutMessages({{.index = 5, .address = "+15550100009", .text = "ERROR"}}));
+    SettingsValues values = exchange_->Load().values;
+    values.gprsServerAddress = c.serverAddress;
+    values.userName = "Line 3";
+    tracker_->SetStoreFault(c.fault);
+    const SettingsOutcome set = exchange_->Set(values);
+    EXPECT_TRUE(set.ok) << set.state;
+    EXPECT_EQ(set.state, "OK");
+    for (int k = 1; k <= kMessageCount; ++k) {
+      EXPECT_EQ(TimesSent("at+cmgw=+" + std::to_string(k) + "\r"), 1) << "message " << k << " written once";
+      EXPECT_EQ(StoredText(k), MessageText(values, k)) << k;
+    }
+    tracker_->SetStoreFault(sim::StoreFault::None);
+    platform::Sleep(static_cast<std::uint32_t>(c.lateBy.count()));  // the last late answer is out
+    const SettingsOutcome loaded = exchange_->Load();
+    EXPECT_TRUE(loaded.ok) << loaded.state;
+    EXPECT_EQ(loaded.values, values);
+    TearDown();
+  }
+}
+
+// A cable pulled during a Set or a Load ends it at once, long before its wait
+// would have run out; the exchange sends nothing more.
+TEST_F(ExchangeTest, ALostPortEndsSetAndLoadAtOnce) {
+  SettingsTiming timing = QuickTiming();
+  timing.answerWait = 5000;
+  timing.beforeEnd = 1000;
+  struct Case {
+    const char* legend;
+    SettingsOutcome::Command command;
+    const char* pullAfter;  // the command the tracker received last
+    sim::StoreFault fault;
+  } cases[] = {
+      {"a Set, between a message's text and its end", SettingsOutcome::Command::Set, "at+cmgw=+2\r",
+       sim::StoreFault::None},
+      {"a Set, waiting for an answer", SettingsOutcome::Command::Set, "at+cmgd=1\r", sim::StoreFault::Silent},
+      {"a Load, waiting for the listing", SettingsOutcome::Command::Load, "at+cmgl=all\r", sim::StoreFault::Silent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    Open({}, timing);
+    const SettingsValues values = exchange_->Load().values;
+    tracker_->ClearReceived();
+    tracker_->SetStoreFault(c.fault);
+    SettingsOutcome outcome;
+    auto worker = platform::WorkerThread::Start([&] {
+      outcome = c.command == SettingsOutcome::Command::Set ? exchange_->Set(values) : exchange_->Load();
+      return 1u;
+    });
+    ASSERT_TRUE(tracker_->WaitForReceived(c.pullAfter, 20000));
+    const auto pulled = std::chrono::steady_clock::now();
+    tracker_->Unplug();
+    ASSERT_TRUE(worker->Wait(20000));
+    EXPECT_LT(std::chrono::steady_clock::now() - pulled, std::chrono::milliseconds(2500)) << "not a wait's end";
+    EXPECT_TRUE(outcome.portLost);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.state, "Port lost");
+    EXPECT_EQ(shown_->Last(ShownField::State), "Port lost");
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange_->Set(values).state, "Port lost") << "a later Set ends at once too";
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1000));
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -1,16 +1,12 @@
 #pragma once
-#include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
 #include "settings/choice_lists.h"
-#include "settings/config_link.h"
-#include "settings/settings_fields.h"
+#include "settings/settings_view.h"
 
-// The configuration dialog's controls as plain data, for the settings logic
+// The configuration dialog's controls as plain data, for showing values
 // without a window. A list row outside its list reads as no selection (-1);
 // Row() is -2 for a list never selected and Enabled() "-" for a control
 // never enabled or disabled.
@@ -36,30 +32,9 @@ class FakeControls : public IConfigControls {
   std::vector<int> writes;  // the controls written, in order
 };
 
-// The dialog as its threads reach it, with fake controls: every call runs at
-// once on the caller's thread, one at a time.
-class FakeLink : public IConfigLink {
- public:
-  bool WithControls(const std::function<void(IConfigControls&)>& fn) override {
-    std::lock_guard guard(lock_);
-    fn(controls_);
-    return true;
-  }
-  void PostSaveDone() override { saveDone.Set(); }
-
-  // Looks at the controls, safely while the threads run.
-  template <typename F>
-  auto Read(F fn) {
-    std::lock_guard guard(lock_);
-    return fn(controls_);
-  }
-  std::string Text(int controlId) {
-    return Read([&](FakeControls& c) { return c.texts[controlId]; });
-  }
-
-  platform::Event saveDone{platform::Event::Kind::ManualReset};
-
- private:
-  std::mutex lock_;
-  FakeControls controls_;
-};
+// Values with the given fields set, by control ID.
+inline SettingsValues ValuesWith(const std::map<int, std::string>& fields) {
+  SettingsValues values;
+  for (const auto& [id, text] : fields) *FieldValue(values, id) = text;
+  return values;
+}

@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "res/resource_ids.h"
+#include "settings/settings_view.h"
 #include "tests/settings/fake_config.h"
 
 namespace {
 
-std::string Compose(FakeControls& fields, int k, std::size_t* length = nullptr) {
+std::string Compose(const SettingsValues& fields, int k, std::size_t* length = nullptr) {
   char buffer[kMessageCapacity];
   std::memset(buffer, 'x', sizeof buffer);
   const std::size_t n = ComposeMessage(fields, k, buffer, sizeof buffer);
@@ -20,27 +22,25 @@ std::string Compose(FakeControls& fields, int k, std::size_t* length = nullptr) 
   return buffer;
 }
 
-void Apply(FakeControls& fields, int k, const std::string& text) { ApplyMessage(fields, k, text.data(), text.size()); }
+void Apply(SettingsValues& fields, int k, const std::string& text) { ApplyMessage(fields, k, text.data(), text.size()); }
 
 TEST(MessageFormat, ComposeWritesEveryFieldWithItsCommaAndEndsInCR) {
-  FakeControls empty;
+  const SettingsValues empty;
   EXPECT_EQ(Compose(empty, 1), std::string(17, ',') + "\r") << "all fields empty";
   EXPECT_EQ(Compose(empty, 2), std::string(7, ',') + "\r");
   EXPECT_EQ(Compose(empty, 3), std::string(6, ',') + "\r");
   EXPECT_EQ(Compose(empty, 4), ",\r");
 
-  FakeControls defaults;
-  ApplyLoadDefaults(defaults);
+  const SettingsValues defaults = LoadStartValues();
   EXPECT_EQ(Compose(defaults, 1), ",3,30,30,,60,30,0,User name,+8.00,2,30,1,0,10,0,0,\r") << "the Load defaults";
   EXPECT_EQ(Compose(defaults, 2), ",,,,,,,\r");
   EXPECT_EQ(Compose(defaults, 3), "5000,,,,,,\r");
   EXPECT_EQ(Compose(defaults, 4), ",\r");
 
-  FakeControls fields;
-  fields.texts[IDC_EDIT_GPRS_PORT] = "5000";
-  fields.texts[IDC_EDIT_GPRS_APN] = "internet";
-  fields.texts[IDC_EDIT_GPRS_PASSWORD] = "se\"cret";
-  fields.texts[IDC_EDIT_GPRS_DNS2] = "8.8.8.8";
+  const SettingsValues fields = ValuesWith({{IDC_EDIT_GPRS_PORT, "5000"},
+                                            {IDC_EDIT_GPRS_APN, "internet"},
+                                            {IDC_EDIT_GPRS_PASSWORD, "se\"cret"},
+                                            {IDC_EDIT_GPRS_DNS2, "8.8.8.8"}});
   EXPECT_EQ(Compose(fields, 3), "5000,internet,,se\"cret,,8.8.8.8,\r") << "values as typed, in position order";
 }
 
@@ -56,8 +56,7 @@ TEST(MessageFormat, ComposeFillsTheBufferOnlyWhenTheTextFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
-    FakeControls fields;
-    fields.texts[IDC_EDIT_USER_NAME] = std::string(c.nameLength, 'n');
+    const SettingsValues fields = ValuesWith({{IDC_EDIT_USER_NAME, std::string(c.nameLength, 'n')}});
     std::size_t length = 0;
     const std::string text = Compose(fields, 1, &length);
     EXPECT_EQ(length, c.length);
@@ -101,14 +100,13 @@ TEST(MessageFormat, ApplyWritesTheFieldsOfTheText) {
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.legend);
-    FakeControls fields;
-    fields.texts.insert(c.before.begin(), c.before.end());
+    SettingsValues fields = ValuesWith(c.before);
     Apply(fields, c.k, c.text);
-    for (const auto& [id, text] : c.after) EXPECT_EQ(fields.texts[id], text) << id;
+    for (const auto& [id, text] : c.after) EXPECT_EQ(*FieldValue(fields, id), text) << id;
   }
 }
 
-TEST(MessageFormat, ApplySyncsTheListsFromTheCodeFields) {
+TEST(MessageFormat, ShownValuesSyncTheListsFromTheCodeFields) {
   // Message 1 with the given time zone (field 10), report mode (11), format (13), method (16) and echo (17).
   auto message1 = [](const char* zone, const char* mode, const char* format, const char* method, const char* echo) {
     return std::string(",,,,,,,,,") + zone + "," + mode + ",," + format + ",,," + method + "," + echo + ",\r\n";
@@ -126,8 +124,10 @@ TEST(MessageFormat, ApplySyncsTheListsFromTheCodeFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
+    SettingsValues values;
+    Apply(values, 1, c.text);
     FakeControls fields;
-    Apply(fields, 1, c.text);
+    ShowValues(fields, values);
     EXPECT_EQ(fields.Row(IDC_COMBO_TIME_ZONE), c.zoneRow);
     EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_MODE), c.modeRow);
     EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_FORMAT), c.formatRow);
@@ -135,9 +135,9 @@ TEST(MessageFormat, ApplySyncsTheListsFromTheCodeFields) {
     EXPECT_EQ(fields.Row(IDC_COMBO_SOS_REPORT_METHOD), c.methodRow);
     EXPECT_EQ(fields.Row(IDC_COMBO_ECHO), c.echoRow);
   }
-  FakeControls kept;
+  SettingsValues kept;
   Apply(kept, 1, message1("+8", "2", "1", "0", "0"));
-  EXPECT_EQ(kept.texts[IDC_EDIT_TIME_ZONE], "+8") << "the field keeps an unknown zone";
+  EXPECT_EQ(kept.timeZone, "+8") << "the field keeps an unknown zone";
 }
 
 TEST(MessageFormat, AnUnknownReportModeChangesNeitherTheListNorAnyEnabling) {
@@ -145,8 +145,9 @@ TEST(MessageFormat, AnUnknownReportModeChangesNeitherTheListNorAnyEnabling) {
     SCOPED_TRACE(mode);
     FakeControls fields;
     fields.rows[IDC_COMBO_REPORT_MODE] = 5;
-    fields.texts[IDC_EDIT_REPORT_MODE] = mode;
-    SyncChoiceLists(fields);
+    SettingsValues values;
+    values.reportMode = mode;
+    SyncChoiceLists(fields, values);
     EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_MODE), 5);
     EXPECT_EQ(fields.Enabled(IDC_EDIT_REPORT_INTERVAL), "-");
   }
@@ -193,14 +194,17 @@ TEST(MessageFormat, ReportModeRulesEnableTheFieldsEachModeUses) {
 }
 
 TEST(MessageFormat, LoadDefaultsWriteSixteenFieldsInOrderThenSelectTheirRows) {
+  std::vector<int> order;
+  for (const LoadDefault& d : LoadDefaults()) order.push_back(d.controlId);
+  EXPECT_EQ(order, (std::vector<int>{1053, 1054, 1043, 1063, 1049, 1052, 1056, 1044, 1045, 1051, 1064, 1047, 1055,
+                                     1048, 1029, 1050}));
+  SettingsValues values = ValuesWith({{IDC_EDIT_USER_NAME, "edited"}, {IDC_EDIT_GPRS_APN, "kept"}});
+  ApplyLoadDefaults(values);
+  EXPECT_EQ(values.userName, "User name") << "an edited field is set back";
+  EXPECT_EQ(values.parkTime, "30");
+  EXPECT_EQ(values.gprsApn, "kept") << "no other field is written";
   FakeControls fields;
-  fields.texts[IDC_EDIT_USER_NAME] = "edited";
-  ApplyLoadDefaults(fields);
-  const std::vector<int> order = {1053, 1054, 1043, 1063, 1049, 1052, 1056, 1044,
-                                  1045, 1051, 1064, 1047, 1055, 1048, 1029, 1050};
-  EXPECT_EQ(fields.writes, order);
-  EXPECT_EQ(fields.texts[IDC_EDIT_USER_NAME], "User name") << "an edited field is set back";
-  EXPECT_EQ(fields.texts[IDC_EDIT_PARK_TIME], "30");
+  ShowValues(fields, values);
   EXPECT_EQ(fields.Row(IDC_COMBO_TIME_ZONE), 26) << "+8";
   EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_MODE), 2) << "Stop: mode 2";
   EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_FORMAT), 1) << "1-NMEA Format";
@@ -241,6 +245,28 @@ TEST(MessageFormat, PickingARowWritesItsCode) {
   EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_METHOD), 2);
   ApplyListSelection(fields, IDC_COMBO_REPORT_MODE, 5);
   EXPECT_EQ(fields.Enabled(IDC_COMBO_SOS_REPORT_METHOD), "off") << "a picked mode applies its rules";
+}
+
+// The groups that Set and Load enable and disable, and that Load empties,
+// as the message tables give them; the echo list belongs to no group.
+TEST(MessageFormat, FieldGroupsFollowTheMessageTables) {
+  const std::vector<std::set<int>> enabled = {
+      {1053, 1054, 1068, 1056, 1052, 1069, 1047, 1048, 1055, 1051, 1064, 1066, 1067, 1063, 1050, 1065, 1049, 1044,
+       1046, 1045, 1043, 1042},
+      {1037, 1036, 1035, 1040, 1039, 1041, 1038},
+      {1032, 1031, 1029, 1034, 1033, 1030},
+      {1028}};
+  const std::vector<std::set<int>> cleared = {
+      {1042, 1043, 1044, 1045, 1046, 1047, 1055, 1048, 1053, 1054, 1050, 1065, 1049, 1052, 1056, 1051, 1064, 1063},
+      {1035, 1036, 1037, 1038, 1040, 1041, 1039},
+      {1029, 1030, 1031, 1032, 1033, 1034},
+      {1028}};
+  for (int k = 1; k <= kMessageCount; ++k) {
+    const std::vector<int> group = GroupControls(k), emptied = GroupClearedControls(k);
+    EXPECT_EQ(std::set<int>(group.begin(), group.end()), enabled[k - 1]) << k;
+    EXPECT_EQ(group.size(), enabled[k - 1].size()) << "each once";
+    EXPECT_EQ(std::set<int>(emptied.begin(), emptied.end()), cleared[k - 1]) << k;
+  }
 }
 
 }  // namespace

@@ -42,10 +42,12 @@ TEST_F(RecordedSessionTest, GprsPasswordReachesOnlyTheTrackerAndTheSavedProfile)
   ASSERT_TRUE(profile) << error;
 
   OpenRecorded();
+  std::string savedIn;
   dialog_->SetSettingsProfile(*profile);  // as --profile does
   dialog_->SetConfigDialogSetup([&](CConfigDlg& config) {
     config.SetProfileChooser(
         [&](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(profiles + "/saved.ini"); });
+    config.SetSavedReport([&](QWidget*, const QString& where) { savedIn = where.toStdString(); });
   });
   dialog_->SetLogFileChooser([&](QWidget*) { return QString::fromStdString(folder_ / "session.log"); });
   StartSession();
@@ -65,6 +67,7 @@ TEST_F(RecordedSessionTest, GprsPasswordReachesOnlyTheTrackerAndTheSavedProfile)
   ASSERT_EQ(tracker_->StoredMessages().size(), 4u);
   EXPECT_EQ(tracker_->StoredMessages()[2].text, SampleProfileMessages()[2]) << "the tracker has it";
   EXPECT_NE(ReadWholeFile(profiles + "/saved.ini").find(kSamplePassword), std::string::npos) << "the saved profile too";
+  EXPECT_EQ(savedIn, profiles + "/saved.ini");
   const records::UnitRecord r = Only();
   ASSERT_EQ(r.settings.size(), 2u) << "the Set and the Load";
   EXPECT_EQ(r.settings[0].messages[2], "5000,internet.example,,***,,,\r");

@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/settings_exchange.h"
+#include "settings/message_store_exchange.h"
 
 // Short pauses, and waits that a prompt tracker's answers still meet on a
 // loaded machine, so tests run the exchange quickly.

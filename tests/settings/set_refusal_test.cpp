@@ -29,12 +29,10 @@ TEST(SetRefusal, RefusesWhatWouldLoseOrShiftSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
-    FakeControls fields;
-    fields.texts[IDC_EDIT_REPORT_MODE] = "2";  // message 1: 19 characters besides the tracker name
-    if (c.controlId != 0) fields.texts[c.controlId] = c.value;
-    fields.writes.clear();
-    EXPECT_EQ(RefuseSet(fields), c.refusal);
-    EXPECT_TRUE(fields.writes.empty()) << "nothing is changed";
+    SettingsValues values;
+    values.reportMode = "2";  // message 1: 19 characters besides the tracker name
+    if (c.controlId != 0) *FieldValue(values, c.controlId) = c.value;
+    EXPECT_EQ(RefuseSet(values), c.refusal);
   }
 }
 

@@ -1,6 +1,7 @@
 // qz380test --set-settings PORT FILE, as a line script runs it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "records/sql_store.h"
@@ -17,16 +18,28 @@ struct ProgramRun {
   std::string out, errors;
 };
 
-ProgramRun SetSettings(const TempFolder& folder, const std::string& port, const std::string& profile) {
+// Starts the run, its standard output and error apart: the script reads the
+// one, a person the other.
+void StartSetSettings(ChildProcess& child, const TempFolder& folder, const std::string& port,
+                      const std::string& profile) {
   const std::vector<std::string> argv = {QZ_BUILD_DIR "/qz380test", "--records", folder / "records.sqlite",
                                          "--station",   "line-3",  "--set-settings",          port, profile};
-  // Standard output and error apart: the script reads the one, a person the other.
   ChildOptions options;
   options.outputFile = folder / "out.txt";
-  const int code = RunChild({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"" + folder / "err.txt" + "\"", argv[0], argv[1],
-                             argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]},
-                            options, 90000);
+  ASSERT_TRUE(child.Start({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"" + folder / "err.txt" + "\"", argv[0], argv[1],
+                           argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]},
+                          options));
+}
+
+ProgramRun Ended(ChildProcess& child, const TempFolder& folder, int milliseconds = 90000) {
+  const int code = child.Wait(milliseconds);
   return {code, ReadWholeFile(folder / "out.txt"), ReadWholeFile(folder / "err.txt")};
+}
+
+ProgramRun SetSettings(const TempFolder& folder, const std::string& port, const std::string& profile) {
+  ChildProcess child;
+  StartSetSettings(child, folder, port, profile);
+  return Ended(child, folder);
 }
 
 std::vector<records::UnitRecord> Stored(const TempFolder& folder) { return StoredRecords(folder / "records.sqlite"); }
@@ -107,6 +120,30 @@ TEST(SetSettingsCommand, ExitCodeTellsWhatWentWrong) {
   EXPECT_EQ(RunChild({QZ_BUILD_DIR "/qz380test", "--profile", folder / "bad.ini"}, options, 30000), 2);
   EXPECT_EQ(ReadWholeFile(folder / "window.txt"),
             "qz380test: " + folder / "bad.ini" + ":21: unknown key in [MESSAGE 1]\n");
+}
+
+// A cable pulled during the Set ends the run at once, saying so, and the
+// unit's record tells how the Set ended.
+TEST(SetSettingsCommand, APulledCableEndsTheRunAtOnce) {
+  sim::SimTracker tracker;
+  ASSERT_TRUE(tracker.Start());
+  TempFolder folder;
+  std::ofstream(folder / "p.ini", std::ios::binary) << SampleProfileText();
+  ChildProcess child;
+  StartSetSettings(child, folder, tracker.DevicePath(), folder / "p.ini");
+  ASSERT_TRUE(tracker.WaitForReceived("at+cmgw=+2\r", 60000));
+  const auto pulled = std::chrono::steady_clock::now();
+  tracker.Unplug();
+  const ProgramRun run = Ended(child, folder, 20000);
+  EXPECT_LT(std::chrono::steady_clock::now() - pulled, std::chrono::seconds(3)) << "not after its waits";
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.errors;
+  EXPECT_EQ(run.errors, "qz380test: Port lost\n");
+  EXPECT_TRUE(run.out.ends_with("Process : setting message 2\nState : Port lost\n")) << run.out;
+  const std::vector<records::UnitRecord> all = Stored(folder);
+  ASSERT_EQ(all.size(), 1u);
+  ASSERT_EQ(all[0].settings.size(), 1u);
+  EXPECT_FALSE(all[0].settings[0].ok);
+  EXPECT_EQ(all[0].settings[0].result, "Port lost");
 }
 
 }  // namespace

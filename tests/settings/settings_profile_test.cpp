@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include "res/resource_ids.h"
 #include "settings/message_format.h"
+#include "settings/settings_view.h"
 #include "tests/settings/fake_config.h"
 #include "tests/settings/sample_profile.h"
 #include "tests/support/temp_folder.h"
@@ -49,15 +53,14 @@ TEST(SettingsProfile, IsWrittenInTheTemplatesFormByteForByte) {
   const auto fromTemplate = Parse(std::string(SettingsFileTemplate()), &error);
   ASSERT_TRUE(fromTemplate) << error;
   EXPECT_EQ(ProfileText(*fromTemplate), SettingsFileTemplate()) << "the template's own values";
-  EXPECT_EQ(fromTemplate->values.size(), 31u);
-  EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_PARK_TIME), "60");
-  EXPECT_EQ(fromTemplate->values.at(IDC_EDIT_SLEEP_RETURN_TIMES), "0")
+  EXPECT_EQ(fromTemplate->values.parkTime, "60");
+  EXPECT_EQ(fromTemplate->values.sleepReturnTimes, "0")
       << "\"Sleep retrun times\" as the template spells it";
 
   const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
-  EXPECT_EQ(sample->values.at(IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ") << "values exactly as typed";
-  EXPECT_EQ(sample->values.at(IDC_EDIT_GPRS_DNS1), "");
+  EXPECT_EQ(sample->values.userName, " Bench \"QZ\" 1 ") << "values exactly as typed";
+  EXPECT_EQ(sample->values.gprsDns1, "");
   EXPECT_EQ(ProfileText(*sample), SampleProfileText());
 
   const auto device = Parse(WithLine(SampleProfileText(), "DEVICE=", "DEVICE=QZ381"), &error);
@@ -171,20 +174,27 @@ TEST(SettingsProfile, ReadsOnlyAFileOfAProfilesSize) {
   }
 }
 
+// A folder holding an older profile, for the sample profile to be written over.
+struct OlderProfile {
+  OlderProfile() { std::ofstream(path) << "an older profile"; }
+  TempDir folder;
+  const std::string path = folder / "line-3.ini";
+  std::string error;
+  const SettingsProfile sample = Parse(SampleProfileText(), &error).value();
+};
+
 // The mode is Linux's: a Windows file has none, and one made in the user's
 // folders is the user's alone by the folder's rights.
 TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
-  TempDir folder;
+  OlderProfile older;
+  const std::string& path = older.path;
+  TempDir& folder = older.folder;
   std::string error;
-  const auto sample = Parse(SampleProfileText(), &error);
-  ASSERT_TRUE(sample) << error;
-  const std::string path = folder / "line-3.ini";
-  std::ofstream(path) << "an older profile";
 #ifndef _WIN32
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   const mode_t mask = umask(0);  // a lax umask does not widen it
 #endif
-  const bool written = WriteProfile(path, *sample, &error);
+  const bool written = WriteProfile(path, older.sample, &error);
 #ifndef _WIN32
   umask(mask);
 #endif
@@ -197,7 +207,7 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
   EXPECT_EQ(ReadAll(path), SampleProfileText());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
 
-  EXPECT_FALSE(WriteProfile(folder / "missing/p.ini", *sample, &error));
+  EXPECT_FALSE(WriteProfile(folder / "missing/p.ini", older.sample, &error));
 #ifdef _WIN32
   EXPECT_EQ(error.rfind(folder / "missing/p.ini" + ": cannot be written (", 0), 0u) << error;
 #else
@@ -205,16 +215,47 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
 #endif
 }
 
-TEST(SettingsProfile, ApplyingSetsEveryFieldAndTheListsFollow) {
+#ifndef _WIN32
+// A disk that takes fewer bytes than asked (here a file size limit, as a full
+// disk does): the write fails and the older profile stays whole.
+TEST(SettingsProfile, AShortWriteFailsAndLeavesTheOlderFile) {
+  OlderProfile older;
+  const std::string& path = older.path;
+  std::string error;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 100;  // of the profile's 654 bytes and more
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteProfile(path, older.sample, &error);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, path + ": cannot be written (File too large)");
+  EXPECT_EQ(ReadAll(path), "an older profile");
+  EXPECT_EQ(older.folder.Names(), std::vector<std::string>{"line-3.ini"}) << "no temporary file is left";
+}
+#endif
+
+// As the dialog opens a profile: the fields emptied as Load empties them, then the profile's values shown.
+void ShowAfterClearing(FakeControls& fields, const SettingsValues& values) {
+  for (int k = 1; k <= kMessageCount; ++k) {
+    for (int id : GroupClearedControls(k)) fields.SetText(id, {});
+  }
+  ShowValues(fields, values);
+}
+
+TEST(SettingsProfile, ShowingOneSetsEveryFieldAndTheListsFollow) {
   std::string error;
   const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
   FakeControls fields;
-  ApplyLoadDefaults(fields);  // a value in many fields that the profile leaves empty or changes
+  ShowValues(fields, LoadStartValues());  // a value in many fields that the profile leaves empty or changes
   fields.texts[IDC_EDIT_GPRS_DNS1] = "9.9.9.9";
   fields.texts[IDC_COMBO_REPORT_MODE] = "typed";
-  ApplyProfile(fields, *sample);
-  EXPECT_EQ(ProfileOfFields(fields), *sample) << "every field, empty ones included";
+  ShowAfterClearing(fields, sample->values);
+  EXPECT_EQ(ValuesShown(fields), sample->values) << "every field, empty ones included";
   EXPECT_EQ(fields.texts[IDC_EDIT_SLEEP_TIME], "60");
   EXPECT_EQ(fields.texts[IDC_EDIT_GPRS_DNS1], "");
   EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_MODE), 5) << "Motion: mode 16";
@@ -227,8 +268,8 @@ TEST(SettingsProfile, ApplyingSetsEveryFieldAndTheListsFollow) {
   FakeControls unknownMode;
   unknownMode.texts[IDC_COMBO_REPORT_MODE] = "SMS Period: mode 1";
   SettingsProfile seven = *sample;
-  seven.values[IDC_EDIT_REPORT_MODE] = "7";
-  ApplyProfile(unknownMode, seven);
+  seven.values.reportMode = "7";
+  ShowAfterClearing(unknownMode, seven.values);
   EXPECT_EQ(unknownMode.texts[IDC_COMBO_REPORT_MODE], "") << "a mode no row has leaves the list empty, as Load does";
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings/settings_fields.h"
+#include "settings/settings_values.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 
 #include "res/resource_ids.h"
 #include "settings/choice_lists.h"
-#include "settings/message_format.h"
+#include "settings/settings_view.h"
 #include "tests/fuzz/support/require.h"
 #include "tests/settings/fake_config.h"
 
-// What holds for the configuration dialog's controls whatever the tracker
-// sent: no field holds a character that would end or split its message, and
-// each list shows the row its hidden field names.
+// What holds for the settings values whatever the tracker sent: no field
+// holds a character that would end or split its message, and each list of a
+// dialog that shows them shows the row its hidden field names.
 
-inline void RequireFieldsFitTheirMessages(const FakeControls& fields) {
-  for (const auto& [id, text] : fields.texts)
-    Require(text.find_first_of("\r\n,") == std::string::npos, "no field holds a CR, an LF or a comma");
+inline void RequireFieldsFitTheirMessages(const SettingsValues& values) {
+  for (const SettingsField& field : AllSettingsFields())
+    Require((values.*field.value).find_first_of("\r\n,") == std::string::npos, "no field holds a CR, an LF or a comma");
 }
 
 // A list whose codes are its row numbers ("0", "1", ...) follows the first
@@ -24,13 +24,13 @@ inline bool CodesAreRowNumbers(const ChoiceList& list) {
   return true;
 }
 
-// After the lists were synchronised from the fields: `before` is how the
-// controls stood until then. A report mode that names no row leaves its list
-// and every enabling as they were; one that does applies its rules.
-inline void RequireListsFollowFields(const FakeControls& before, const FakeControls& after) {
+// After the values were shown: `before` is how the controls stood until then.
+// A report mode that names no row leaves its list and every enabling as they
+// were; one that does applies its rules.
+inline void RequireListsFollowFields(const FakeControls& before, const FakeControls& after,
+                                     const SettingsValues& values) {
   for (const ChoiceList& list : ChoiceLists()) {
-    const auto text = after.texts.find(list.fieldId);
-    const std::string field = text == after.texts.end() ? "" : text->second;
+    const std::string& field = *FieldValue(values, list.fieldId);
     const int size = static_cast<int>(list.rows.size());
     int row = -1;
     if (CodesAreRowNumbers(list)) {
@@ -50,4 +50,11 @@ inline void RequireListsFollowFields(const FakeControls& before, const FakeContr
     Require(after.Row(list.listId) == expected.Row(list.listId) && after.enabled == expected.enabled,
             "a report mode that names a row selects it and applies its rules; any other changes nothing");
   }
+}
+
+// Shows the values on controls that showed `before`, and checks the lists.
+inline void ShowAndRequireListsFollow(const FakeControls& before, const SettingsValues& values) {
+  FakeControls after = before;
+  ShowValues(after, values);
+  RequireListsFollowFields(before, after, values);
 }
