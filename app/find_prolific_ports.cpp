@@ -31,11 +31,11 @@ bool IsProlificCable(const platform::UsbSerialDevice& device) {
 }
 
 void ProlificPorts::Follow(const std::vector<platform::UsbSerialDevice>& devices, int top, IPortList& ports) {
-  std::vector<Entry> attached;
+  std::vector<PortItem> attached;
   for (const platform::UsbSerialDevice& device : devices)
-    if (IsProlificCable(device)) attached.push_back({device.tty + ":", ToolTip(device)});
-  auto find = [](std::vector<Entry>& entries, const std::string& text) {
-    return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.text == text; });
+    if (IsProlificCable(device)) attached.push_back({device.tty + ":", {device.tty, device.byIdName}, ToolTip(device)});
+  auto find = [](std::vector<PortItem>& entries, const std::string& text) {
+    return std::find_if(entries.begin(), entries.end(), [&](const PortItem& e) { return e.text == text; });
   };
 
   bool selectionGone = false;
@@ -43,8 +43,8 @@ void ProlificPorts::Follow(const std::vector<platform::UsbSerialDevice>& devices
     const int index = IndexOf(ports, entry->text, top);
     auto now = find(attached, entry->text);
     if (now != attached.end()) {
-      if (index >= 0 && now->toolTip != entry->toolTip) ports.SetItemToolTip(index, now->toolTip);
-      entry->toolTip = now->toolTip;
+      if (index >= 0 && (now->toolTip != entry->toolTip || now->port != entry->port)) ports.UpdateItem(index, *now);
+      *entry = *now;
       ++entry;
       continue;
     }
@@ -56,10 +56,9 @@ void ProlificPorts::Follow(const std::vector<platform::UsbSerialDevice>& devices
   }
 
   bool added = false;
-  for (const Entry& cable : attached) {
+  for (const PortItem& cable : attached) {
     if (find(listed_, cable.text) != listed_.end()) continue;
-    ports.InsertItem(top, cable.text);
-    ports.SetItemToolTip(top, cable.toolTip);
+    ports.InsertItem(top, cable);
     ports.SelectItem(top);
     listed_.push_back(cable);
     added = true;

@@ -4,18 +4,27 @@
 #include <vector>
 
 #include "platform/usb_serial_devices.h"
+#include "session/session_observer.h"
+
+// An entry of the port list: the text shown ("ttyUSB0:"), the port it opens
+// with its stable name, and the text shown while the pointer rests on it.
+struct PortItem {
+  std::string text;
+  session::PortEntry port;
+  std::string toolTip;
+};
 
 // The port list of the main dialog as port discovery sees it; the dialog
-// implements it over its combo box.
+// implements it over its combo box, each item's port as its data.
 class IPortList {
  public:
-  // Inserts TEXT as the item at INDEX, moving the items from there down.
-  virtual void InsertItem(int index, const std::string& text) = 0;
+  // Inserts the item at INDEX, moving the items from there down.
+  virtual void InsertItem(int index, const PortItem& item) = 0;
   // Selects the item at INDEX; -1 selects none.
   virtual void SelectItem(int index) = 0;
   virtual void RemoveItem(int index) = 0;
-  // The text shown while the pointer rests on the item.
-  virtual void SetItemToolTip(int index, const std::string& text) = 0;
+  // Replaces the item's port and tooltip; its text stays.
+  virtual void UpdateItem(int index, const PortItem& item) = 0;
   virtual int ItemCount() const = 0;
   virtual std::string ItemText(int index) const = 0;
   // The selected item's index, -1 with none.
@@ -33,8 +42,8 @@ using UsbSerialSource = std::function<std::vector<platform::UsbSerialDevice>()>;
 bool IsProlificCable(const platform::UsbSerialDevice& device);
 
 // The entries of the PL2303 cables in the port list: the tty name and ":"
-// ("ttyUSB0:"), with the stable name as the tooltip. Follow keeps them in step
-// with the cables attached.
+// ("ttyUSB0:") opening the tty, with the stable name as the tooltip (the USB
+// identity without one). Follow keeps them in step with the cables attached.
 class ProlificPorts {
  public:
   // Removes the entries of the cables no longer attached and inserts one for
@@ -47,9 +56,5 @@ class ProlificPorts {
   void Follow(const std::vector<platform::UsbSerialDevice>& devices, int top, IPortList& ports);
 
  private:
-  struct Entry {
-    std::string text;
-    std::string toolTip;
-  };
-  std::vector<Entry> listed_;
+  std::vector<PortItem> listed_;
 };

@@ -5,7 +5,6 @@
 #include <QFileSystemModel>
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/main_dlg.h"
 #include "firmware/send_file.h"
@@ -54,17 +53,12 @@ bool CMainDlg::WaitForUpdates(std::uint32_t milliseconds) {
 }
 
 void CMainDlg::OnUpdateFirmware() {
-  std::memset(firmwarePath, 0, sizeof firmwarePath);
   const QString chosen = chooseFirmware_(this);
   if (chosen.isEmpty()) return;
   const std::string path = QFile::encodeName(chosen).toStdString();
-  // A path that does not fit is not cut: the worker gets it whole and fails the update.
-  if (path.size() < sizeof firmwarePath) std::memcpy(firmwarePath, path.c_str(), path.size() + 1);
-
   // The loader, once asked for, waits for an image: an image that cannot be
   // sent leaves the tracker alone, and the worker reports the failure.
-  const std::string port = PortNameFromSelection(SelectedPortText());
-  if (ImageCanBeSent(path.c_str())) SendUpdateRequest(port.c_str());
+  if (ImageCanBeSent(path.c_str())) SendUpdateRequest(SelectedPort().name.c_str());
   std::erase_if(updateWorkers_, [](const platform::ThreadHandle& worker) { return worker->HasEnded(); });
   updateWorkers_.push_back(
       platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); }));

@@ -37,7 +37,9 @@ bool AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEdi
     EDITSTREAM editStream{reinterpret_cast<std::uintptr_t>(&stream), 0, &StreamInCallback};
     pane->StreamIn(SF_TEXT | SFF_SELECTION, editStream);
   });
-  // The stream-in is synchronous, so the event is set once the call ran.
+  // The stream-in delivers everything within the call, and the callback sets
+  // the event as it ends: the wait returns at once. It stays bounded, for a
+  // pane whose stream-in ended without asking for the rest.
   if (ran && text != nullptr) delivered.Wait(1000);
   return ran;
 }

@@ -11,6 +11,7 @@
 #include "app/unit_records.h"
 #include "cli/program.h"
 #include "records/headless_export.h"
+#include "unit/unit_command.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     parts.builtWithout = "Qt's SQLite driver";
   }
   parts.simulation = QZ_SIMULATION;
+  if (keepsRecords) parts.unit = unit::RunUnitCommand;
   parts.window = [&](const CommandLine& options, const std::optional<SettingsProfile>& profile) {
     if (!keepsRecords) {
       std::fprintf(stderr, "qz380test: no unit record is kept: this build was made without %s\n", parts.builtWithout);

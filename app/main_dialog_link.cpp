@@ -10,15 +10,9 @@
 
 #include "app/log_panes.h"
 #include "app/main_dlg.h"
+#include "app/unit_records.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
-
-// The line dispatch names the boxes it writes by their control IDs.
-static_assert(kBoxGpsVersion == IDC_EDIT_GPS_VERSION);
-static_assert(kBoxGpsVersion2 == IDC_EDIT_GPS_VERSION2);
-static_assert(kBoxKeyCount == IDC_EDIT_KEY_COUNT);
-static_assert(kBoxVibrationCount == IDC_EDIT_VIB_COUNT);
-static_assert(kBoxImei == IDC_EDIT_IMEI);
 
 namespace {
 
@@ -27,19 +21,25 @@ namespace {
 // data dropped, a port lost), except the label comparison's "ERROR !!!" and a
 // speed change, which report how a step of the user's turned out. Its text
 // up to the line end; empty for any other line.
-QString SessionProblem(const char* text, int length, COLORREF colour) {
-  if (text == nullptr || colour != kRed) return QString();
-  const std::string_view line(text, static_cast<std::size_t>(std::max(length, 0)));
-  if (line.starts_with("ERROR !!!") || line.starts_with("Change BaudRate")) return QString();
-  const std::string_view first = line.substr(0, line.find_first_of("\r\n"));
-  return QString::fromLatin1(first.data(), static_cast<qsizetype>(first.size()));
+std::string_view SessionProblem(std::string_view line, COLORREF colour) {
+  if (colour != kRed) return {};
+  if (line.starts_with("ERROR !!!") || line.starts_with("Change BaudRate")) return {};
+  return line.substr(0, line.find_first_of("\r\n"));
+}
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
 
-MainDialogLink::MainDialogLink(platform::UiCalls::TargetHandle target, CMainDlg* dialog,
-                               std::shared_ptr<SessionState> state)
-    : target_(std::move(target)), dialog_(dialog), state_(std::move(state)) {}
+MainDialogLink::MainDialogLink(platform::UiCalls::TargetHandle target, CMainDlg* dialog)
+    : target_(std::move(target)), dialog_(dialog) {}
+
+void MainDialogLink::SetRecorder(std::shared_ptr<records::Recorder> recorder) {
+  std::lock_guard guard(lock_);
+  recorder_ = std::move(recorder);
+}
 
 void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) { LogText(text, length, colour); }
 
@@ -50,8 +50,10 @@ bool MainDialogLink::AppendLine(const std::string& text, COLORREF colour) {
 
 // The caption first, so that a line in the log is in the caption too.
 bool MainDialogLink::LogText(const char* text, int length, COLORREF colour) {
-  const QString problem = SessionProblem(text, length, colour);
-  if (!problem.isEmpty()) target_->Call([&] { dialog_->ShowSessionMessage(problem); });
+  const std::string_view line(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0);
+  if (const std::string problem(SessionProblem(line, colour)); !problem.empty()) {
+    target_->Call([&] { dialog_->ShowSessionMessage(QString::fromLatin1(problem.c_str())); });
+  }
   return AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_LOG); }, text, length,
                       colour);
 }
@@ -60,74 +62,88 @@ void MainDialogLink::AppendStatus(const char* text, int length, COLORREF colour)
   AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_STATUS); }, text, length, colour);
 }
 
-void MainDialogLink::SetBoxText(int controlId, const char* text) {
-  const QString value = QString::fromLatin1(text != nullptr ? text : "");
+void MainDialogLink::SetBoxText(int controlId, const std::string& text) {
   target_->Call([&] {
-    QWidget* control = FindControl(dialog_, controlId);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(value);
-    if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) multiLine->setPlainText(value);
-    if (auto* button = qobject_cast<QPushButton*>(control)) button->setText(value);
-  });
-  RecordBox(controlId, text != nullptr ? text : "");
-}
-
-std::string MainDialogLink::BoxText(int controlId) {
-  std::string text;
-  target_->Call([&] {
-    QWidget* control = FindControl(dialog_, controlId);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text().toLatin1().toStdString();
-    if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) text = multiLine->toPlainText().toLatin1().toStdString();
-  });
-  return text;
-}
-
-void MainDialogLink::EnableControl(int controlId, bool enable) {
-  target_->Call([&] {
-    if (QWidget* control = FindControl(dialog_, controlId)) control->setEnabled(enable);
+    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog_, controlId))) edit->setText(Latin1(text));
   });
 }
 
-void MainDialogLink::InvalidateWholeWindow() {
+void MainDialogLink::SessionLogged(std::string_view text, COLORREF colour) {
+  LogText(text.data(), static_cast<int>(text.size()), colour);
+}
+
+// A failure followed by its cause: the caption carries both.
+void MainDialogLink::ProblemReported(const std::string& failure, const std::string& cause) {
+  target_->Call([&] { dialog_->ShowSessionMessage(Latin1(failure) + QStringLiteral(" - ") + Latin1(cause)); });
+}
+
+void MainDialogLink::SessionStarted(const session::PortEntry&) {
+  target_->Call([&] {
+    dialog_->ShowSessionMessage(QString());
+    Control<QLineEdit>(dialog_, IDC_EDIT_IMEI)->clear();
+    Control<QPlainTextEdit>(dialog_, IDC_EDIT_SERIAL_NO)->clear();
+    dialog_->update();  // the IMEI box, empty and white
+  });
+}
+
+void MainDialogLink::DeviceAnswered(const session::DeviceAnswer& answer) {
+  if (!answer.found) return;
+  target_->Call([&] {
+    dialog_->EnableTestControls(true);
+    dialog_->ShowStartButton(true);
+  });
+}
+
+void MainDialogLink::ImeiRead(const std::string& imei) {
+  SetBoxText(IDC_EDIT_IMEI, imei);
   target_->Call([&] { dialog_->update(); });
 }
 
-void MainDialogLink::InvalidatePanel(const PanelRect& rect) {
-  target_->Call([&] {
-    dialog_->update(QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)));
-  });
+void MainDialogLink::IdentitySeen(session::IdentityText which, const std::string& text) {
+  switch (which) {
+    case session::IdentityText::GpsVersion: SetBoxText(IDC_EDIT_GPS_VERSION, text); break;
+    case session::IdentityText::GpsVersion2: SetBoxText(IDC_EDIT_GPS_VERSION2, text); break;
+    case session::IdentityText::Firmware: break;  // the main dialog has no box for it
+  }
 }
 
-void MainDialogLink::SetSerialNoText(const std::string& text) {
+void MainDialogLink::GpsStatusChanged(const GPS_STATUS&) {
+  target_->Call([&] { dialog_->PanelChanged(); });
+}
+
+void MainDialogLink::CountsChanged(std::int32_t keys, std::int32_t vibrations) {
+  SetBoxText(IDC_EDIT_KEY_COUNT, std::to_string(keys));
+  SetBoxText(IDC_EDIT_VIB_COUNT, std::to_string(vibrations));
+}
+
+void MainDialogLink::LabelCompared(const session::LabelComparison& comparison) {
   // The label written back raises no new comparison. The box turns a lone CR
   // into a line break, which would read back as CR LF and compare the label
   // again, without end, whenever a label holds an inner CR or LF (two scans in
   // one read, a scanner that sends CR LF split across reads).
-  const QString value = QString::fromLatin1(text.c_str());
   target_->Call([&] {
-    auto* box = qobject_cast<QPlainTextEdit*>(FindControl(dialog_, IDC_EDIT_SERIAL_NO));
+    auto* box = Control<QPlainTextEdit>(dialog_, IDC_EDIT_SERIAL_NO);
     const QSignalBlocker quiet(box);
-    box->setPlainText(value);
+    box->setPlainText(Latin1(comparison.label));
+    dialog_->update();  // the IMEI box in the comparison's colour
   });
 }
 
-std::string MainDialogLink::ImeiText() { return BoxText(IDC_EDIT_IMEI); }
+void MainDialogLink::ColdStartStepped(session::ColdStartStep step) {
+  target_->Call([&] { dialog_->EnableColdStartButton(step == session::ColdStartStep::Finished); });
+}
 
-void MainDialogLink::EndLostSession(const platform::PortHandle& port) {
-  // Posted, not called: Stop waits for the reader, which waits in this call.
-  // The event goes with the dialog if that is destroyed first.
+void MainDialogLink::SessionEnded(session::EndReason) {
   target_->Call([&] {
-    QMetaObject::invokeMethod(dialog_, [dialog = dialog_, port] { dialog->OnPortLost(port); }, Qt::QueuedConnection);
+    dialog_->EnableTestControls(false);
+    dialog_->ShowStartButton(false);
   });
 }
 
-void MainDialogLink::SetImeiState(int state) { state_->imeiState = state; }
-
-void MainDialogLink::EnableColdStartButton() { EnableControl(IDC_BTN_COLD_START, true); }
-
-std::string MainDialogLink::SelectedPortText() {
-  std::string text;
-  target_->Call([&] { text = dialog_->SelectedPortText(); });
-  return text;
+std::string MainDialogLink::SelectedPortName() {
+  std::string name;
+  target_->Call([&] { name = dialog_->SelectedPort().name; });
+  return name;
 }
 
 void MainDialogLink::SetStartAndScanEnabled(bool enabled) {
@@ -139,7 +155,19 @@ void MainDialogLink::SetStartAndScanEnabled(bool enabled) {
 }
 
 void MainDialogLink::ShowUpdateProgress(std::int32_t sent, std::int32_t total) {
-  const long long percent = total > 0 ? static_cast<long long>(sent) * 100 / total : 100;
-  const QString progress = QStringLiteral("Updating %1% (%2 of %3 bytes)").arg(percent).arg(sent).arg(total);
-  target_->Call([&] { dialog_->ShowUpdateProgress(progress); });
+  target_->Call([&] {
+    const long long percent = total > 0 ? static_cast<long long>(sent) * 100 / total : 100;
+    dialog_->ShowUpdateProgress(QStringLiteral("Updating %1% (%2 of %3 bytes)").arg(percent).arg(sent).arg(total));
+  });
+}
+
+// The caption shows how the update ended, in place of an older session's message.
+void MainDialogLink::UpdateEnded(const UpdateOutcome& outcome) {
+  target_->Call([&] { dialog_->ShowSessionMessage(QString::fromLatin1(outcome.resultText.c_str())); });
+  std::shared_ptr<records::Recorder> recorder;
+  {
+    std::lock_guard guard(lock_);
+    recorder = recorder_;
+  }
+  if (recorder) recorder->FirmwareUpdated(outcome.port, FirmwareUpdateEntry(outcome));
 }

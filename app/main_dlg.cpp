@@ -9,34 +9,36 @@
 
 #include "app/about_dlg.h"
 #include "app/records_dlg.h"
+#include "records/session_recording.h"
 #include "res/dialog_builder.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "res/service_view.h"
+#include "serial/com_port.h"
 #include "scan/scan_port_dlg.h"
 
 CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables, QWidget* parent)
     : QDialog(parent),
       ui_(ui),
       target_(ui.OpenTarget()),
-      state_(std::make_shared<SessionState>()),
-      m_bRunning(state_->running),
-      m_bReaderPaused(state_->readerPaused),
-      m_gps(state_->gps),
-      m_receiverType(state_->receiverType),
-      m_imeiState(state_->imeiState),
       extraPorts_(std::move(extraPorts)),
       cables_(std::move(cables)),
-      link_(std::make_shared<MainDialogLink>(target_, this, state_)),
-      m_dispatch(*link_, state_->gps, state_->receiverType),
+      link_(std::make_shared<MainDialogLink>(target_, this)),
+      m_session(std::make_shared<session::DeviceSession>(session::SessionHost{
+          [&ui](platform::WorkerThread& thread, std::uint32_t ms) { return ui.WaitServing(thread, ms); },
+          // Queued behind what the dialog does now; dropped once the dialog has closed.
+          [target = target_, this](std::function<void()> fn) {
+            target->Call([&] { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); });
+          }})),
       chooseFirmware_(ChooseFirmwareImage),
       chooseLogFile_(ChooseLogFile) {
+  m_session->AddObserver(link_);
   BuildDialog(this, MainDialogTemplate());
   m_hIcon = ApplicationIcon();
   OnInitDialog();
   waitLook_ = std::make_unique<ServedWaitLook>(ui_, m_btnStart);
   keyboardScanner_ = std::make_unique<KeyboardLabelScanner>(
-      this, [this] { return m_bRunning.load(); }, [this](const std::string& label) { OnKeyboardLabel(label); });
+      this, [this] { return m_session->Running(); }, [this](const std::string& label) { OnKeyboardLabel(label); });
   ShowView(RememberedView());
 }
 
@@ -113,21 +115,19 @@ bool CMainDlg::OnInitDialog() {
   setWindowIcon(m_hIcon);
   FindProlificPorts();
   for (const std::string& name : extraPorts_.names) {
-    InsertItem(0, name);
+    InsertItem(0, PortItem{name, {PortNameFromSelection(name), ""}, ""});
     SelectItem(0);
   }
   const int selected = m_comboPort->currentIndex();
-  m_comboPort->addItem(QStringLiteral("COM1:"));
+  InsertItem(m_comboPort->count(), PortItem{"COM1:", {"COM1", ""}, ""});
   m_comboPort->setCurrentIndex(selected);  // adding selects nothing (a combo box picks its first item)
   m_bmpSky = SkyViewBitmap();
-  m_hComPort = nullptr;
   m_brWhite = QBrush(QColor(255, 255, 255));
   m_brRed = QBrush(QColor(255, 0, 0));
   m_brBlue = QBrush(QColor(0, 0, 255));
   m_penBlue = QPen(QBrush(QColor(0, 0, 255)), 2, Qt::DashLine);
   m_penRed = QPen(QBrush(QColor(255, 0, 0)), 2, Qt::DashLine);
   m_penGreen = QPen(QBrush(QColor(0, 125, 0)), 2, Qt::DashLine);
-  m_imeiState = 0;
   return true;
 }
 
@@ -155,39 +155,42 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
     ShowView(view);
     RememberView(view);
   });
-  if (state_->records) menu.addAction(QStringLiteral("Records..."), this, &CMainDlg::OnRecords);
+  if (records_.service) menu.addAction(QStringLiteral("Records..."), this, &CMainDlg::OnRecords);
   if (!aboutMenuText_.isEmpty()) menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
   menu.exec(event->globalPos());
 }
 
 void CMainDlg::SetRecords(const UnitRecords& records) {
-  state_->recorder = records.recorder;
-  state_->records = records.service;
+  records_ = records;
+  link_->SetRecorder(records.recorder);
+  // The answer of "passed before" comes on the records' worker, maybe after the session has gone.
+  m_session->AddObserver(std::make_shared<records::SessionRecording>(
+      records.recorder, records.service, [session = std::weak_ptr(m_session)](const std::string& line) {
+        if (const auto s = session.lock()) s->AppendLine(line, kRed);
+      }));
 }
 
 // The records window reads through the worker; a running session goes on meanwhile.
 void CMainDlg::OnRecords() {
-  RecordsDlg window(ui_, *state_->records, this);
+  RecordsDlg window(ui_, *records_.service, this);
   window.exec();
 }
 
 // Enter is the dialog's OK command, as in any dialog without a default button:
 // a focused push button takes it as a click, a multi-line box keeps it, and
-// anywhere else it ends the dialog.
+// anywhere else it ends the dialog, but not during a session: a label typed
+// by hand, or a scanner too slow to count as one, ends with Enter, and would
+// end the session with it. Esc and the close box still end it.
 void CMainDlg::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QDialog::keyPressEvent(event);
   QWidget* focused = focusWidget();
   if (auto* button = qobject_cast<QPushButton*>(focused)) {
     button->click();
-  } else if (qobject_cast<QTextEdit*>(focused) == nullptr && qobject_cast<QPlainTextEdit*>(focused) == nullptr) {
+  } else if (qobject_cast<QTextEdit*>(focused) == nullptr && qobject_cast<QPlainTextEdit*>(focused) == nullptr &&
+             !m_session->Running()) {
     accept();
   }
-}
-
-std::string CMainDlg::SelectedPortText() const {
-  const int selected = m_comboPort->currentIndex();
-  return selected >= 0 ? m_comboPort->itemText(selected).toStdString() : std::string();
 }
 
 QString CMainDlg::Caption() const { return QString::fromUtf8(MainDialogTemplate().caption); }
@@ -224,15 +227,14 @@ void CMainDlg::OnScanPorts() {
 // Set reach the unit's record.
 void CMainDlg::OnSetting() {
   CConfigDlg config(ui_);
-  const std::shared_ptr<records::Recorder> recorder = state_->recorder;
-  config.SetIdentityListener([recorder](const std::string& firmware, const std::string&) {
-    if (!firmware.empty()) recorder->IdentitySeen(records::IdentityText::Firmware, firmware);
+  config.SetIdentityListener(
+      [session = m_session](const std::string& firmware, const std::string&) { session->FirmwareSeen(firmware); });
+  config.SetCommandListener([recorder = records_.recorder](const SettingsOutcome& outcome) {
+    if (recorder) recorder->SettingsExchanged(SettingsEntry(outcome));
   });
-  config.SetCommandListener(
-      [recorder](const SettingsOutcome& outcome) { recorder->SettingsExchanged(SettingsEntry(outcome)); });
   if (settingsProfile_) config.UseOpeningProfile(*settingsProfile_);
   if (configSetup_) configSetup_(config);
-  m_bReaderPaused = true;
-  config.RunModal(m_hComPort);
-  m_bReaderPaused = false;
+  m_session->PauseReader(true);
+  config.RunModal(m_session->m_hComPort);
+  m_session->PauseReader(false);
 }

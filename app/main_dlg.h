@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,14 +17,13 @@
 #include "app/find_prolific_ports.h"
 #include "app/keyboard_label_scanner.h"
 #include "app/main_dialog_link.h"
+#include "app/panel_rect.h"
 #include "app/served_wait_look.h"
-#include "app/session_state.h"
 #include "app/unit_records.h"
-#include "gps/line_dispatch.h"
 #include "platform/thread.h"
 #include "platform/ui_calls.h"
 #include "res/rich_edit_control.h"
-#include "serial/com_port.h"
+#include "session/device_session.h"
 #include "settings/config_dlg.h"
 #include "settings/settings_profile.h"
 
@@ -48,9 +46,9 @@ void RememberView(MainView view);
 // The status panel's area in the service view, in client pixels.
 PanelRect ServicePanelRect();
 
-// The main dialog (102) and owner of the session state. Its controls are
-// reached by control ID (FindControl) from outside, its session state through
-// State().
+// The main dialog (102): it runs the device session and shows what the
+// session tells it. Its controls are reached by control ID (FindControl) from
+// outside, the session through Session().
 class CMainDlg : public QDialog, private IPortList {
  public:
   // cables: the USB serial devices port discovery looks at, followed as they
@@ -65,13 +63,8 @@ class CMainDlg : public QDialog, private IPortList {
   // The system-menu command handler: the About item, or default processing.
   void OnSysCommand(unsigned id, long lparam);
 
-  // Received text, as the session reader hands it over (see LineDispatcher).
-  unsigned DispatchReceived(const char* buffer, unsigned length) { return m_dispatch.DispatchReceived(buffer, length); }
-  void HandleSentence(const char* line, unsigned length) { m_dispatch.HandleSentence(line, length); }
-  void RefreshPanel() { m_dispatch.RefreshPanel(); }
-
-  // Compares a scanned or typed label with the IMEI in box 1020.
-  void CheckImei(const char* text) { link_->CheckImei(text); }
+  // Compares a scanned or typed label with the IMEI the tracker reported.
+  void CheckImei(const char* text) { m_session->CheckImei(text); }
 
   // Firmware updates still running, for instance after the dialog was closed
   // during one; the wait serves their calls and gives up after `milliseconds`.
@@ -84,7 +77,7 @@ class CMainDlg : public QDialog, private IPortList {
   void SetLogFileChooser(FileChooser chooser) { chooseLogFile_ = std::move(chooser); }
 
   // Before the first Start: where the sessions' unit records go. With them the
-  // context menu offers "Records...".
+  // context menu offers "Records...", and the session's record is kept.
   void SetRecords(const UnitRecords& records);
   // Before the first Setting: every configuration dialog opens with these
   // values once its opening sequence has run.
@@ -100,10 +93,11 @@ class CMainDlg : public QDialog, private IPortList {
 
   // How workers reach this dialog, safe to hold after it has closed.
   const std::shared_ptr<MainDialogLink>& Link() const { return link_; }
-  const std::shared_ptr<SessionState>& State() const { return state_; }
+  // The device session the dialog runs.
+  session::DeviceSession& Session() const { return *m_session; }
 
-  // The text of the port list's selected item ("" with none); typed text is not read.
-  std::string SelectedPortText() const;
+  // The port of the port list's selected item (an empty name with none); typed text is not read.
+  session::PortEntry SelectedPort() const;
 
   // The caption of the template.
   QString Caption() const;
@@ -113,9 +107,20 @@ class CMainDlg : public QDialog, private IPortList {
   void ShowSessionMessage(const QString& message);
   void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
 
-  // The reader found the session's port gone: the session ends as Stop ends
-  // it, unless it has ended or moved to another port meanwhile.
-  void OnPortLost(const PortHandle& port);
+  // A stop request from outside (SIGTERM, Ctrl+C): the open dialogs are
+  // closed and the program ends as the close box ends it, the session with
+  // the reason "signal". On the user-interface thread.
+  void EndOnStopRequest();
+
+  // What the session told, on the user-interface thread (see MainDialogLink).
+  void EnableTestControls(bool enable);
+  void ShowStartButton(bool sessionRunning);
+  void EnableColdStartButton(bool enable) { m_btnColdStart->setEnabled(enable); }
+  void PanelChanged();
+
+  // The status panel's place in client pixels: all zero until the compact
+  // view's first paint computes it; the service view's own while that shows.
+  const PanelRect& PanelArea() const { return m_panelRect; }
 
   // Painting of the status panel and the IMEI box.
   void OnPaint(QPainter& dc);
@@ -126,13 +131,6 @@ class CMainDlg : public QDialog, private IPortList {
  private:
   platform::UiCalls& ui_;
   const platform::UiCalls::TargetHandle target_;
-  const std::shared_ptr<SessionState> state_;
-
-  std::atomic<bool>& m_bRunning;
-  std::atomic<bool>& m_bReaderPaused;
-  SharedGpsStatus& m_gps;
-  char firmwarePath[260] = {};
-  std::atomic<std::int32_t>& m_receiverType;
 
   // Controls, bound by DoDataExchange in this order.
   QPushButton* m_btnSetting = nullptr;
@@ -161,11 +159,6 @@ class CMainDlg : public QDialog, private IPortList {
   QPushButton* m_btnGpsOff = nullptr;
   QComboBox* m_comboPort = nullptr;
 
-  PortHandle m_hComPort;
-  PortHandle m_hScannerPort;
-  platform::ThreadHandle m_hReaderThread;
-  platform::ThreadHandle m_hScannerThread;
-  platform::ThreadHandle m_hColdStartThread;  // the latest cold start, waited for at Stop
   QIcon m_hIcon;
   QPixmap m_bmpSky;
   QBrush m_brWhite;
@@ -174,7 +167,6 @@ class CMainDlg : public QDialog, private IPortList {
   QPen m_penRed;
   QPen m_penBlue;
   QPen m_penGreen;
-  std::atomic<int>& m_imeiState;
 
   void DoDataExchange();
   void AddServiceViewControls();
@@ -191,12 +183,8 @@ class CMainDlg : public QDialog, private IPortList {
   void OnRecords();
   void OnDestroy();
 
-  // The device session.
+  // Start and Stop of the device session.
   void OnStart();
-  void EnableTestControls(bool enable);
-  void OpenScannerPort();
-  // The selected cable's /dev/serial/by-id name; empty when it has none.
-  std::string SelectedPortById() const;
 
   // The device test commands.
   void OnGpsOn();
@@ -219,7 +207,7 @@ class CMainDlg : public QDialog, private IPortList {
   void OnUpdateFirmware();
   void OnSaveLog();
   void OnClearLog();
-  // Writes a command to the tracker's port, if one is open, and moves the focus to the log pane.
+  // Sends a test command, if a port is open, and moves the focus to the log pane.
   void SendTestCommand(const char* command);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -229,10 +217,10 @@ class CMainDlg : public QDialog, private IPortList {
   void keyPressEvent(QKeyEvent* event) override;
 
   // The port list as port discovery fills it.
-  void InsertItem(int index, const std::string& text) override;
+  void InsertItem(int index, const PortItem& item) override;
   void SelectItem(int index) override;
   void RemoveItem(int index) override;
-  void SetItemToolTip(int index, const std::string& text) override;
+  void UpdateItem(int index, const PortItem& item) override;
   int ItemCount() const override;
   std::string ItemText(int index) const override;
   int SelectedItem() const override;
@@ -250,7 +238,7 @@ class CMainDlg : public QDialog, private IPortList {
   QTimer cableWatch_;
   bool scanning_ = false;  // the scan dialog is open
   const std::shared_ptr<MainDialogLink> link_;
-  LineDispatcher m_dispatch;
+  const std::shared_ptr<session::DeviceSession> m_session;
   QString aboutMenuText_;  // empty: no About item
   QString sessionMessage_;
   QString updateProgress_;
@@ -258,13 +246,12 @@ class CMainDlg : public QDialog, private IPortList {
   FileChooser chooseFirmware_;
   FileChooser chooseLogFile_;
   std::vector<QWidget*> serviceControls_;  // only the service view shows them
-  PanelRect compactPanel_;                 // the panel's place in the compact view, kept meanwhile
+  PanelRect m_panelRect;
+  PanelRect compactPanel_;  // the panel's place in the compact view, kept meanwhile
   std::unique_ptr<ServedWaitLook> waitLook_;
   std::unique_ptr<KeyboardLabelScanner> keyboardScanner_;
-  // How the running session ends when Stop runs: by Stop itself unless the
-  // window closes or the port is lost.
-  records::SessionEnd sessionEnd_ = records::SessionEnd::Stop;
-  bool sessionChanging_ = false;  // within OnStart, Start or Stop
+  UnitRecords records_;  // none unless SetRecords gave them
+  session::EndReason endReason_ = session::EndReason::WindowClosed;  // of a session running as the dialog ends
   std::optional<SettingsProfile> settingsProfile_;
   std::function<void(CConfigDlg&)> configSetup_;
 };

@@ -68,17 +68,17 @@ void CMainDlg::ShowView(MainView view) {
   if (service) {
     // Group boxes below what they frame, or they would take its clicks.
     for (QGroupBox* group : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) group->lower();
-    compactPanel_ = g_panelRect.Get();
-    g_panelRect.Set(ServicePanelRect());
+    compactPanel_ = m_panelRect;
+    m_panelRect = ServicePanelRect();
     setFixedSize(PixelRect(units, 0, 0, serviceView.cx, serviceView.cy).size());
     KeepOnScreen();
   } else {
     StackInOrder(controls);
-    g_panelRect.Set(compactPanel_);  // all zero until the compact view's first paint places it
+    m_panelRect = compactPanel_;  // all zero until the compact view's first paint places it
     setFixedSize(PixelRect(units, units.x, units.y, units.cx, units.cy).size());
   }
   serviceView_ = service;
-  EnableServiceViewEntries(m_bRunning);
+  EnableServiceViewEntries(m_session->Running());
   ShowCaption();
   update();
 }

@@ -9,6 +9,10 @@ namespace {
 // which lives outside /dev.
 constexpr int kCableWatchMs = 1000;
 
+// Where an item keeps its port.
+constexpr int kPortNameRole = Qt::UserRole;
+constexpr int kStableNameRole = Qt::UserRole + 1;
+
 }  // namespace
 
 void CMainDlg::FindProlificPorts() {
@@ -24,22 +28,33 @@ void CMainDlg::FindProlificPorts() {
 // A session, an update and a scan each rely on the list as it stood when they
 // began (the update worker reads the selection, the scan walks the items).
 void CMainDlg::FollowCables() {
-  if (m_hComPort || scanning_ || UpdateRunning()) return;
+  if (m_session->m_hComPort || scanning_ || UpdateRunning()) return;
   cablePorts_.Follow(cables_(), static_cast<int>(extraPorts_.names.size()), *this);
 }
 
-void CMainDlg::InsertItem(int index, const std::string& text) {
-  m_comboPort->insertItem(index, QString::fromStdString(text));
+void CMainDlg::InsertItem(int index, const PortItem& item) {
+  m_comboPort->insertItem(index, QString::fromStdString(item.text));
+  UpdateItem(index, item);
+}
+
+void CMainDlg::UpdateItem(int index, const PortItem& item) {
+  m_comboPort->setItemData(index, QString::fromStdString(item.port.name), kPortNameRole);
+  m_comboPort->setItemData(index, QString::fromStdString(item.port.stableName), kStableNameRole);
+  const QString tip = QString::fromStdString(item.toolTip);
+  m_comboPort->setItemData(index, tip.isEmpty() ? QVariant() : QVariant(tip), Qt::ToolTipRole);
+  if (index == m_comboPort->currentIndex()) m_comboPort->setToolTip(tip);
+}
+
+session::PortEntry CMainDlg::SelectedPort() const {
+  const int selected = m_comboPort->currentIndex();
+  if (selected < 0) return {};
+  return {m_comboPort->itemData(selected, kPortNameRole).toString().toStdString(),
+          m_comboPort->itemData(selected, kStableNameRole).toString().toStdString()};
 }
 
 void CMainDlg::SelectItem(int index) { m_comboPort->setCurrentIndex(index); }
 
 void CMainDlg::RemoveItem(int index) { m_comboPort->removeItem(index); }
-
-void CMainDlg::SetItemToolTip(int index, const std::string& text) {
-  m_comboPort->setItemData(index, QString::fromStdString(text), Qt::ToolTipRole);
-  if (index == m_comboPort->currentIndex()) m_comboPort->setToolTip(QString::fromStdString(text));
-}
 
 int CMainDlg::ItemCount() const { return m_comboPort->count(); }
 

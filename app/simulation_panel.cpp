@@ -78,26 +78,37 @@ SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner&
   });
 }
 
-// Beside the dialog instead when the screen has no room below it (the service
-// view is tall), and on the screen either way.
-void SimulationPanel::ShowBelow(const QWidget& mainDialog) {
-  const QRect main = mainDialog.frameGeometry();
-  const QRect screen = mainDialog.screen()->availableGeometry();
-  const QSize size = frameGeometry().size().expandedTo(sizeHint());
-  // Below, else beside on the right or the left, else above: the first place
-  // where it covers nothing of the main dialog; failing all, below, kept on the screen.
-  const QPoint places[] = {main.bottomLeft() + QPoint(0, 40), main.topRight() + QPoint(20, 0),
-                           main.topLeft() - QPoint(size.width() + 20, 0),
-                           main.topLeft() - QPoint(0, size.height() + 40)};
-  QPoint at = places[0];
-  for (const QPoint& place : places) {
-    if (screen.contains(QRect(place, size))) {
-      at = place;
-      break;
-    }
+PanelPlacement PlacePanel(const QRect& main, const QSize& panel, const QRect& screen) {
+  constexpr int kGapX = 20, kGapY = 40;
+  const QPoint places[] = {main.bottomLeft() + QPoint(0, kGapY), main.topRight() + QPoint(kGapX, 0),
+                           main.topLeft() - QPoint(panel.width() + kGapX, 0),
+                           main.topLeft() - QPoint(0, panel.height() + kGapY)};
+  for (const QPoint& place : places)
+    if (screen.contains(QRect(place, panel))) return {place, main.topLeft()};
+  // Room made beside the window, at the screen's left, or below it, at its
+  // top, with as small a gap as it takes.
+  const int spareX = screen.width() - main.width() - panel.width();
+  if (spareX >= 0) {
+    const QPoint at(screen.left(), std::clamp(main.top(), screen.top(), screen.bottom() + 1 - main.height()));
+    return {at + QPoint(main.width() + std::min(spareX, kGapX), 0), at};
   }
-  move(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())),
-       std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
+  const int spareY = screen.height() - main.height() - panel.height();
+  if (spareY >= 0) {
+    const QPoint at(std::clamp(main.left(), screen.left(), screen.right() + 1 - main.width()), screen.top());
+    return {at + QPoint(0, main.height() + std::min(spareY, kGapY)), at};
+  }
+  const QPoint below = places[0];
+  return {{std::clamp(below.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - panel.width())),
+           std::clamp(below.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - panel.height()))},
+          main.topLeft()};
+}
+
+void SimulationPanel::ShowBelow(QWidget& mainDialog) {
+  const QSize size = frameGeometry().size().expandedTo(sizeHint());
+  const PanelPlacement placed =
+      PlacePanel(mainDialog.frameGeometry(), size, mainDialog.screen()->availableGeometry());
+  if (placed.main != mainDialog.frameGeometry().topLeft()) mainDialog.move(placed.main);
+  move(placed.panel);
   show();
   mainDialog.window()->installEventFilter(this);  // once: a filter is installed only once per object
 }
@@ -105,7 +116,7 @@ void SimulationPanel::ShowBelow(const QWidget& mainDialog) {
 // The service view is larger than the compact one: follow it, or it would cover the panel.
 bool SimulationPanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && isVisible() && watched->isWidgetType()) {
-    const auto* dialog = static_cast<QWidget*>(watched);
+    auto* dialog = static_cast<QWidget*>(watched);
     QTimer::singleShot(0, this, [this, dialog] { ShowBelow(*dialog); });
   }
   return QWidget::eventFilter(watched, event);

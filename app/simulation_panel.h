@@ -17,13 +17,24 @@ class SimulationPanel : public QWidget {
   SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,
                   QWidget* mainDialog);
 
-  // Shows it under the main dialog once that is placed on the screen, and
-  // places it again whenever the main dialog changes its size.
-  void ShowBelow(const QWidget& mainDialog);
+  // Shows it beside the main dialog once that is placed on the screen (see
+  // PlacePanel), and places it again whenever the main dialog changes its size.
+  void ShowBelow(QWidget& mainDialog);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Where the panel of size PANEL goes beside a main window whose frame is
+// MAIN, so that it covers nothing of it, on a screen whose free area is
+// SCREEN: below it, else on its right, its left or above it; where none of
+// these is on the screen, the main window moves to make room at its side or
+// below it. Only a screen too small for both puts the panel below, over it.
+struct PanelPlacement {
+  QPoint panel;
+  QPoint main;  // the main window's frame, moved or where it was
+};
+PanelPlacement PlacePanel(const QRect& main, const QSize& panel, const QRect& screen);
 
 // The devices of CABLES and, while its cable is plugged in, the simulated
 // tracker as a PL2303 cable listed after them, so it comes and goes in the

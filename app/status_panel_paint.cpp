@@ -20,15 +20,14 @@ namespace {
 // The panel's texts are black, whatever pen the shapes around them use.
 const QColor kTextColour(0, 0, 0);
 
-// Text format flags.
-constexpr unsigned DT_CENTER = 0x01;   // centred between left and right
-constexpr unsigned DT_VCENTER = 0x04;  // centred between top and bottom, in single-line mode only
+// Text format flag: centred between left and right.
+constexpr unsigned DT_CENTER = 0x01;
 
 // Writes a text into a rectangle as the layout below expects:
 // - a rectangle given with its top below its bottom (or its left beyond its
 //   right) is the same rectangle the right way round;
-// - vertical centring works in single-line mode only, which none of these
-//   calls ask for, so every text starts at the top of its rectangle;
+// - every text starts at the top of its rectangle (vertical centring holds
+//   for a single line only, and these are laid out as multi-line texts);
 // - the text is not clipped to the rectangle: the label and value rectangles
 //   are 10 pixels high and the signal columns 15 wide, less than a line or two
 //   digits of the dialog's font, and clipping would cut every text in them.
@@ -109,8 +108,8 @@ PanelParts ServiceParts(const PanelRect& panel, const QSize& sky) {
           QPoint(skyAt.x() + sky.width() + 17, skyCentre.y() + 18), skyCentre - QPoint(kSkyCentreX, kSkyCentreY)};
 }
 
-PanelParts PartsOf(bool serviceView, const QPixmap& sky) {
-  return serviceView ? ServiceParts(ServicePanelRect(), sky.size()) : CompactParts(g_panelRect.Get());
+PanelParts PartsOf(bool serviceView, const PanelRect& panel, const QPixmap& sky) {
+  return serviceView ? ServiceParts(panel, sky.size()) : CompactParts(panel);
 }
 
 // The tallest bars: a used satellite's solid bar, and the outline of one not used.
@@ -134,17 +133,16 @@ void CMainDlg::OnPaint(QPainter& dc) {
 }
 
 void CMainDlg::DrawPanelBackground(QPainter& dc) {
-  PanelRect panel = serviceView_ ? ServicePanelRect() : g_panelRect.Get();
-  if (panel.top == 0) {
+  if (m_panelRect.top == 0) {
     const int logWidth = ClientWidth(*m_richLog);
-    panel.left = (width() - logWidth) / 2;
-    panel.top = 150;
-    panel.right = panel.left + logWidth;
-    panel.bottom = m_bmpSky.height() + 190;
-    g_panelRect.Set(panel);
+    m_panelRect.left = (width() - logWidth) / 2;
+    m_panelRect.top = 150;
+    m_panelRect.right = m_panelRect.left + logWidth;
+    m_panelRect.bottom = m_bmpSky.height() + 190;
   }
+  const PanelRect& panel = m_panelRect;
   FillRect(dc, panel.left, panel.top, panel.right, panel.bottom, m_brWhite);
-  dc.drawPixmap(PartsOf(serviceView_, m_bmpSky).skyAt, m_bmpSky);
+  dc.drawPixmap(PartsOf(serviceView_, panel, m_bmpSky).skyAt, m_bmpSky);
 }
 
 void CMainDlg::DrawPanel(QPainter& dc) {
@@ -152,14 +150,14 @@ void CMainDlg::DrawPanel(QPainter& dc) {
   PrepareText(dc, font());
   dc.setBrush(m_brWhite);  // what the ellipses are filled with
 
-  const PanelParts parts = PartsOf(serviceView_, m_bmpSky);
+  const PanelParts parts = PartsOf(serviceView_, m_panelRect, m_bmpSky);
   const auto row = [&](const char* text, int left, int top, int right, int bottom) {
     const QPoint d = parts.textShift;
-    DrawText(dc, text, left + d.x(), top + d.y(), right + d.x(), bottom + d.y(), DT_VCENTER);
+    DrawText(dc, text, left + d.x(), top + d.y(), right + d.x(), bottom + d.y(), 0);
   };
   for (const TextRow& label : kLabels) row(label.text, label.left, label.top, label.right, label.bottom);
 
-  const GPS_STATUS gps = m_gps.Snapshot();
+  const GPS_STATUS gps = m_session->m_gps.Snapshot();
   row(gps.dateText, 260, 70, 375, 60);
   row(gps.timeText, 260, 90, 375, 80);
   if (gps.rmcValid) {
@@ -202,7 +200,7 @@ void CMainDlg::DrawPanel(QPainter& dc) {
       dc.setPen(m_penGreen);
     }
     Ellipse(dc, x - 9, y - 7, x + 9, y + 7);
-    DrawText(dc, sat.prn, x - 9, y - 7, x + 9, y + 7, DT_CENTER | DT_VCENTER);
+    DrawText(dc, sat.prn, x - 9, y - 7, x + 9, y + 7, DT_CENTER);
     dc.setPen(previousPen);
     if (sat.snr != 0) {
       char snr[16];
@@ -213,13 +211,19 @@ void CMainDlg::DrawPanel(QPainter& dc) {
   }
 }
 
+// Only the panel's rectangle; nothing before its first paint has placed it.
+void CMainDlg::PanelChanged() {
+  const PanelRect& r = m_panelRect;
+  if (!r.IsAllZero()) update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+}
+
 void CMainDlg::DrawImeiBox(QPainter& dc) {
   // The hidden box 1020 lends its place in the client area and its text.
   const QRect box = m_editImei->geometry();
-  const int state = m_imeiState;
+  const int state = m_session->m_imeiState;
   const QBrush& fill = state == 1 ? m_brBlue : state == 2 ? m_brRed : m_brWhite;
   FillRect(dc, box.left(), box.top(), box.left() + box.width(), box.top() + box.height(), fill);
   PrepareText(dc, font());
   DrawText(dc, m_editImei->text().toLatin1().constData(), box.left(), box.top(), box.left() + box.width(),
-           box.top() + box.height(), DT_VCENTER);
+           box.top() + box.height(), 0);
 }

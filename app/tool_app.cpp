@@ -5,6 +5,7 @@
 
 #include "app/main_dlg.h"
 #include "platform/port_names.h"
+#include "platform/stop_requests.h"
 #if QZ_SIMULATION
 #include "app/simulation_panel.h"
 #include "sim/label_scanner.h"
@@ -61,7 +62,14 @@ int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions* rec
     QTimer::singleShot(0, panel.get(), [&] { panel->ShowBelow(*dialog); });
   }
 #endif
+  // A stop request ends the program as the close box does; the listener is
+  // gone before the dialog is.
+  platform::InstallStopRequests();
+  platform::SetStopListener([window = dialog.get()] {
+    QMetaObject::invokeMethod(window, [window] { window->EndOnStopRequest(); }, Qt::QueuedConnection);
+  });
   dialog->exec();
+  platform::SetStopListener({});
   // Ending the program would cut a firmware transfer short and could leave the
   // tracker without a working image: a running update is let finish. Its own
   // time-outs end it; the bound only guards against a fault.

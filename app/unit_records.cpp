@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "records/file_digest.h"
+#include "records/session_recording.h"
 #include "records/unit_record.h"
 
 UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report failure) {
@@ -48,12 +49,18 @@ HeadlessRecords::HeadlessRecords(const RecordsOptions& options)
       })) {}
 
 HeadlessRecords::~HeadlessRecords() {
-  records_.recorder->SessionEnded(records::SessionEnd::Stop);  // a Set that did not run to its end
+  records_.recorder->SessionEnded(session::EndReason::User);  // a Set that did not run to its end
   if (!records_.service->Stop(kRecordsEndWaitMs)) ReportRecordsNotEnded();
 }
 
 void HeadlessRecords::UpdateEnded(const UpdateOutcome& outcome) {
   records_.recorder->FirmwareUpdated(outcome.port, FirmwareUpdateEntry(outcome));
+}
+
+std::shared_ptr<session::ISessionObserver> HeadlessRecords::SessionRecord() {
+  return std::make_shared<records::SessionRecording>(
+      records_.recorder, records_.service,
+      [](const std::string& text) { std::fprintf(stderr, "qz380test: %s\n", text.c_str()); });
 }
 
 void HeadlessRecords::DeviceFound(const std::string& port, const std::string& moduleIdentity) {
@@ -68,5 +75,5 @@ void HeadlessRecords::IdentityShown(const std::string& firmware, const std::stri
 
 void HeadlessRecords::SetEnded(const SettingsOutcome& outcome) {
   records_.recorder->SettingsExchanged(SettingsEntry(outcome));
-  records_.recorder->SessionEnded(records::SessionEnd::Stop);
+  records_.recorder->SessionEnded(session::EndReason::User);
 }

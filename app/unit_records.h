@@ -44,6 +44,8 @@ class HeadlessRecords : public IHeadlessRecords {
 
   // An update without a session: a record of its own.
   void UpdateEnded(const UpdateOutcome& outcome) override;
+  // A session run without a window (--check): the record of its unit.
+  std::shared_ptr<session::ISessionObserver> SessionRecord() override;
   // A Set from the command line: the unit's record as a session's, from the
   // device check to the Set's end (or to the end of the run).
   void DeviceFound(const std::string& port, const std::string& moduleIdentity) override;

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "app/main_dlg.h"
-#include "gps/gps_dialog.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "sim/nmea_scenario.h"
@@ -62,9 +61,10 @@ double ToolCpuSeconds() {
 // Times of the paints that cover the status panel.
 class PanelPaints : public QObject {
  public:
+  explicit PanelPaints(const CMainDlg& dialog) : dialog_(dialog) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
-      const PanelRect r = g_panelRect.Get();
+      const PanelRect r = dialog_.PanelArea();
       const QRect panel(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
       if (!r.IsAllZero() && static_cast<QPaintEvent*>(event)->region().intersects(panel)) {
         std::lock_guard guard(lock);
@@ -75,6 +75,9 @@ class PanelPaints : public QObject {
   }
   std::mutex lock;
   std::vector<Clock::time_point> times;
+
+ private:
+  const CMainDlg& dialog_;
 };
 
 }  // namespace
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
   CMainDlg dialog(calls, ExtraPorts{{tracker.DevicePath()}});
   // Tall enough that the status panel, below the visible area, gets painted.
   dialog.setFixedSize(700, 400);
-  PanelPaints paints;
+  PanelPaints paints(dialog);
   dialog.installEventFilter(&paints);
   dialog.show();
   auto* start = Control<QPushButton>(&dialog, IDC_BTN_START);

@@ -70,7 +70,7 @@ Result Run(const records::RecordsTarget& target, int count) {
     timed([&] { recorder.FixObserved({32, records::FixKind::ThreeD, 8, 44}); }, nullptr);
     timed([&] { recorder.ColdStarted(); }, nullptr);
     timed([&] { recorder.ReportCounts(1, 1); }, nullptr);
-    timed([&] { recorder.SessionEnded(records::SessionEnd::Stop); }, &writes);
+    timed([&] { recorder.SessionEnded(session::EndReason::User); }, &writes);
   }
   result.complete = AllStored(service, Clock::now() + std::chrono::minutes(10));
   result.recordsPerSecond = count / std::chrono::duration<double>(Clock::now() - start).count();

@@ -78,6 +78,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
         *error = "--records-export needs a file ending in .csv or .json: " + *cl.recordsExport;
         return false;
       }
+    } else if (a == "--check") {
+      if (!needs(i, 1, a)) return false;
+      cl.check = args[++i];
+    } else if (a == "--unit" || a == "--recipe" || a == "--slot") {
+      if (!needs(i, 1, a)) return false;
+      (a == "--unit" ? cl.unit : a == "--recipe" ? cl.recipe : cl.slot) = args[++i];
+    } else if (a == "--label") {
+      if (!needs(i, 1, a)) return false;
+      cl.label = args[++i];
+    } else if (a == "--json") {
+      cl.json = true;
     } else if (a == "--since") {
       if (!needs(i, 1, a)) return false;
       cl.since = args[++i];
@@ -86,10 +97,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       return false;
     }
   }
-  const int modes =
-      (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0);
+  const int modes = (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) +
+                    (cl.recordsExport ? 1 : 0) + (cl.check ? 1 : 0) + (cl.unit ? 1 : 0);
   if (modes > 1) {
-    *error = "--update-firmware, --set-settings, --decode-nmea and --records-export cannot be combined";
+    *error = "--update-firmware, --set-settings, --check, --unit, --decode-nmea and --records-export cannot be combined";
+    return false;
+  }
+  if ((cl.label || cl.json) && !cl.check && !cl.unit) {
+    *error = std::string(cl.label ? "--label" : "--json") + " goes with --check or --unit";
+    return false;
+  }
+  if (cl.unit.has_value() != cl.recipe.has_value() || (cl.slot && !cl.unit)) {
+    *error = cl.unit ? "--unit needs --recipe FILE" : std::string(cl.recipe ? "--recipe" : "--slot") + " goes with --unit";
     return false;
   }
   if (cl.profile && cl.IsHeadless()) {

@@ -35,8 +35,20 @@ struct CommandLine {
   std::optional<std::string> profile;
   // --set-settings PORT FILE: a Set of the profile FILE without a window.
   std::optional<std::pair<std::string, std::string>> setSettings;
+  // --check PORT [--label TEXT] [--json]: a device session without a window,
+  // from the device check to the IMEI and its comparison with the label.
+  std::optional<std::string> check;
+  // --unit PORT --recipe FILE [--label TEXT] [--json] [--slot NAME]: one unit
+  // through a line station's recipe without a window.
+  std::optional<std::string> unit;
+  std::optional<std::string> recipe;
+  std::optional<std::string> slot;
+  std::optional<std::string> label;  // with --check or --unit
+  bool json = false;                 // with --check or --unit
 
-  bool IsHeadless() const { return help || updateFirmware || decodeNmea || recordsExport || setSettings; }
+  bool IsHeadless() const {
+    return help || updateFirmware || decodeNmea || recordsExport || setSettings || check || unit;
+  }
   // The profile file to read before the run, if any.
   const std::string* ProfileFile() const { return setSettings ? &setSettings->second : profile ? &*profile : nullptr; }
 };

@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "firmware/update_flow.h"
+#include "session/session_observer.h"
 #include "settings/headless_set.h"
 
 // The unit records of a run without a window, told what the run did.
@@ -8,4 +11,6 @@ class IHeadlessRecords : public IHeadlessSetObserver {
   virtual ~IHeadlessRecords() = default;
   // An update without a session: a record of its own.
   virtual void UpdateEnded(const UpdateOutcome& outcome) = 0;
+  // The observer that keeps the record of a device session run without a window.
+  virtual std::shared_ptr<session::ISessionObserver> SessionRecord() = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/check_run.h"
+
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "platform/port_names.h"
@@ -42,6 +44,18 @@ class NoRecords : public IHeadlessRecords {
     if (sessionBegun_) Say();
   }
   void UpdateEnded(const UpdateOutcome&) override { Say(); }
+  std::shared_ptr<session::ISessionObserver> SessionRecord() override {
+    // Said where the record would have been written, as the session ends.
+    class Unkept : public session::ISessionObserver {
+     public:
+      explicit Unkept(NoRecords& records) : records_(records) {}
+      void SessionEnded(session::EndReason) override { records_.Say(); }
+
+     private:
+      NoRecords& records_;
+    };
+    return std::make_shared<Unkept>(*this);
+  }
   void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const SettingsOutcome&) override { Say(); }
@@ -68,7 +82,11 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   {
     std::unique_ptr<IHeadlessRecords> records =
         parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
-    if (cl.updateFirmware) {
+    if (cl.check) {
+      code = RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
+    } else if (cl.unit) {
+      code = parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
+    } else if (cl.updateFirmware) {
       code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
                                [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
     } else {
@@ -100,7 +118,7 @@ int RunProgram(const std::vector<std::string>& args, const ProgramParts& parts) 
   }
   if (!parts.window && !cl.IsHeadless())
     return Lacks(WindowOptionGiven(cl).value_or("the window"),
-                 without + "; it runs --update-firmware, --set-settings and --decode-nmea");
+                 without + "; it runs --update-firmware, --set-settings, --check and --decode-nmea");
   if (const std::optional<std::string> option = WindowOptionGiven(cl); option && !parts.window)
     return Lacks(*option, without + ", which the window needs");
   // NAME=PATH holds for every mode, the headless update's port included.

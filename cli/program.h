@@ -30,6 +30,9 @@ struct ProgramParts {
   // Runs the window with its options (the port aliases made, the profile
   // read) and returns the exit code. Empty in a build without Qt.
   std::function<int(const CommandLine&, const std::optional<SettingsProfile>&)> window;
+  // Runs --unit with the run's records; the exit code. Empty in a build
+  // without the unit records, which the unit's steps need.
+  std::function<int(const CommandLine&, IHeadlessRecords&)> unit;
   // Whether --simulate can make its simulated devices (pseudo-terminals, on Linux).
   bool simulation = false;
   // What the build was made without, for the messages about what it lacks.

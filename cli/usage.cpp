@@ -9,6 +9,8 @@ constexpr const char* kUsageForms[] = {
     "[--records FILE|postgresql://...] [--station NAME] [--operator NAME]",
     "--update-firmware PORT FILE",
     "--set-settings PORT FILE",
+    "--check PORT [--label TEXT] [--json]",
+    "--unit PORT --recipe FILE [--label TEXT] [--json] [--slot NAME]",
     "--decode-nmea FILE",
     "--records-export FILE.csv|FILE.json [--since DATE] [--records ...]",
 };
@@ -25,6 +27,19 @@ constexpr OptionHelp kOptions[] = {
     {"--set-settings", "PORT FILE",
      "store the settings profile FILE in the tracker on PORT without a window; exit code 0 when all four messages "
      "were confirmed, 1 when not, 2 for a profile refused"},
+    {"--check", "PORT",
+     "check the tracker on PORT without a window: the device check, its IMEI and, with --label, the label "
+     "compared with it; prints what the window's log would show; exit code 0 when a tracker answered with its "
+     "IMEI (and the label matched it), 1 when not"},
+    {"--unit", "PORT",
+     "run the tracker on PORT through a line station's recipe without a window, step by step; exit code 0 when "
+     "every step passed, 1 when one failed, 2 for a recipe refused"},
+    {"--recipe", "FILE", "with --unit: the recipe (see the README)"},
+    {"--slot", "NAME", "with --unit: the station's name of the cable's USB port, for a label scanner bound to it"},
+    {"--label", "TEXT",
+     "with --check or --unit: the IMEI label to compare, as a scanner would type it (--unit also takes one line "
+     "on standard input)"},
+    {"--json", "", "with --check or --unit: one JSON object per line instead of lines of text"},
     {"--profile", "FILE", "open every configuration dialog with the settings profile FILE, ready for Set"},
     {"--decode-nmea", "FILE",
      "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},

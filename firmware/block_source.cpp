@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "firmware/send_file.h"
 #include "firmware/transfer_result.h"
 
 std::int32_t CFileBlockSource::Read(void* buffer, std::int32_t maxCount) {
   const int percent =
       size > 0 ? static_cast<int>(static_cast<std::uint64_t>(sent) * 100 / static_cast<std::uint64_t>(size)) : 0;
-  std::printf("%8d bytes of %d - %3d%%\r", static_cast<int>(sent), static_cast<int>(size), percent);
-  std::fflush(stdout);
+  std::fprintf(TransferLines(), "%8d bytes of %d - %3d%%\r", static_cast<int>(sent), static_cast<int>(size), percent);
+  std::fflush(TransferLines());
   if (progress != nullptr) progress->OnProgress(sent, size);
 
   const std::int32_t wanted = std::min(maxCount, size - sent);

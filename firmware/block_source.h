@@ -20,7 +20,8 @@ class CBlockSource {
 };
 
 // Reads an open image file as raw bytes. Before every read it prints the
-// progress line on standard output (and tells the observer, if any). It never
+// progress line where the transfer's lines go, standard output unless set
+// (SetTransferLines), and tells the observer, if any. It never
 // hands out more than the size taken at the start, so the blocks always match
 // the size in the header. Neither opens nor closes the file.
 class CFileBlockSource : public CBlockSource {

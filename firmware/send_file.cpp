@@ -11,6 +11,8 @@
 
 namespace {
 
+std::FILE* g_transferLines = stdout;
+
 // The file's length, or -1 when it cannot be taken or does not fit the
 // 32-bit size the transfer counts in.
 std::int64_t ImageSize(std::FILE* file) {
@@ -19,6 +21,10 @@ std::int64_t ImageSize(std::FILE* file) {
 }
 
 }  // namespace
+
+void SetTransferLines(std::FILE* out) { g_transferLines = out; }
+
+std::FILE* TransferLines() { return g_transferLines; }
 
 bool ImageCanBeSent(const char* path, std::string* whyNot) {
   const auto refuse = [&](const std::string& reason) {
@@ -49,14 +55,14 @@ int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress,
     std::fclose(file);
     return 1;
   }
-  std::printf("Sending %s...\n", path);
+  std::fprintf(g_transferLines, "Sending %s...\n", path);
   CFileBlockSource source(file, static_cast<std::int32_t>(size), progress);
   CBlockSender sender(port);
   const std::int32_t result =
       sender.SendBatch(path, static_cast<std::uint32_t>(size), &source, kHandshakeTimeoutMs);
   *code = result;
-  if (result >= 0) std::printf("\nSent OK\n");
-  std::fflush(stdout);
+  if (result >= 0) std::fprintf(g_transferLines, "\nSent OK\n");
+  std::fflush(g_transferLines);
   std::fclose(file);
   return result < 0 ? 1 : 0;
 }

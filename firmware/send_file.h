@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <string>
 #include "firmware/block_source.h"
 #include "firmware/transfer_port.h"
@@ -12,6 +13,12 @@ constexpr std::uint32_t kHandshakeTimeoutMs = 30000;
 // read of the file. Returns 0 on success, 1 on any failure; nothing is sent
 // when the file cannot be opened. *code, when given, gets the sender's result
 // (firmware/transfer_result.h), ERR_SOURCE for a file that could not be read.
+// Where the transfer prints its lines ("Sending PATH...", the progress, "Sent
+// OK"): standard output unless set. A run that prints JSON there sends them to
+// standard error instead. Set before any transfer begins.
+void SetTransferLines(std::FILE* out);
+std::FILE* TransferLines();
+
 int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress = nullptr,
              std::int32_t* code = nullptr);
 

@@ -95,7 +95,7 @@ std::string UpdateResultText(int result, const std::string& cause) {
 
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath) {
   const std::uint32_t started = platform::GetTickCount();
-  const std::string portName = PortNameFromSelection(owner.SelectedPortText());
+  const std::string portName = owner.SelectedPortName();
   Append(owner, kUpdatingText, kBlue);
   OwnerProgress progress(owner);
   // An image that cannot be sent was never announced to the tracker (OnUpdateFirmware): say why.

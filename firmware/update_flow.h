@@ -32,8 +32,8 @@ struct UpdateOutcome {
 // (AppendLog) takes the cause of a failure.
 class IUpdateOwner : public virtual ISessionLog {
  public:
-  // Text of the port combo box's current selection, "" when nothing is selected.
-  virtual std::string SelectedPortText() = 0;
+  // The port of the port list's selected entry, "" when nothing is selected.
+  virtual std::string SelectedPortName() = 0;
   // Appends to the status box (rich edit 1025).
   virtual void AppendStatus(const char* text, int length, COLORREF colour) = 0;
   // Enables or disables buttons 1002 "Start" and 1001 "Scan COM Port".

@@ -11,7 +11,6 @@
 
 std::int32_t g_keyIntCount = 0;
 std::int32_t g_vibrationCount = 0;
-SharedPanelRect g_panelRect;
 
 namespace {
 
@@ -65,18 +64,18 @@ bool HasGoodChecksum(std::string_view line) {
   return high >= 0 && low >= 0 && sum == high * 16 + low;
 }
 
-std::string Decimal(std::int32_t value) { return std::to_string(value); }
-
 // The line that ends a GSM module's answer.
 bool IsResultLine(std::string_view line) { return line == "OK\r" || line == "ERROR\r"; }
 
 }  // namespace
 
-LineDispatcher::LineDispatcher(IGpsDialog& dialog, SharedGpsStatus& gps, std::atomic<std::int32_t>& receiverType,
+LineDispatcher::LineDispatcher(ILineDispatchSink& sink, SharedGpsStatus& gps, std::atomic<std::int32_t>& receiverType,
                                GpsClock clock)
-    : dialog_(dialog), gps_(gps), receiverType_(receiverType), clock_(std::move(clock)) {}
+    : sink_(sink), gps_(gps), receiverType_(receiverType), clock_(std::move(clock)) {}
 
-void LineDispatcher::SetBox(int controlId, const std::string& text) { dialog_.SetBoxText(controlId, text.c_str()); }
+void LineDispatcher::SetReceiverType(std::int32_t receiverType) {
+  if (receiverType_.exchange(receiverType) != receiverType) sink_.ReceiverTypeChanged(receiverType);
+}
 
 unsigned LineDispatcher::DispatchReceived(const char* buffer, unsigned length) {
   const std::string_view text(buffer, length);
@@ -93,23 +92,26 @@ unsigned LineDispatcher::DispatchReceived(const char* buffer, unsigned length) {
 
 void LineDispatcher::ShowReceiverBanners(std::string_view text) {
   if (std::size_t at = text.find("$PSRFTXT,Version2:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion2, ScanValue(text.substr(at), "$PSRFTXT,Version2: "));
+    sink_.ReceiverVersionShown(ReceiverVersion::Version2, ScanValue(text.substr(at), "$PSRFTXT,Version2: "));
   } else if (at = text.find("Version2:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion2, ScanValue(text.substr(at), "Version2 "));
+    sink_.ReceiverVersionShown(ReceiverVersion::Version2, ScanValue(text.substr(at), "Version2 "));
   }
   if (std::size_t at = text.find("$PSRFTXT,Version:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion, ScanValue(text.substr(at), "$PSRFTXT,Version: "));
-    receiverType_ = RECEIVER_SIRF;
+    sink_.ReceiverVersionShown(ReceiverVersion::Version, ScanValue(text.substr(at), "$PSRFTXT,Version: "));
+    SetReceiverType(RECEIVER_SIRF);
   } else if (at = text.find("Version:"); at != std::string_view::npos) {
-    SetBox(kBoxGpsVersion, ScanValue(text.substr(at), "Version "));
-    receiverType_ = RECEIVER_SIRF;
+    sink_.ReceiverVersionShown(ReceiverVersion::Version, ScanValue(text.substr(at), "Version "));
+    SetReceiverType(RECEIVER_SIRF);
   }
-  if (text.find("$PMTK") != std::string_view::npos) receiverType_ = RECEIVER_MTK;
+  if (text.find("$PMTK") != std::string_view::npos) SetReceiverType(RECEIVER_MTK);
 }
 
 void LineDispatcher::CountReports(std::string_view text) {
-  if (text.find("Key INT") != std::string_view::npos) SetBox(kBoxKeyCount, Decimal(++g_keyIntCount));
-  if (text.find("Vibration") != std::string_view::npos) SetBox(kBoxVibrationCount, Decimal(++g_vibrationCount));
+  const bool key = text.find("Key INT") != std::string_view::npos;
+  const bool vibration = text.find("Vibration") != std::string_view::npos;
+  if (key) ++g_keyIntCount;
+  if (vibration) ++g_vibrationCount;
+  if (key || vibration) sink_.ReportsCounted(g_keyIntCount, g_vibrationCount);
 }
 
 void LineDispatcher::CaptureImei(std::string_view text) {
@@ -122,8 +124,7 @@ void LineDispatcher::CaptureImei(std::string_view text) {
   const std::string_view window = text.substr(echo + kImeiOffset, kImeiWindow);
   const std::size_t end = window.find('\r');
   if (end == std::string_view::npos) return;  // no end within 64 characters: leave the IMEI as it is
-  SetBox(kBoxImei, std::string(window.substr(0, end)));
-  dialog_.InvalidateWholeWindow();
+  sink_.ImeiCaptured(std::string(window.substr(0, end)));
 }
 
 void LineDispatcher::HandleSentence(const char* line, unsigned length) {
@@ -132,7 +133,7 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
     LogOther(text);
     return;
   }
-  dialog_.AppendLog(line, static_cast<int>(length), kBlue);
+  sink_.AppendLog(line, static_cast<int>(length), kBlue);
   gps_.Update([&](GPS_STATUS& s) {
     if (s.firstSentenceTick == 0) s.firstSentenceTick = clock_.tick();
   });
@@ -174,7 +175,7 @@ void LineDispatcher::LogOther(std::string_view line) {
     masked = MaskSecretFields(std::exchange(secretTextOf_, 0), line);
     line = masked;
   }
-  dialog_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
+  sink_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
 }
 
 // The text between "$PMTK705," and the asterisk, without its last character
@@ -183,10 +184,7 @@ void LineDispatcher::ShowFirmwareText(std::string_view line) {
   std::string value = ScanValue(line, "$PMTK705,");
   const std::size_t keep = line.size() > 14 ? line.size() - 14 : 0;
   if (value.size() > keep) value.resize(keep);
-  SetBox(kBoxGpsVersion2, value);
+  sink_.ReceiverVersionShown(ReceiverVersion::Version2, value);
 }
 
-void LineDispatcher::RefreshPanel() {
-  const PanelRect rect = g_panelRect.Get();
-  if (!rect.IsAllZero()) dialog_.InvalidatePanel(rect);
-}
+void LineDispatcher::RefreshPanel() { sink_.PanelChanged(); }

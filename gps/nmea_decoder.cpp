@@ -14,12 +14,14 @@
 namespace {
 
 // The decoder has no window: box texts, log lines and repaints go nowhere.
-class NoDialog : public IGpsDialog {
+class NoWindow : public ILineDispatchSink {
  public:
   void AppendLog(const char*, int, COLORREF) override {}
-  void SetBoxText(int, const char*) override {}
-  void InvalidateWholeWindow() override {}
-  void InvalidatePanel(const PanelRect&) override {}
+  void ReceiverVersionShown(ReceiverVersion, const std::string&) override {}
+  void ImeiCaptured(const std::string&) override {}
+  void ReportsCounted(std::int32_t, std::int32_t) override {}
+  void ReceiverTypeChanged(std::int32_t) override {}
+  void PanelChanged() override {}
 };
 
 // The capture's own clock, so that the time to first fix is that of the
@@ -53,14 +55,14 @@ class CaptureClock {
 }  // namespace
 
 bool DecodeNmeaStream(std::FILE* in, std::FILE* out) {
-  NoDialog dialog;
+  NoWindow window;
   SharedGpsStatus gps;
   std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
   CaptureClock captureClock;
   GpsClock clock;
   clock.tick = [&captureClock] { return captureClock.Tick(); };
   clock.pause = nullptr;  // the pauses only hold back a live reader
-  LineDispatcher dispatcher(dialog, gps, receiverType, clock);
+  LineDispatcher dispatcher(window, gps, receiverType, clock);
   StatusJsonWriter json;
   dispatcher.SetParsedListener([&](std::string_view sentence) {
     const GPS_STATUS status = gps.Snapshot();

@@ -8,7 +8,7 @@
 // many trailing bytes form no complete line yet.
 using ReceivedTextSink = std::function<unsigned(const char* buffer, unsigned length)>;
 
-// The sink of anything with that DispatchReceived: the line dispatch, the main dialog.
+// The sink of anything with that DispatchReceived: the line dispatch, the device session.
 template <typename Dispatcher>
 ReceivedTextSink DispatchTo(Dispatcher& dispatcher) {
   return [&dispatcher](const char* buffer, unsigned length) { return dispatcher.DispatchReceived(buffer, length); };

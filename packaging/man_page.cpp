@@ -16,18 +16,19 @@ constexpr const char* kDescription[] = {
     "USB-to-serial cable (PL2303) and the tool finds the port, checks that the tracker answers, reads its IMEI and "
     "compares it with a scanned label, shows its GPS receiver's fix, position and satellites, runs test commands, "
     "and updates its firmware over YMODEM.",
-    "Without --update-firmware, --set-settings, --check, --decode-nmea, --records-export or --help it opens its "
-    "window, which needs a display (X11 or Wayland; see QT_QPA_PLATFORM). The port list shows the ports of attached "
-    "PL2303 cables at the top, then COM1:, where an IMEI label scanner (9600 bit/s) may be attached. A port name "
-    "maps to a device: COMn is /dev/ttyS(n-1), a name beginning with / is a path, any other name is /dev/NAME. Pick "
-    "the tracker's port and press Start. The window's context menu holds the About box and the service view, a "
+    "Without --update-firmware, --set-settings, --check, --unit, --decode-nmea, --records-export or --help it opens "
+    "its window, which needs a display (X11 or Wayland; see QT_QPA_PLATFORM). The port list shows the ports of "
+    "attached PL2303 cables at the top, then COM1:, where an IMEI label scanner (9600 bit/s) may be attached. A port "
+    "name maps to a device: COMn is /dev/ttyS(n-1), a name beginning with / is a path, any other name is /dev/NAME. "
+    "Pick the tracker's port and press Start. The window's context menu holds the About box and the service view, a "
     "larger layout with the session log and every test control.",
-    "For line scripts, three runs work on a tracker without a window: --update-firmware PORT FILE sends a firmware "
+    "For line scripts, these runs work on a tracker without a window: --update-firmware PORT FILE sends a firmware "
     "image; --set-settings PORT FILE checks the device as Start does and stores a settings profile in it with a "
     "Set; --check PORT [--label TEXT] [--json] checks that a tracker answers on PORT and, with --label, that its "
-    "IMEI is the label. Each leaves a unit record. SIGTERM, SIGHUP or SIGINT ends them cleanly: an update is "
-    "cancelled with CAN CAN, so the tracker stops waiting for the image; a Set ends before its next message, so no "
-    "message is left deleted.",
+    "IMEI is the label; --unit PORT --recipe FILE takes it through a line station's recipe, step by step. Each "
+    "leaves a unit record. SIGTERM, SIGHUP or SIGINT ends an update or a Set cleanly: the update is cancelled with "
+    "CAN CAN, so the tracker stops waiting for the image; the Set ends before its next message, so no message is "
+    "left deleted.",
     "The package's udev rule lets the user at the seat open the cables; a cable that was plugged in before the "
     "package was installed gets it once it is plugged in again.",
 };
@@ -76,17 +77,17 @@ constexpr Entry kEnvironment[] = {
 constexpr Entry kExitStatus[] = {
     {"0",
      "The window was closed; --update-firmware updated the tracker; --set-settings had all four messages confirmed "
-     "by their read-back; --check found the tracker answering (and its IMEI the label); --decode-nmea, "
-     "--records-export or --help did its work."},
+     "by their read-back; --check found the tracker answering (and its IMEI the label); --unit passed every step; "
+     "--decode-nmea, --records-export or --help did its work."},
     {"1",
      "The firmware update failed (a signal that cancelled it included); the Set did not confirm all four messages, "
-     "or the port did not open or no tracker answered; --check found no tracker or an IMEI other than the label; a capture "
-     "could not be read or the output not written; the records could not be exported; the window found no display "
-     "to open on (Qt's message says it \"could not connect to display\"); or the simulated devices of --simulate "
-     "could not start."},
+     "or the port did not open or no tracker answered; --check found no tracker or an IMEI other than the label; a "
+     "step of --unit failed; a capture could not be read or the output not written; the records could not be "
+     "exported; the window found no display to open on (Qt's message says it \"could not connect to display\"); or "
+     "the simulated devices of --simulate could not start."},
     {"2",
-     "Wrong options: a message and the usage on standard error; or a settings profile for --set-settings that was "
-     "refused, before anything was sent to the tracker."},
+     "Wrong options: a message and the usage on standard error; or a settings profile for --set-settings or a "
+     "recipe for --unit that was refused, before anything was sent to the tracker."},
 };
 
 // What the examples do, and their command lines.

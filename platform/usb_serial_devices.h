@@ -13,6 +13,12 @@ struct UsbSerialDevice {
   // Its stable name: "/dev/serial/by-id/..." on Linux, the device instance
   // ("USB\VID_067B&PID_2303\...") on Windows; empty when there is none.
   std::string byIdName;
+  // Where it is plugged in, which stays the same for the socket whatever is
+  // plugged into it: the USB device's name in the kernel's tree ("1-1.2": bus
+  // 1, hub port 1, its port 2) on Linux, with the link /dev/serial/by-path/...
+  // that the device manager makes for it; empty where unknown (Windows).
+  std::string location = {};
+  std::string byPathName = {};
 };
 
 // Lists the serial ports of the USB devices attached now, in the order of
@@ -29,8 +35,9 @@ class UsbSerialLister {
   UsbSerialLister();
   // Places of a test's own. Linux: the folder where the USB devices are
   // listed (folders or links to them) and the folder of the stable names'
-  // links. Windows: the key of the USB device instances and the key of the
-  // ports present now, each beginning with HKLM\ or HKCU\.
+  // links (its sibling "by-path" holds the links by location). Windows: the
+  // key of the USB device instances and the key of the ports present now,
+  // each beginning with HKLM\ or HKCU\.
   UsbSerialLister(std::string devices, std::string portNames);
 
   std::vector<UsbSerialDevice> List() const;

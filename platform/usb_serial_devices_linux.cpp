@@ -81,6 +81,7 @@ UsbSerialLister::UsbSerialLister(std::string devices, std::string portNames)
 std::vector<UsbSerialDevice> UsbSerialLister::List() const {
   const fs::path devices = devices_;
   const std::map<std::string, std::string> stableNames = StableNames(portNames_);
+  const std::map<std::string, std::string> pathNames = StableNames(fs::path(portNames_).parent_path() / "by-path");
   std::vector<UsbSerialDevice> found;
   for (const std::string& device : FolderNames(devices)) {
     if (device.find(':') != std::string::npos) continue;  // an interface, listed beside its device
@@ -92,8 +93,11 @@ std::vector<UsbSerialDevice> UsbSerialLister::List() const {
     for (const std::string& interface : FolderNames(folder)) {
       if (interface.rfind(device + ":", 0) != 0) continue;  // "<device>:<configuration>.<interface>"
       for (const std::string& tty : InterfaceTtys(folder / interface)) {
-        auto stable = stableNames.find(tty);
-        found.push_back({vendor, product, serial, tty, stable != stableNames.end() ? stable->second : ""});
+        const auto named = [&](const std::map<std::string, std::string>& names) {
+          const auto at = names.find(tty);
+          return at != names.end() ? at->second : std::string();
+        };
+        found.push_back({vendor, product, serial, tty, named(stableNames), device, named(pathNames)});
       }
     }
   }

@@ -13,7 +13,8 @@ namespace {
 // The record's texts for the enumerators, in their order.
 constexpr const char* kReceiverTexts[] = {"unknown", "SiRF", "MediaTek"};
 constexpr const char* kFixTexts[] = {kFixNone, kFix2D, kFix3D};
-constexpr const char* kEndTexts[] = {kEndStop, kEndClose, kEndPortLost};
+// By session::EndReason.
+constexpr const char* kEndTexts[] = {kEndStop, kEndPortLost, kEndClose, kEndSignal, kEndTimeOut};
 
 template <typename Enum, std::size_t n>
 const char* TextOf(const char* const (&texts)[n], Enum value) {
@@ -143,7 +144,7 @@ void Recorder::SettingsExchanged(SettingsExchange exchange) {
   Write(owner);
 }
 
-void Recorder::SessionEnded(SessionEnd how) {
+void Recorder::SessionEnded(session::EndReason how) {
   std::lock_guard guard(lock_);
   if (current_) EndCurrent(TextOf(kEndTexts, how));
 }

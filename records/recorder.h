@@ -6,13 +6,13 @@
 #include <string>
 
 #include "records/unit_record.h"
+#include "session/session_observer.h"
 
 namespace records {
 
 enum class ReceiverKind { Unknown, Sirf, MediaTek };
 enum class FixKind { None, TwoD, ThreeD };
 enum class IdentityText { GsmModule, Firmware, GpsVersion, GpsVersion2 };
-enum class SessionEnd { Stop, Close, PortLost };
 
 // What the GPS status showed at one moment.
 struct FixObservation {
@@ -64,7 +64,7 @@ class Recorder {
   // A settings Load or Set has ended (`at` is filled in, the GPRS password
   // masked here); it belongs where an update would, whatever the port.
   void SettingsExchanged(SettingsExchange exchange);
-  void SessionEnded(SessionEnd how);
+  void SessionEnded(session::EndReason how);
   // The unit has gone (its port was unplugged): a later update outside a
   // session no longer belongs to its record.
   void ForgetLastSession();

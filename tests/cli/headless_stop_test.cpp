@@ -54,7 +54,7 @@ StoppedRun RunAndSignal(const TempFolder& folder, std::vector<std::string> argum
   if (!program.Start(arguments, options)) return run;
   EXPECT_TRUE(WaitFor(due, 30000)) << signal.name << ": the moment to signal never came";
   const auto signalled = Clock::now();
-  EXPECT_TRUE(program.Signal(signal.number));
+  EXPECT_EQ(kill(program.Pid(), signal.number), 0);
   run.exitCode = program.Wait(30000);
   run.secondsAfterSignal = std::chrono::duration<double>(Clock::now() - signalled).count();
   run.out = ReadWholeFile(folder / "out.txt");

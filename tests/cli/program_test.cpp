@@ -28,9 +28,9 @@ TEST(ProgramWithoutQt, RefusesWhatItLacksWithExitCodeTwo) {
     const char* said;
   } cases[] = {
       {{}, "qz380test: this build lacks the window: it was made without Qt; it runs --update-firmware, "
-           "--set-settings and --decode-nmea\n"},
+           "--set-settings, --check and --decode-nmea\n"},
       {{"--service-view"}, "qz380test: this build lacks --service-view: it was made without Qt; it runs "
-                           "--update-firmware, --set-settings and --decode-nmea\n"},
+                           "--update-firmware, --set-settings, --check and --decode-nmea\n"},
       {{"--records", "r.db", "--update-firmware", "COM3", "fw.bin"},
        "qz380test: this build lacks --records: it was made without Qt, which the unit records need\n"},
       {{"--records-export", "out.csv"},

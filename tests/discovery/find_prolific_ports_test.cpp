@@ -12,11 +12,12 @@ namespace platform {
 
 bool operator==(const UsbSerialDevice& a, const UsbSerialDevice& b) {
   return a.vendor == b.vendor && a.product == b.product && a.serial == b.serial && a.tty == b.tty &&
-         a.byIdName == b.byIdName;
+         a.byIdName == b.byIdName && a.location == b.location && a.byPathName == b.byPathName;
 }
 
 void PrintTo(const UsbSerialDevice& d, std::ostream* out) {
-  *out << d.vendor << ":" << d.product << " '" << d.serial << "' " << d.tty << " " << d.byIdName;
+  *out << d.vendor << ":" << d.product << " '" << d.serial << "' " << d.tty << " " << d.byIdName << " at "
+       << d.location << " " << d.byPathName;
 }
 
 }  // namespace platform
@@ -37,12 +38,13 @@ TEST(UsbSerialLister, ListsEachPortWithItsDeviceAndStableName) {
   const std::string byId =
       sysfs.AddStableName("usb-Prolific_Technology_Inc._USB-Serial_Controller_BWDUb10H-if00-port0", "ttyUSB0");
   sysfs.AddStableName("usb-stale-link-if00-port0", "ttyUSB9");
+  const std::string byPath = sysfs.AddPathName("pci-0000:00:14.0-usb-0:1.4:1.0-port0", "ttyUSB0");
 
   const std::vector<UsbSerialDevice> expected = {
-      {"2341", "0043", "", "ttyACM0", ""},
-      {"067b", "23a3", "BWDUb10H", "ttyUSB0", byId},
-      {"0403", "6001", "A600eXYZ", "ttyUSB2", ""},
-      {"067b", "2303", "", "ttyUSB10", ""},  // numbers compare as numbers
+      {"2341", "0043", "", "ttyACM0", "", "2-1", ""},
+      {"067b", "23a3", "BWDUb10H", "ttyUSB0", byId, "1-1.4", byPath},  // where it is plugged in, by its place
+      {"0403", "6001", "A600eXYZ", "ttyUSB2", "", "1-1.3", ""},
+      {"067b", "2303", "", "ttyUSB10", "", "1-1.2", ""},  // numbers compare as numbers
   };
   EXPECT_EQ(sysfs.Lister().List(), expected);
 
@@ -78,6 +80,8 @@ TEST(ProlificPorts, StartUpListsTheCablesLastFoundOnTopAndSelected) {
   EXPECT_EQ(ports.items, (std::vector<std::string>{"ttyUSB3:", "ttyUSB0:"}));
   EXPECT_EQ(ports.selected, 0);
   EXPECT_EQ(ports.toolTips, (std::vector<std::string>{"USB 067b:23d3, serial CAFE", byId})) << "no stable name: the USB identity";
+  EXPECT_EQ(ports.ports, (std::vector<session::PortEntry>{{"ttyUSB3", ""}, {"ttyUSB0", byId}}))
+      << "each item opens its tty, and carries its stable name";
   EXPECT_EQ(platform::DevicePathForPort("ttyUSB3"), "/dev/ttyUSB3");
 
   RecordingPortList none;
@@ -120,6 +124,7 @@ TEST(ProlificPorts, FollowsCablesPluggedAndUnplugged) {
   RecordingPortList ports;
   ports.items = {"/dev/pts/9", "COM1:"};
   ports.toolTips = {"", ""};
+  ports.ports = {{"/dev/pts/9", ""}, {"COM1", ""}};
   ports.selected = 0;
   ProlificPorts cables;
   for (const Step& step : steps) {
@@ -136,9 +141,11 @@ TEST(ProlificPorts, StableNameMadeAfterThePortBecomesItsToolTip) {
   ProlificPorts cables;
   cables.Follow({Cable("ttyUSB0", "")}, 0, ports);
   EXPECT_EQ(ports.toolTips, std::vector<std::string>{"USB 067b:2303"});
+  EXPECT_EQ(ports.ports, (std::vector<session::PortEntry>{{"ttyUSB0", ""}}));
   ports.SelectItem(-1);
   cables.Follow({Cable("ttyUSB0")}, 0, ports);
   EXPECT_EQ(ports.toolTips, std::vector<std::string>{Cable("ttyUSB0").byIdName});
+  EXPECT_EQ(ports.ports, (std::vector<session::PortEntry>{{"ttyUSB0", Cable("ttyUSB0").byIdName}}));
   EXPECT_EQ(ports.selected, -1) << "the same cable: the selection is the user's";
 }
 

@@ -9,18 +9,23 @@
 // the one that takes its place.
 class RecordingPortList final : public IPortList {
  public:
-  void InsertItem(int index, const std::string& text) override {
-    items.insert(items.begin() + index, text);
-    toolTips.insert(toolTips.begin() + index, "");
+  void InsertItem(int index, const PortItem& item) override {
+    items.insert(items.begin() + index, item.text);
+    toolTips.insert(toolTips.begin() + index, item.toolTip);
+    ports.insert(ports.begin() + index, item.port);
     if (selected >= index) ++selected;
   }
   void SelectItem(int index) override { selected = index; }
   void RemoveItem(int index) override {
     items.erase(items.begin() + index);
     toolTips.erase(toolTips.begin() + index);
+    ports.erase(ports.begin() + index);
     if (selected > index || selected == ItemCount()) --selected;
   }
-  void SetItemToolTip(int index, const std::string& text) override { toolTips[index] = text; }
+  void UpdateItem(int index, const PortItem& item) override {
+    toolTips[index] = item.toolTip;
+    ports[index] = item.port;
+  }
   int ItemCount() const override { return static_cast<int>(items.size()); }
   std::string ItemText(int index) const override { return items[index]; }
   int SelectedItem() const override { return selected; }
@@ -29,5 +34,6 @@ class RecordingPortList final : public IPortList {
 
   std::vector<std::string> items;
   std::vector<std::string> toolTips;
+  std::vector<session::PortEntry> ports;  // what each item opens
   int selected = -1;
 };

@@ -27,9 +27,9 @@ class FakeOwner : public IUpdateOwner {
     COLORREF colour;
     bool operator==(const Status&) const = default;
   };
-  explicit FakeOwner(std::string portText) : portText_(std::move(portText)) {}
+  explicit FakeOwner(std::string portName) : portName_(std::move(portName)) {}
 
-  std::string SelectedPortText() override { return portText_; }
+  std::string SelectedPortName() override { return portName_; }
   void AppendStatus(const char* text, int length, COLORREF colour) override {
     std::lock_guard guard(lock_);
     statuses_.push_back({std::string(text, static_cast<std::size_t>(length)), colour});
@@ -75,7 +75,7 @@ class FakeOwner : public IUpdateOwner {
   }
 
  private:
-  const std::string portText_;
+  const std::string portName_;
   mutable std::mutex lock_;
   std::vector<Status> statuses_;
   std::vector<Status> logs_;
@@ -104,7 +104,7 @@ class UpdateFlowTest : public ::testing::Test {
   void TearDown() override { platform::ClearPortAliases(); }
   // What the main window does on a confirmed file choice.
   platform::ThreadHandle Update(FakeOwner& owner, const std::string& path) {
-    SendUpdateRequest(PortNameFromSelection(owner.SelectedPortText()).c_str());
+    SendUpdateRequest(owner.SelectedPortName().c_str());
     return platform::WorkerThread::Start([&owner, path] { return UpdateFirmwareThread(owner, path); });
   }
 
@@ -118,7 +118,7 @@ TEST_F(UpdateFlowTest, UpdatesTheTrackerOnTheSelectedPortAndShowsProgressSparing
   StartTracker(options);
   const std::string image = TestImage(30 * 1024 + 300);
   const std::string path = folder_.Write("QZ380.bin", image);
-  FakeOwner owner("COM3:");  // as the port combo box lists it
+  FakeOwner owner("COM3");  // the port of the selected entry
   const auto start = Clock::now();
   auto worker = Update(owner, path);
   ASSERT_TRUE(worker->Wait(30000));
@@ -175,7 +175,7 @@ TEST_F(UpdateFlowTest, SecondUpdateWhileOneRunsFailsAloneAtOpen) {
   StartTracker(options);
   const std::string image = TestImage(40 * 1024);
   const std::string path = folder_.Write("first.bin", image);
-  FakeOwner first("COM3:");
+  FakeOwner first("COM3");
   auto running = Update(first, path);
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (first.Progress().empty() && Clock::now() < deadline) platform::Sleep(10);
@@ -183,7 +183,7 @@ TEST_F(UpdateFlowTest, SecondUpdateWhileOneRunsFailsAloneAtOpen) {
 
   CComTransferPort probe;
   EXPECT_EQ(probe.Open("COM3"), ERR_PORT_ACCESS);
-  FakeOwner second("COM3:");
+  FakeOwner second("COM3");
   auto failing = Update(second, folder_.Write("second.bin", TestImage(100)));
   ASSERT_TRUE(failing->Wait(2000));
   EXPECT_EQ(second.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
@@ -200,25 +200,25 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
   const std::string image = folder_.Write("fw.bin", TestImage(100));
   const struct {
     const char* legend;
-    std::string portText;
+    std::string portName;
     std::string path;
     std::vector<FakeOwner::Status> logs;  // the cause, where one is known
     std::int32_t code;                    // in the unit's record
   } cases[] = {
       {"no port selected", "", image, {{"no port selected\r", kRed}}, ERR_PORT},
-      {"a port that does not exist", "COM99:", image, {{"/dev/ttyS98: no such device (unplugged?)\r", kRed}},
+      {"a port that does not exist", "COM99", image, {{"/dev/ttyS98: no such device (unplugged?)\r", kRed}},
        ERR_PORT_NOT_FOUND},
-      {"an image that does not exist", "COM3:", folder_.Path() + "/none.bin",
+      {"an image that does not exist", "COM3", folder_.Path() + "/none.bin",
        {{folder_.Path() + "/none.bin: No such file or directory\r", kRed}}, ERR_SOURCE},
-      {"a path longer than the window's buffer", "COM3:", folder_.Path() + "/" + std::string(300, 'p'),
+      {"a path longer than the window's buffer", "COM3", folder_.Path() + "/" + std::string(300, 'p'),
        {{"the image's path is longer than 259 bytes\r", kRed}}, ERR_SOURCE},
-      {"a path with a zero byte is not cut to a shorter one", "COM3:", image + std::string(1, '\0') + ".old",
+      {"a path with a zero byte is not cut to a shorter one", "COM3", image + std::string(1, '\0') + ".old",
        {{"the image's path holds a zero byte\r", kRed}}, ERR_SOURCE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
     tracker_->ClearReceived();
-    FakeOwner owner(c.portText);
+    FakeOwner owner(c.portName);
     auto worker = platform::WorkerThread::Start([&] { return UpdateFirmwareThread(owner, c.path); });
     ASSERT_TRUE(worker->Wait(5000));
     EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
@@ -238,7 +238,7 @@ TEST_F(UpdateFlowTest, CablePulledDuringTheTransferFailsWithPortLost) {
   sim::TrackerOptions options;
   options.throttle = true;  // 40 KiB take about four seconds
   StartTracker(options);
-  FakeOwner owner("COM3:");
+  FakeOwner owner("COM3");
   auto worker = Update(owner, folder_.Write("fw.bin", TestImage(40 * 1024)));
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (owner.Progress().size() < 2 && Clock::now() < deadline) platform::Sleep(10);

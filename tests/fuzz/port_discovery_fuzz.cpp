@@ -114,6 +114,8 @@ void FollowAndCheck(ProlificPorts& discovery, const std::vector<FakeUsbTree::Por
   for (std::size_t i = static_cast<std::size_t>(top); i < static_cast<std::size_t>(top) + block; ++i)
     Require(list.toolTips[i] == attachedNow(list.items[i])->toolTip,
             "a cable's tooltip is its stable name, or its USB identity without one");
+  for (std::size_t i = static_cast<std::size_t>(top); i < static_cast<std::size_t>(top) + block; ++i)
+    Require(list.ports[i].name + ":" == list.items[i], "a cable's entry opens the tty it shows");
   const bool selectionWent = selectedIndex >= top && selectedIndex < top + static_cast<int>(oldBlock) &&
                              std::find(stayed.begin(), stayed.end(), selectedBefore) == stayed.end();
   if (!added.empty()) {
@@ -145,11 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const kExtraPorts[] = {"/dev/pts/9", "ttyUSB0:"};  // an extra port may look like a cable's
   const int top = static_cast<int>(input.ChoiceBelow(3));
   for (int i = 0; i < top; ++i) {
-    list.InsertItem(0, kExtraPorts[i]);
+    list.InsertItem(0, {kExtraPorts[i], {kExtraPorts[i], ""}, ""});
     list.SelectItem(0);
   }
-  list.items.push_back("COM1:");
-  list.toolTips.emplace_back();
+  list.InsertItem(list.ItemCount(), {"COM1:", {"COM1", ""}, ""});
 
   for (unsigned change = 0, changes = input.ChoiceBelow(4); change < changes; ++change) {
     const int pick = static_cast<int>(input.ChoiceBelow(static_cast<unsigned>(list.ItemCount()) + 2)) - 1;

@@ -15,7 +15,7 @@
 #include "gps/status_json.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "tests/fuzz/support/require.h"
-#include "tests/gps/fake_dialog.h"
+#include "tests/gps/recording_sink.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kReadSizes[16] = {0, 1, 2, 3, 5, 8, 64, 127, 128, 300, 1000, 2047, 4094, 4095, 4096, 5000};
 
 struct Session {
-  FakeDialog dialog;
+  RecordingSink dialog;
   SharedGpsStatus gps;
   std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
   LineDispatcher dispatch{dialog, gps, receiverType, StillClock()};
@@ -65,9 +65,9 @@ void Receive(Session& session, std::string_view stream, Choose choose) {
   }
 }
 
-std::vector<std::string> LoggedLines(const FakeDialog& dialog) {
+std::vector<std::string> LoggedLines(const RecordingSink& dialog) {
   std::vector<std::string> lines;
-  for (const FakeDialog::Log& log : dialog.logs) lines.push_back(log.text);
+  for (const RecordingSink::Log& log : dialog.logs) lines.push_back(log.text);
   return lines;
 }
 
@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StatusJsonWriter chosenJson, wholeJson;
   Require(chosenJson.Line("", chosen.gps.Snapshot()) == wholeJson.Line("", whole.gps.Snapshot()),
           "the GPS status does not depend on where the reads fall");
-  for (const FakeDialog::Log& log : chosen.dialog.logs)
+  for (const RecordingSink::Log& log : chosen.dialog.logs)
     Require(log.colour == kBlue ? HasGoodChecksum(log.text) : log.colour == kGreen,
             "a line is blue when its checksum is good, green otherwise");
   // Lines shorter than the buffer arrive whole; a longer one is dropped in

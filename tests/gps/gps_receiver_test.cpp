@@ -19,7 +19,7 @@
 #include "serial/com_port.h"
 #include "sim/nmea_capture.h"
 #include "sim/sim_tracker.h"
-#include "tests/gps/fake_dialog.h"
+#include "tests/gps/recording_sink.h"
 #include "tests/gps/nmea_lines.h"
 #include "tests/support/recording_log.h"
 
@@ -61,7 +61,7 @@ class Listener {
     bool rmcValid;
     std::string fix;
   };
-  FakeDialog dialog;
+  RecordingSink dialog;
   SharedGpsStatus gps;
   std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
   std::vector<Parsed> parsed;
@@ -124,7 +124,7 @@ TEST_F(GpsReceiverTest, MediaTekOutputDecodesToItsScenario) {
   ASSERT_TRUE(listener_.ListenUntil(port_, [&] { return Fixed(); }, 3000));
   EXPECT_EQ(listener_.receiverType, RECEIVER_MTK);
   EXPECT_TRUE(listener_.Heard("qz+gpson\r\r\nOK\r\n$PMTK011,MTKGPS*08\r\n$PMTK010,001*2E\r\n"));
-  for (const FakeDialog::Log& log : listener_.dialog.logs) {
+  for (const RecordingSink::Log& log : listener_.dialog.logs) {
     if (log.text.starts_with("$")) {
       EXPECT_EQ(log.colour, kBlue) << log.text;
     }

@@ -10,21 +10,17 @@
 
 #include "gps/sentence_signal.h"
 #include "platform/tick.h"
-#include "tests/gps/fake_dialog.h"
+#include "tests/gps/recording_sink.h"
 #include "tests/gps/nmea_lines.h"
 
 namespace {
-
-constexpr PanelRect kPanel{10, 150, 590, 345};
 
 class LineDispatchTest : public ::testing::Test {
  protected:
   LineDispatchTest() : dispatcher_(dialog_, gps_, receiverType_, TestClock()) {
     g_keyIntCount = 0;
     g_vibrationCount = 0;
-    g_panelRect.Set(kPanel);
   }
-  ~LineDispatchTest() override { g_panelRect.Set({}); }
 
   GpsClock TestClock() {
     GpsClock clock;
@@ -35,7 +31,7 @@ class LineDispatchTest : public ::testing::Test {
   unsigned Dispatch(const std::string& text) { return dispatcher_.DispatchReceived(text.c_str(), text.size()); }
   std::string Box(int id) const { return dialog_.Box(id); }
 
-  FakeDialog dialog_;
+  RecordingSink dialog_;
   SharedGpsStatus gps_;
   std::atomic<std::int32_t> receiverType_{RECEIVER_UNKNOWN};
   std::atomic<std::uint32_t> tick_{5000};
@@ -63,13 +59,13 @@ TEST_F(LineDispatchTest, LinesThatAreNoGoodSentenceAreLoggedGreenAndChangeNothin
       {"too short", "$*00\r\n", "$*00\r"},
   };
   for (const Case& c : cases) {
-    FakeDialog fresh;
+    RecordingSink fresh;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     EXPECT_EQ(dispatcher.DispatchReceived(c.received.c_str(), c.received.size()), 0u) << c.legend;
     ASSERT_EQ(fresh.logs.size(), 1u) << c.legend;
-    EXPECT_EQ(fresh.logs[0], (FakeDialog::Log{c.logged, kGreen})) << c.legend;
+    EXPECT_EQ(fresh.logs[0], (RecordingSink::Log{c.logged, kGreen})) << c.legend;
     EXPECT_TRUE(fresh.boxes.empty()) << c.legend;
-    EXPECT_TRUE(fresh.panelRepaints.empty()) << c.legend;
+    EXPECT_EQ(fresh.panelRepaints, 0) << c.legend;
     EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 0u) << c.legend;
   }
 }
@@ -108,18 +104,18 @@ TEST_F(LineDispatchTest, StoredMessage3ShowsNoPasswordInTheLog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
-    FakeDialog fresh;
+    RecordingSink fresh;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
     std::vector<std::string> logged;
-    for (const FakeDialog::Log& log : fresh.logs) {
+    for (const RecordingSink::Log& log : fresh.logs) {
       EXPECT_EQ(log.colour, kGreen) << log.text;
       logged.push_back(log.text);
     }
     EXPECT_EQ(logged, c.logged);
   }
   // The text in a read of its own after the header's.
-  FakeDialog split;
+  RecordingSink split;
   LineDispatcher dispatcher(split, gps_, receiverType_, TestClock());
   for (const std::string& read : {header + "\n", std::string("\r\n"), text + "\n"}) dispatcher.DispatchReceived(read.c_str(), read.size());
   EXPECT_EQ(split.logs.back().text, masked);
@@ -129,7 +125,7 @@ TEST_F(LineDispatchTest, ChecksumInLowerCaseIsValid) {
   const std::string gsa = "$GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95*0d\r";
   Dispatch(gsa + "\n");
   ASSERT_EQ(dialog_.logs.size(), 1u);
-  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{gsa, kBlue}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{gsa, kBlue}));
   EXPECT_STREQ(gps_.Snapshot().fixText, "3D") << "and parsed";
 }
 
@@ -141,8 +137,8 @@ TEST_F(LineDispatchTest, UnfinishedLineIsReturnedAsTailAndHandledOnceComplete) {
 
   EXPECT_EQ(Dispatch(line + "OK\r\nAT"), 2u) << "bytes after the last line feed";
   ASSERT_EQ(dialog_.logs.size(), 2u);
-  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{kGga, kBlue}));
-  EXPECT_EQ(dialog_.logs[1], (FakeDialog::Log{"OK\r", kGreen}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, kBlue}));
+  EXPECT_EQ(dialog_.logs[1], (RecordingSink::Log{"OK\r", kGreen}));
 }
 
 TEST_F(LineDispatchTest, ReportsCountOncePerBufferAndAgainWhenLeftInTheTail) {
@@ -184,7 +180,7 @@ TEST_F(LineDispatchTest, ReceiverBannersFillTheVersionBoxesAndTellTheKind) {
        kBoxGpsVersion, "GSW3", RECEIVER_MTK},
   };
   for (const Case& c : cases) {
-    FakeDialog fresh;
+    RecordingSink fresh;
     receiverType_ = RECEIVER_UNKNOWN;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
@@ -194,6 +190,8 @@ TEST_F(LineDispatchTest, ReceiverBannersFillTheVersionBoxesAndTellTheKind) {
       EXPECT_EQ(fresh.boxes[c.box], c.value) << c.legend;
     }
     EXPECT_EQ(receiverType_, c.type) << c.legend;
+    EXPECT_EQ(fresh.receiverTypes.empty() ? RECEIVER_UNKNOWN : fresh.receiverTypes.back(), c.type)
+        << c.legend << ": each change is told";
   }
 }
 
@@ -230,7 +228,7 @@ TEST_F(LineDispatchTest, ImeiAnswerFillsTheImeiBoxAndRepaintsTheWindow) {
        "356938035643809"},
   };
   for (const Case& c : cases) {
-    FakeDialog fresh;
+    RecordingSink fresh;
     LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
     if (c.imei.empty()) {
@@ -249,16 +247,12 @@ TEST_F(LineDispatchTest, OtherValidSentenceIsLoggedBlueStartsTheTimingAndRefresh
   tick_ = 999;
   Dispatch(kGga + "\n");
   ASSERT_EQ(dialog_.logs.size(), 2u);
-  EXPECT_EQ(dialog_.logs[0], (FakeDialog::Log{kGga, kBlue}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, kBlue}));
   EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 777u) << "the first valid sentence only";
-  EXPECT_EQ(dialog_.panelRepaints, (std::vector<PanelRect>{kPanel, kPanel}));
+  EXPECT_EQ(dialog_.panelRepaints, 2);
   EXPECT_TRUE(dialog_.boxes.empty());
   EXPECT_EQ(dialog_.wholeRepaints, 0);
   EXPECT_FALSE(gps_.Snapshot().rmcValid || gps_.Snapshot().gsaValid || gps_.Snapshot().gsvValid);
-
-  g_panelRect.Set({});
-  dispatcher_.RefreshPanel();
-  EXPECT_EQ(dialog_.panelRepaints.size(), 2u) << "no repaint before the panel's first paint";
 }
 
 TEST_F(LineDispatchTest, ParsedSentencesFillTheStatusAndAreAnnounced) {

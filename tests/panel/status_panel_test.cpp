@@ -88,7 +88,6 @@ class StatusPanelTest : public ::testing::Test {
  protected:
   StatusPanelTest() : dialog_(TestUiCalls(), {}) {
     UseTimeZone("UTC");
-    g_panelRect.Set({});  // as at program start
   }
 
   // An image of the backdrop colour, painted by the calls given.
@@ -113,10 +112,13 @@ class StatusPanelTest : public ::testing::Test {
     return QFontMetrics(dialog_.font()).horizontalAdvance(QString::fromLatin1(text));
   }
 
-  SharedGpsStatus& Gps() { return dialog_.State()->gps; }
+  SharedGpsStatus& Gps() { return dialog_.Session().m_gps; }
   QLineEdit* ImeiBox() { return Control<QLineEdit>(&dialog_, IDC_EDIT_IMEI); }
 
-  void Dispatch(const std::string& text) { dialog_.DispatchReceived(text.c_str(), static_cast<unsigned>(text.size())); }
+  // As the session's reader hands what it read to the dispatch.
+  void Dispatch(const std::string& text) {
+    dialog_.Session().DispatchReceived(text.c_str(), static_cast<unsigned>(text.size()));
+  }
 
   void SetSatellites(const std::function<void(GPS_STATUS&)>& change) {
     Gps().Update([&](GPS_STATUS& s) {
@@ -150,9 +152,9 @@ class StatusPanelTextTest : public StatusPanelTest {
 };
 
 TEST_F(StatusPanelTest, PanelBackgroundIsTheSkyViewOnWhiteInTheRectangleSetAtTheFirstPaint) {
-  EXPECT_TRUE(g_panelRect.Get().IsAllZero());
+  EXPECT_TRUE(dialog_.PanelArea().IsAllZero());
   const QImage image = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
-  EXPECT_EQ(g_panelRect.Get(), kPanel);
+  EXPECT_EQ(dialog_.PanelArea(), kPanel);
 
   const QImage sky = SkyViewBitmap().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(sky.size(), QSize(155, 155));
@@ -298,7 +300,7 @@ TEST_F(StatusPanelTextTest, ImeiBoxTakesItsColourFromTheCheckAndShowsTheImeiAtIt
       {"different", 2, kRed},
   };
   for (const Case& c : cases) {
-    dialog_.State()->imeiState = c.state;
+    dialog_.Session().m_imeiState = c.state;
     const QImage image = Render([this](QPainter& dc) { dialog_.DrawImeiBox(dc); });
     for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
       EXPECT_EQ(image.pixelColor(corner), c.fill) << c.legend;
@@ -326,7 +328,7 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
   dialog_.installEventFilter(&paints);
   dialog_.show();
   ASSERT_TRUE(WaitUntil([&] { return !paints.regions.isEmpty(); }, 5000));
-  EXPECT_EQ(g_panelRect.Get(), kPanel);
+  EXPECT_EQ(dialog_.PanelArea(), kPanel);
 
   // A larger window with a narrower log pane: the panel keeps its place, and
   // now lies inside the window where its repaints can be seen.
@@ -336,12 +338,12 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
   log->resize(200, log->height());
   dialog_.update();
   ASSERT_TRUE(WaitUntil([&] { return !paints.regions.isEmpty(); }, 5000));
-  EXPECT_EQ(g_panelRect.Get(), kPanel);
+  EXPECT_EQ(dialog_.PanelArea(), kPanel);
 
   const QRegion panel(136, 150, 390, 195);
   WaitUntil([] { return false; }, 100);  // let the window's own repaints settle
   paints.regions.clear();
-  dialog_.RefreshPanel();
+  Dispatch(Checksummed("GPGGA,142816.359,5129.0623,N,00632.2911,E,1,04,1.31,29.7,M,47.4,M,,") + "\n");
   ASSERT_TRUE(WaitUntil([&] { return !paints.regions.isEmpty(); }, 5000));
   WaitUntil([] { return false; }, 100);
   QRegion painted;
@@ -358,7 +360,7 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
 TEST_F(StatusPanelTest, ServiceViewPutsTheSatellitesOnTheSkyAndTheChartBesideIt) {
   dialog_.ShowView(MainView::Service);
   const PanelRect area = ServicePanelRect();
-  EXPECT_EQ(g_panelRect.Get(), area) << "what a sentence repaints";
+  EXPECT_EQ(dialog_.PanelArea(), area) << "what a sentence repaints";
   const QRect panel(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
   const QImage background = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
   EXPECT_EQ(CountExactly(background, panel, kBackdrop), 0) << "the area is the panel's";
@@ -413,19 +415,20 @@ TEST_F(StatusPanelTest, MinimisedDialogPaintsOnlyItsIcon) {
       [&](QPainter& dc) { dc.drawPixmap((662 - 32 + 1) / 2, (102 - 32 + 1) / 2, ApplicationIcon().pixmap(32, 32)); });
   EXPECT_EQ(image, expected) << "the icon centred at (315, 35), nothing else";
   EXPECT_NE(image, Render([](QPainter&) {})) << "the icon is drawn";
-  EXPECT_TRUE(g_panelRect.Get().IsAllZero()) << "the panel is placed at the first paint that shows it";
+  EXPECT_TRUE(dialog_.PanelArea().IsAllZero()) << "the panel is placed at the first paint that shows it";
 }
 
 // Hands a capture to the dialog as the session reader would, with lone line
 // feeds made CR LF.
 void FeedCapture(CMainDlg& dialog, const QByteArray& capture) {
   ReceiveBuffer buffer(ReceiveBuffer::LineEnds::Repaired);
-  buffer.Feed(std::string_view(capture.constData(), static_cast<std::size_t>(capture.size())), DispatchTo(dialog));
+  buffer.Feed(std::string_view(capture.constData(), static_cast<std::size_t>(capture.size())),
+              DispatchTo(dialog.Session()));
 }
 
 TEST_F(StatusPanelTextTest, RealCapturePaintsItsLastStatus) {
   dialog_.show();
-  ASSERT_TRUE(WaitUntil([] { return !g_panelRect.Get().IsAllZero(); }, 5000));
+  ASSERT_TRUE(WaitUntil([this] { return !dialog_.PanelArea().IsAllZero(); }, 5000));
   QFile file(QStringLiteral(QZ_NMEA_CAPTURES "/mtk-3329.log"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   FeedCapture(dialog_, file.readAll());
@@ -479,7 +482,7 @@ TEST_F(StatusPanelTextTest, RealCapturePaintsItsLastStatus) {
   }
   EXPECT_EQ(bars, 4) << "20, 17, 14 and 23 have a signal, all used";
   EXPECT_EQ(panel.pixelColor(ImeiBox()->geometry().bottomRight()), kBlue) << "the IMEI matched";
-  EXPECT_EQ(g_panelRect.Get(), kPanel) << "placed at the first paint, before any text reached the log pane";
+  EXPECT_EQ(dialog_.PanelArea(), kPanel) << "placed at the first paint, before any text reached the log pane";
 
   EXPECT_TRUE(SaveScreenshot(&dialog_, QStringLiteral("main_dialog_with_capture")));
 }

@@ -60,7 +60,7 @@ TEST_F(RecorderFixture, BuildsTheWholeRecordOfASession) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].id, id);
   EXPECT_EQ(written[0].endedAt, "");
-  recorder.SessionEnded(records::SessionEnd::Stop);
+  recorder.SessionEnded(session::EndReason::User);
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(recorder.CurrentId(), "");
 
@@ -124,7 +124,7 @@ TEST_F(RecorderFixture, UpdatesOutsideASessionJoinTheLastUnitOnTheirPort) {
   recorder.SessionBegun("/dev/ttyUSB0", "");
   recorder.ImeiRead("354043051234567");
   recorder.LabelCompared("354043051234567", true);
-  recorder.SessionEnded(records::SessionEnd::Close);
+  recorder.SessionEnded(session::EndReason::WindowClosed);
   const std::string unit = written.back().id;
   EXPECT_EQ(written.back().verdict, records::kPass);
 
@@ -159,7 +159,7 @@ TEST_F(RecorderFixture, WithoutASessionOnlyUpdatesAndExchangesWrite) {
   recorder.LabelCompared("354043051234567", true);
   recorder.FixObserved({10, FixKind::ThreeD, 8, 40});
   recorder.ColdStarted();
-  recorder.SessionEnded(records::SessionEnd::Stop);
+  recorder.SessionEnded(session::EndReason::User);
   EXPECT_TRUE(written.empty());
   EXPECT_EQ(recorder.CurrentId(), "");
 

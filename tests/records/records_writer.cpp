@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     recorder.SessionBegun("/dev/ttyUSB0", "");
     recorder.ImeiRead(station + "-" + std::to_string(i));
     recorder.LabelCompared(station + "-" + std::to_string(i), true);
-    recorder.SessionEnded(records::SessionEnd::Stop);
+    recorder.SessionEnded(session::EndReason::User);
     std::this_thread::sleep_for(interval);
   }
   const auto deadline = std::chrono::steady_clock::now() + kSendWait;

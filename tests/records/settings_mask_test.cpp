@@ -8,14 +8,14 @@
 #include <atomic>
 
 #include "gps/line_dispatch.h"
-#include "tests/gps/fake_dialog.h"
+#include "tests/gps/recording_sink.h"
 
 namespace {
 
 // The line the session log shows for the text of a stored message 3 that a
 // late listing brought, given as the record would keep it.
 std::string LoggedText(const std::string& text) {
-  FakeDialog dialog;
+  RecordingSink dialog;
   SharedGpsStatus gps;
   std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
   LineDispatcher dispatcher(dialog, gps, receiverType);

@@ -24,7 +24,7 @@ class ColdStartTest : public SessionTest {
     StartSession();
     Click(IDC_BTN_GPS_ON);
     if (expectedKind != RECEIVER_UNKNOWN)
-      ASSERT_TRUE(WaitUntil([&] { return State().receiverType == expectedKind; }, 5000));
+      ASSERT_TRUE(WaitUntil([&] { return Session().m_receiverType == expectedKind; }, 5000));
     else
       platform::Sleep(1500);  // what the receiver says does not show its kind
     pressed_ = sim::Clock::now();
@@ -91,7 +91,7 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
       << Text(IDC_EDIT_GPS_VERSION2).toStdString();
   EXPECT_EQ(tracker_->ToolLineSpeed(), 19200u) << "the port stays at the receiver's speed";
   EXPECT_GE(tracker_->State().gpsColdStarts, 1);
-  EXPECT_FALSE(State().gps.Snapshot().ttffKnown) << "a new time to first fix is measured";
+  EXPECT_FALSE(Session().m_gps.Snapshot().ttffKnown) << "a new time to first fix is measured";
 }
 
 TEST_F(ColdStartTest, SirfReceiver) {
@@ -139,7 +139,7 @@ TEST_F(ColdStartTest, KindLearntDuringTheRetriesDecidesTheRest) {
   ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/blumax-gps009.log", &options.gps.capture));
   StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // its banner has no "Version:", so the kind is unknown
   ASSERT_TRUE(LogHas("Change BaudRate ---> 115200", 10000)) << "the first wait timed out";
-  State().receiverType = RECEIVER_SIRF;  // as if a banner had come in now
+  Session().m_receiverType = RECEIVER_SIRF;  // as if a banner had come in now
   ASSERT_TRUE(SequenceEnds(10000));
   EXPECT_EQ(Log().count("Change BaudRate ---> 115200"), 1) << "the sentences came at the SiRF speed";
   EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800"));

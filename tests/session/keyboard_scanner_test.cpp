@@ -40,14 +40,14 @@ TEST_F(SessionTest, KeysTypedAtScannerSpeedAndEnterAreALabelSlowerOnesAreTyping)
     int gapMs;
     const char* logged;    // after "Get IMEI : ", or null: no label
     QString intoPortList;  // what lands in the port list's box
-    bool enterEnds;        // Enter ended the dialog
+    bool enterEnds;        // Enter ended the dialog: only outside a session, where it ends no session
   } cases[] = {
       {"a scan, 10 ms a key", true, false, imei, 10, "354043051234567\nCORRECT !!!", "", false},
       {"a scan in the service view", true, true, imei, 10, "354043051234567\nCORRECT !!!", "", false},
       {"a wrong label, 50 ms a key", true, false, "35404305", 50, "35404305\nERROR !!!", "", false},
-      {"typed, 200 ms a key", true, false, imei, 200, nullptr, imei, true},
-      {"seven keys are too few", true, false, "3540430", 10, nullptr, "3540430", true},
-      {"a 60 ms gap is typing", true, false, "35404305", 60, nullptr, "35404305", true},
+      {"typed, 200 ms a key", true, false, imei, 200, nullptr, imei, false},
+      {"seven keys are too few", true, false, "3540430", 10, nullptr, "3540430", false},
+      {"a 60 ms gap is typing", true, false, "35404305", 60, nullptr, "35404305", false},
       {"outside a session", false, false, imei, 10, nullptr, imei, true},
   };
   for (const Case& c : cases) {

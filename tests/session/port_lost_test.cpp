@@ -3,6 +3,7 @@
 
 #include "platform/tick.h"
 #include "res/resource_ids.h"
+#include "serial/com_port.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/qt_test_env.h"
 
@@ -39,7 +40,7 @@ TEST_F(SessionTest, LostScannerIsLoggedOnceAndTheSessionGoesOn) {
   Settle(500);
   EXPECT_EQ(Log().count("COM1 port lost"), 1);
   EXPECT_EQ(ColouredLog().back(), "COM1 port lost|#ff0000");
-  EXPECT_TRUE(dialog_->State()->running);
+  EXPECT_TRUE(dialog_->Session().m_bRunning);
   tracker_->SendKeyReport();
   EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 3000)) << "the tracker is still read";
 }

@@ -16,7 +16,7 @@ TEST_F(SessionTest, SwitchingViewsDuringASessionKeepsItRunning) {
   StartSession();
   dialog_->ShowView(MainView::Service);
   EXPECT_EQ(Text(IDC_BTN_START), "Stop");
-  EXPECT_TRUE(State().running);
+  EXPECT_TRUE(Session().m_bRunning);
   EXPECT_TRUE(Enabled(IDC_BTN_GPS_ON));
   EXPECT_TRUE(Enabled(IDC_EDIT_SERIAL_NO)) << "the service view enables the serial-number box";
   EXPECT_TRUE(Enabled(IDC_BTN_BUTTON1)) << "and Button1";
@@ -47,7 +47,7 @@ TEST_F(SessionTest, ServiceViewTakesALabelTypedIntoTheSerialNumberBox) {
   QTest::keyClick(serialNo, Qt::Key_Return);
   ASSERT_TRUE(LogHas("CORRECT !!!"));
   EXPECT_TRUE(Log().contains("Get IMEI : 354043051234567\nCORRECT !!!\n")) << Log().toStdString();
-  EXPECT_EQ(State().imeiState, 1);
+  EXPECT_EQ(Session().m_imeiState, 1);
 }
 
 TEST_F(SessionTest, ServiceViewCaptionCarriesNoSessionMessage) {
@@ -67,7 +67,7 @@ TEST_F(SessionTest, ServiceViewScreenshotWithTheReceiverOn) {
   StartSession();
   Click(IDC_BTN_GPS_ON);
   ASSERT_TRUE(WaitUntil([&] {
-    const GPS_STATUS gps = State().gps.Snapshot();
+    const GPS_STATUS gps = Session().m_gps.Snapshot();
     return gps.gsvValid && gps.gsaValid && gps.rmcValid && gps.ttffKnown;
   }, 10000));
   scanner_->Scan("354043051234567");

@@ -66,7 +66,7 @@ void SessionTest::ExpectIdle() const {
   for (int id : kSessionControls) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(IDC_BTN_SCAN));
   EXPECT_TRUE(Enabled(IDC_BTN_UPDATE));
-  EXPECT_FALSE(dialog_->State()->running);
+  EXPECT_FALSE(dialog_->Session().m_bRunning);
 }
 
 bool SessionTest::LogHas(const QString& text, int milliseconds) const {

@@ -29,7 +29,7 @@ class SessionTest : public ::testing::Test {
   void StartSession();
   void Click(int controlId);
 
-  SessionState& State() const { return *dialog_->State(); }
+  session::DeviceSession& Session() const { return dialog_->Session(); }
   QComboBox* PortList() const;
   RichEditControl* LogPane() const;
   QString Log() const;  // the session log's plain text

@@ -38,7 +38,7 @@ TEST_F(RecordedSessionTest, SessionLeavesItsUnitsRecord) {
   ASSERT_TRUE(LogHas("FW:QZ381 V2.05 261001"));
   Click(IDC_BTN_GPS_ON);
   ASSERT_TRUE(LogHas("$GPGSA,A,3", 15000)) << "a 3D fix";
-  ASSERT_TRUE(WaitUntil([&] { return State().gps.Snapshot().ttffKnown; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_gps.Snapshot().ttffKnown; }, 10000));
   Settle(600);  // a whole second of sentences with the fix
   EXPECT_EQ(Stored().size(), 0u) << "nothing is written while the session runs";
   Click(IDC_BTN_START);

@@ -164,7 +164,7 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
       << log.toStdString();
   EXPECT_EQ(log.count("CORRECT"), 1);
   EXPECT_EQ(ColouredLog().back(), "CORRECT !!!|#0000ff");
-  EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000)) << "set right after the log line";
+  EXPECT_TRUE(WaitUntil([&] { return Session().m_imeiState == 1; }, 2000)) << "set right after the log line";
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567") << "the trimmed label";
 
   scanner_->Scan("354043051234560");  // its check digit is wrong, too
@@ -172,7 +172,7 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
   const std::vector<std::string> lines = ColouredLog();
   EXPECT_EQ(lines[lines.size() - 2], "ERROR !!!|#ff0000");
   EXPECT_EQ(lines.back(), "label check digit wrong: misread?|#ff0000");
-  EXPECT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return Session().m_imeiState == 2; }, 2000));
 }
 
 TEST_F(SessionTest, AnEmptySideNeverMatches) {
@@ -187,11 +187,15 @@ TEST_F(SessionTest, AnEmptySideNeverMatches) {
   };
   Open();
   for (const Case& c : cases) {
-    Control<QLineEdit>(dialog_.get(), IDC_EDIT_IMEI)->setText(c.imei);
+    // The IMEI as the tracker's answer brings it, through the session's dispatch.
+    if (*c.imei != '\0') {
+      const std::string answer = std::string("at+gsn\r\r\n") + c.imei + "\r\n";
+      dialog_->Session().DispatchReceived(answer.c_str(), static_cast<unsigned>(answer.size()));
+    }
     Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG)->clear();
     dialog_->CheckImei(c.label);
     EXPECT_EQ(ColouredLog(), std::vector<std::string>{"ERROR !!!|#ff0000"}) << c.legend;
-    EXPECT_EQ(State().imeiState, 2) << c.legend;
+    EXPECT_EQ(Session().m_imeiState, 2) << c.legend;
   }
 }
 
@@ -212,7 +216,7 @@ TEST_F(SessionTest, LabelWithAnInnerLineBreakIsComparedOnce) {
     LogPane()->clear();
     dialog_->CheckImei(c.received);
     EXPECT_EQ(Log(), "ERROR !!!\n") << c.legend;
-    EXPECT_EQ(State().imeiState, 2) << c.legend;
+    EXPECT_EQ(Session().m_imeiState, 2) << c.legend;
     EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), c.shown) << c.legend;
   }
 }
@@ -242,14 +246,14 @@ TEST_F(SessionTest, NextStartClearsWhatStopKept) {
   ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
   scanner_->Scan("354043051234567");
   ASSERT_TRUE(LogHas("CORRECT !!!"));
-  ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_imeiState == 1; }, 2000));
   Click(IDC_BTN_START);  // Stop
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567");
-  EXPECT_EQ(State().imeiState, 1);
+  EXPECT_EQ(Session().m_imeiState, 1);
 
   Click(IDC_BTN_START);
   EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "");
-  EXPECT_EQ(State().imeiState, 0);
+  EXPECT_EQ(Session().m_imeiState, 0);
   ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "0"; }, 3000)) << "the new reader shows 0";
   EXPECT_EQ(Text(IDC_EDIT_KEY_COUNT), "0");
   ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_IMEI).isEmpty(); }, 5000)) << "emptied, then read again";
@@ -296,9 +300,9 @@ TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
   StartSession();
   tracker_->SendFromTracker("Vibration, an unfinished line");
   ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000)) << "the reader holds the tail";
-  dialog_->State()->readerPaused = true;  // as the configuration dialog does while it is open
+  dialog_->Session().m_bReaderPaused = true;  // as the configuration dialog does while it is open
   platform::Sleep(1500);
-  dialog_->State()->readerPaused = false;
+  dialog_->Session().m_bReaderPaused = false;
   tracker_->SendFromTracker("after the pause\r\n");
   ASSERT_TRUE(LogHas("after the pause")) << Log().toStdString();
   EXPECT_EQ(ColouredLog().back(), "after the pause|#007d00");
@@ -310,7 +314,7 @@ TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
 TEST_F(SessionTest, EscEndsTheDialogAndEveryWorkerWithinHalfASecond) {
   const auto coldStartOnAQuietReceiver = [this] {
     StartSession();
-    dialog_->State()->receiverType = RECEIVER_MTK;  // known, so the sequence starts at once; the receiver stays off
+    dialog_->Session().m_receiverType = RECEIVER_MTK;  // known, so the sequence starts at once; the receiver stays off
     Click(IDC_BTN_COLD_START);
   };
   struct Case {
@@ -360,9 +364,9 @@ TEST_F(SessionTest, StopIsNotStartedAgainFromWithinItsOwnWaits) {
 TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {
   Open();
   StartSession();
-  auto state = dialog_->State();
+  const std::shared_ptr<session::DeviceSession> session = dialog_->Session().shared_from_this();
   dialog_.reset();
-  EXPECT_FALSE(state->running);
+  EXPECT_FALSE(session->m_bRunning);
   EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << "port closed";
 }
 

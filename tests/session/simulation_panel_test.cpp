@@ -25,11 +25,11 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.show();
   StartSession();
   Click(IDC_BTN_GPS_ON);
-  ASSERT_TRUE(WaitUntil([&] { return State().gps.Snapshot().gsaValid; }, 8000)) << "the receiver's fix";
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_gps.Snapshot().gsaValid; }, 8000)) << "the receiver's fix";
 
   Button(&panel, "Scan label")->click();
   ASSERT_TRUE(LogHas("CORRECT !!!"));
-  ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 1; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_imeiState == 1; }, 2000));
   Button(&panel, "Press the key")->click();
   Button(&panel, "Shake it")->click();
   EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1" && Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
@@ -37,7 +37,7 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.findChild<QLineEdit*>("label")->setText("354043051234500");
   Button(&panel, "Scan label")->click();
   ASSERT_TRUE(LogHas("ERROR !!!"));
-  ASSERT_TRUE(WaitUntil([&] { return State().imeiState == 2; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return Session().m_imeiState == 2; }, 2000));
 
   // As a keyboard-style scanner, into the port list that has the focus.
   PortList()->setFocus();
@@ -45,7 +45,7 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   panel.findChild<QLineEdit*>("label")->setText("354043051234567");
   Button(&panel, "Type label")->click();
   EXPECT_TRUE(Log().endsWith("Get IMEI : 354043051234567\nCORRECT !!!\n")) << Log().toStdString();
-  EXPECT_EQ(State().imeiState, 1);
+  EXPECT_EQ(Session().m_imeiState, 1);
   EXPECT_EQ(PortList()->currentText(), ports);
   EXPECT_TRUE(dialog_->isVisible());
   dialog_->repaint();
@@ -103,6 +103,33 @@ TEST_F(SessionTest, SimulatedCableComesAndGoesFromThePanel) {
       << "plugged in again: on top and selected";
   StartSession();
   EXPECT_EQ(Log().count("Device found!!"), 2);
+}
+
+// The panel never covers the main window where the screen has room for both,
+// the service view on a laptop's screen included ("Port lost" in its log was
+// hidden under the panel).
+TEST(SimulationPanelPlace, CoversNothingOfTheMainWindowWhereTheScreenHasRoom) {
+  const QSize panel(330, 190);
+  const struct {
+    const char* legend;
+    QRect screen;  // the free area, without the taskbar
+    QRect main;    // the main window's frame
+    bool room;     // the screen has room for both
+  } cases[] = {
+      {"the compact view: below it", {0, 0, 1366, 728}, {200, 100, 664, 130}, true},
+      {"the service view on 1920x1080: beside it", {0, 0, 1920, 1040}, {300, 100, 1014, 722}, true},
+      {"the service view on 1366x768: it moves left to make room", {0, 0, 1366, 728}, {176, 0, 1014, 722}, true},
+      {"a screen too small for both: below, over it", {0, 0, 1024, 728}, {5, 0, 1014, 722}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const PanelPlacement placed = PlacePanel(c.main, panel, c.screen);
+    const QRect main(placed.main, c.main.size());
+    const QRect at(placed.panel, panel);
+    EXPECT_TRUE(c.screen.contains(at)) << "the panel is on the screen";
+    EXPECT_TRUE(c.screen.contains(main) || main.topLeft() == c.main.topLeft()) << "the window stays on it";
+    EXPECT_EQ(at.intersects(main), !c.room);
+  }
 }
 
 }  // namespace

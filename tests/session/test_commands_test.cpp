@@ -56,17 +56,17 @@ TEST_F(SessionTest, GpsOffSendsThreeCommandsAndEmptiesTheVersionBoxes) {
       << tracker_->Received();
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION2), "");
-  EXPECT_EQ(State().receiverType, 0);
+  EXPECT_EQ(Session().m_receiverType, 0);
 }
 
 TEST_F(SessionTest, GpsOffWithoutPortStillEmptiesTheBoxes) {
   Open();
   Control<QLineEdit>(dialog_.get(), IDC_EDIT_GPS_VERSION)->setText("GSW3");
-  State().receiverType = 1;
+  Session().m_receiverType = 1;
   FindControl(dialog_.get(), IDC_BTN_GPS_OFF)->setEnabled(true);  // only a session enables it; the handler does not care
   Click(IDC_BTN_GPS_OFF);
   EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
-  EXPECT_EQ(State().receiverType, 0);
+  EXPECT_EQ(Session().m_receiverType, 0);
   EXPECT_EQ(tracker_->Received(), "");
 }
 
@@ -78,16 +78,16 @@ TEST_F(SessionTest, GpsOnStartsANewTimeToFirstFix) {
     std::snprintf(s.ttffText, sizeof s.ttffText, "35 Sec");
   };
   Open();
-  State().gps.Update(measured);
+  Session().m_gps.Update(measured);
   FindControl(dialog_.get(), IDC_BTN_GPS_ON)->setEnabled(true);
   Click(IDC_BTN_GPS_ON);
-  EXPECT_TRUE(State().gps.Snapshot().ttffKnown) << "no port: nothing changes";
+  EXPECT_TRUE(Session().m_gps.Snapshot().ttffKnown) << "no port: nothing changes";
 
   StartSession();
-  State().gps.Update(measured);
+  Session().m_gps.Update(measured);
   const std::uint32_t before = platform::GetTickCount();
   Click(IDC_BTN_GPS_ON);
-  const GPS_STATUS s = State().gps.Snapshot();
+  const GPS_STATUS s = Session().m_gps.Snapshot();
   EXPECT_TRUE(s.firstSentenceTick == 0 || s.firstSentenceTick - before < 60000) << "counted from a sentence to come";
   EXPECT_FALSE(s.ttffKnown);
   EXPECT_STREQ(s.ttffText, "35 Sec");

@@ -57,8 +57,6 @@ int ChildProcess::Wait(int milliseconds) {
   return code;
 }
 
-bool ChildProcess::Signal(int number) { return pid_ > 0 && kill(pid_, number) == 0; }
-
 int ChildProcess::Reap(pid_t pid, int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   int status = 0;

@@ -28,8 +28,8 @@ class ChildProcess {
   bool Start(const std::vector<std::string>& argv, const ChildOptions& options = {});
   // The exit code; -1 when it did not exit normally within the time (it is then killed).
   int Wait(int milliseconds);
-  // Sends it the signal; false when it has ended or never started.
-  bool Signal(int number);
+  // The running child, for a signal; -1 when there is none.
+  pid_t Pid() const { return pid_; }
   // The same for a process started otherwise.
   static int Reap(pid_t pid, int milliseconds);
 

@@ -89,6 +89,7 @@ TEST_F(UpdateButtonTest, CancellingTheFileDialogChangesNothing) {
 
 TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   Open();
+  dialog_->ShowSessionMessage("Device does not found!!");  // as a Start before it left the caption
   const std::string image = WriteImage(images_, "qz-update", 5000);
   PressUpdate(image);
   EXPECT_FALSE(StartAndScanEnabled()) << "disabled while the update runs";
@@ -96,7 +97,7 @@ TEST_F(UpdateButtonTest, ImageChosenForCom3ArrivesWhole) {
   ASSERT_TRUE(WaitUntil([&] { return Status().contains("Update"); }, 2000));
   ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 30000)) << Status().toStdString();
   EXPECT_EQ(Status(), "Updating ...\nUpdate Succeed\n");
-  EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools") << "the progress caption is gone";
+  EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools - Update Succeed") << "the outcome in place of the progress";
   ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
   EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
   EXPECT_EQ(tracker_->ToolWrites().front().bytes.substr(0, 1), "1") << "the loader was asked for first";
@@ -228,6 +229,8 @@ TEST_F(UpdateButtonTest, TrackerThatNeverAnswersEndsInTheRedFailureText) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 29) << "after the handshake wait";
   EXPECT_EQ(Status(), "Updating ...\nUpdate Failed, Please Check COM Port or Device\n");
+  EXPECT_TRUE(dialog_->windowTitle().startsWith("QZ_381ConfigTools - Update Failed, Please Check COM Port or Device"))
+      << dialog_->windowTitle().toStdString();
   QTextCursor last(StatusBox()->document()->lastBlock().previous());
   last.movePosition(QTextCursor::NextCharacter);
   EXPECT_EQ(last.charFormat().foreground().color(), QColor(255, 0, 0));

@@ -1,14 +1,14 @@
-#include "records/check_digit.h"
+#include "session/check_digit.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(CheckDigit, LuhnDigitOfFourteenDigits) {
-  EXPECT_EQ(records::LuhnCheckDigit("35404305123456"), '7');  // the simulated tracker's IMEI
-  EXPECT_EQ(records::LuhnCheckDigit("49015420323751"), '8');
-  EXPECT_EQ(records::LuhnCheckDigit("00000000000000"), '0');  // a sum of 0 gives 0, not 10
-  EXPECT_EQ(records::LuhnCheckDigit("99000000000000"), '2');  // doubled 9s count as 9 each
+  EXPECT_EQ(session::LuhnCheckDigit("35404305123456"), '7');  // the simulated tracker's IMEI
+  EXPECT_EQ(session::LuhnCheckDigit("49015420323751"), '8');
+  EXPECT_EQ(session::LuhnCheckDigit("00000000000000"), '0');  // a sum of 0 gives 0, not 10
+  EXPECT_EQ(session::LuhnCheckDigit("99000000000000"), '2');  // doubled 9s count as 9 each
 }
 
 TEST(CheckDigit, WrongOnlyForFifteenDigitsWithABadLastDigit) {
@@ -28,7 +28,7 @@ TEST(CheckDigit, WrongOnlyForFifteenDigitsWithABadLastDigit) {
       {"a space", "35404305123456 ", false},
       {"empty", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(records::CheckDigitWrong(c.text), c.wrong) << c.legend;
+  for (const Case& c : cases) EXPECT_EQ(session::CheckDigitWrong(c.text), c.wrong) << c.legend;
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
-#include "app/session_readers.h"
+#include "session/session_readers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "app/reader_recording.h"
 #include "gps/line_dispatch.h"
-#include "res/resource_ids.h"
 #include "serial/com_port.h"
+#include "session/device_session.h"
+
+namespace session {
 
 ReceiveBuffer g_RxBuffer;
 
@@ -17,11 +18,7 @@ namespace {
 constexpr char kOutOfBuffer[] = "data size is out of buffer\r";
 constexpr std::size_t kScannerBufferSize = 128;
 
-void LogOutOfBuffer(MainDialogLink& dialog) { dialog.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
-
-void LogRed(MainDialogLink& dialog, const std::string& text) {
-  dialog.AppendLog(text.c_str(), static_cast<int>(text.size()), kRed);
-}
+void LogOutOfBuffer(DeviceSession& session) { session.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
 
 // Removes the bytes up to and including the first carriage return from the
 // front of the buffer; returns how many are left. Without one, none are left
@@ -37,38 +34,29 @@ std::size_t DropThroughCarriageReturn(char* buffer, std::size_t count, bool* dis
 
 }  // namespace
 
-std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port) {
-  SessionState& state = dialog->State();
+std::uint32_t ReaderThread(DeviceSession& session, platform::PortHandle port) {
   g_keyIntCount = 0;
-  dialog->SetBoxText(IDC_EDIT_KEY_COUNT, "0");
   g_vibrationCount = 0;
-  dialog->SetBoxText(IDC_EDIT_VIB_COUNT, "0");
-  LineDispatcher dispatch(*dialog, state.gps, state.receiverType);
-  ReaderRecording recording(state);
-  dispatch.SetParsedListener([&](std::string_view) { recording.SentenceParsed(); });
+  session.Tell([](ISessionObserver& o) { o.CountsChanged(0, 0); });
   const ReceivedTextSink sink = [&](const char* buffer, unsigned length) {
-    const std::string_view text(buffer, length);
-    recording.LinesReceived(text.substr(0, text.rfind('\n') + 1));
-    const unsigned rest = dispatch.DispatchReceived(buffer, length);
-    recording.ReadHandled();
-    return rest;
+    return session.DispatchReceived(buffer, length);
   };
   g_RxBuffer.Clear();
   char read[ReceiveBuffer::kSize];
-  while (state.running) {
-    if (state.readerPaused) {
+  while (session.m_bRunning) {
+    if (session.m_bReaderPaused) {
       g_RxBuffer.Clear();
-      state.ended.Wait(1000);
+      session.m_ended.Wait(1000);
       continue;
     }
     std::uint32_t waiting = 0;
     if (!port->BytesWaiting(&waiting) || waiting == 0) {
       if (port->IsLost()) {
-        LogRed(*dialog, std::string(kPortLostText) + "\r");
-        dialog->EndLostSession(port);
+        session.AppendLine(kPortLostText, kRed);
+        session.EndLostSession(port);
         break;
       }
-      state.ended.Wait(300);
+      session.m_ended.Wait(300);
       continue;
     }
     // No more than fits behind the kept tail.
@@ -76,24 +64,23 @@ std::uint32_t ReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::Por
     const std::size_t n = cut ? g_RxBuffer.Room() : waiting;
     const long got = port->Read(read, n);
     const bool dropped = got > 0 && !g_RxBuffer.Feed(std::string_view(read, static_cast<std::size_t>(got)), sink);
-    if (cut || dropped) LogOutOfBuffer(*dialog);
-    state.ended.Wait(300);
+    if (cut || dropped) LogOutOfBuffer(session);
+    session.m_ended.Wait(300);
   }
   return 1;
 }
 
-std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platform::PortHandle port) {
-  SessionState& state = dialog->State();
+std::uint32_t ScannerReaderThread(DeviceSession& session, platform::PortHandle port) {
   char buffer[kScannerBufferSize];
   std::size_t kept = 0;
   bool discarding = false;  // the rest of a dropped flood, up to its carriage return
-  while (state.running) {
+  while (session.m_bRunning) {
     std::uint32_t waiting = 0;
     if (port->BytesWaiting(&waiting) && waiting != 0) {
       if (!discarding && kept + waiting >= kScannerBufferSize) {
         // No label is this long: drop what was gathered, and the rest of the
         // flood with it, or that rest would be glued to the next label.
-        LogOutOfBuffer(*dialog);
+        LogOutOfBuffer(session);
         kept = 0;
         discarding = true;
       }
@@ -103,20 +90,22 @@ std::uint32_t ScannerReaderThread(std::shared_ptr<MainDialogLink> dialog, platfo
       if (discarding) fresh = DropThroughCarriageReturn(buffer, fresh, &discarding);
       if (fresh > 0) {
         static const char kGetImei[] = "Get IMEI : ";
-        dialog->AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
+        session.AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
         kept += fresh;
         buffer[kept] = '\0';
-        dialog->AppendLog(buffer, static_cast<int>(kept), kGreen);
+        session.AppendLog(buffer, static_cast<int>(kept), kGreen);
         if (buffer[kept - 1] == '\r') {
-          dialog->CheckImei(buffer);
+          session.CheckImei(buffer);
           kept = 0;
         }
       }
     } else if (port->IsLost()) {
-      LogRed(*dialog, "COM1 port lost\r");  // the session goes on without label checks
+      session.AppendLine(session.scannerPortName_ + " port lost", kRed);  // the session goes on without label checks
       break;
     }
-    state.ended.Wait(200);
+    session.m_ended.Wait(200);
   }
   return 1;
 }
+
+}  // namespace session

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-namespace records {
+namespace session {
 
 // The Luhn check digit ('0' to '9') of a string of decimal digits: the digit
 // an IMEI carries as its fifteenth after its first fourteen.
@@ -12,4 +12,4 @@ char LuhnCheckDigit(std::string_view digits);
 // other text, which carries no check digit to test.
 bool CheckDigitWrong(std::string_view text);
 
-}  // namespace records
+}  // namespace session

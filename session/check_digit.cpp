@@ -1,8 +1,8 @@
-#include "records/check_digit.h"
+#include "session/check_digit.h"
 
 #include <algorithm>
 
-namespace records {
+namespace session {
 
 char LuhnCheckDigit(std::string_view digits) {
   // From the right, every second digit (the first one next to the check digit
@@ -24,4 +24,4 @@ bool CheckDigitWrong(std::string_view text) {
   return LuhnCheckDigit(text.substr(0, 14)) != text[14];
 }
 
-}  // namespace records
+}  // namespace session

@@ -1,0 +1,82 @@
+#include "station/slot_tile.h"
+
+#include <QGridLayout>
+
+namespace station {
+
+namespace {
+
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+SlotTile::SlotTile(QWidget* parent)
+    : QFrame(parent),
+      name_(new QLabel(this)),
+      imei_(new QLabel(this)),
+      step_(new QLabel(this)),
+      elapsed_(new QLabel(this)),
+      verdict_(new QLabel(this)),
+      reason_(new QLabel(this)),
+      progress_(new QProgressBar(this)) {
+  setFrameShape(QFrame::Box);
+  setAutoFillBackground(true);
+  QFont bold = name_->font();
+  bold.setBold(true);
+  name_->setFont(bold);
+  QFont large = verdict_->font();
+  large.setPointSize(large.pointSize() * 2 + 4);
+  large.setBold(true);
+  verdict_->setFont(large);
+  verdict_->setAlignment(Qt::AlignCenter);
+  reason_->setAlignment(Qt::AlignCenter);
+  elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  progress_->setTextVisible(true);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(name_, 0, 0);
+  grid->addWidget(elapsed_, 0, 1);
+  grid->addWidget(imei_, 1, 0, 1, 2);
+  grid->addWidget(step_, 2, 0, 1, 2);
+  grid->addWidget(progress_, 3, 0, 1, 2);
+  grid->addWidget(verdict_, 4, 0, 1, 2);
+  grid->addWidget(reason_, 5, 0, 1, 2);
+  grid->setRowStretch(4, 1);
+}
+
+void SlotTile::Show(const Slot& slot, Clock::time_point now) {
+  name_->setText(QStringLiteral("Slot ") + Latin1(slot.location));
+  name_->setToolTip(Latin1(slot.byPathName.empty() ? slot.port : slot.byPathName));
+  imei_->setText(QStringLiteral("IMEI: ") + (slot.imei.empty() ? QStringLiteral("-") : Latin1(slot.imei)) +
+                 (slot.label.empty() ? QString() : QStringLiteral("   label: ") + Latin1(slot.label)));
+  QString step = slot.step.empty() ? QString() : QStringLiteral("Step: ") + Latin1(slot.step);
+  if (slot.labelWantedSince) step += QStringLiteral(" - scan its label");
+  step_->setText(step);
+  elapsed_->setText(QStringLiteral("%1 s").arg(static_cast<int>(slot.Elapsed(now))));
+  progress_->setVisible(slot.total > 0 && slot.verdict == Slot::Verdict::Running);
+  progress_->setRange(0, std::max(slot.total, 1));
+  progress_->setValue(slot.sent);
+  QPalette colours = palette();
+  switch (slot.verdict) {
+    case Slot::Verdict::Pass:
+      verdict_->setText(QStringLiteral("PASS"));
+      colours.setColor(QPalette::Window, QColor(0x2e, 0xa0, 0x43));
+      break;
+    case Slot::Verdict::Fail:
+      verdict_->setText(QStringLiteral("FAIL"));
+      colours.setColor(QPalette::Window, QColor(0xd0, 0x2b, 0x2b));
+      break;
+    case Slot::Verdict::Running:
+      verdict_->setText(QStringLiteral("running"));
+      colours.setColor(QPalette::Window, palette().color(QPalette::Base));
+      break;
+  }
+  const bool decided = slot.verdict != Slot::Verdict::Running;
+  colours.setColor(QPalette::WindowText, decided ? Qt::white : palette().color(QPalette::Text));
+  setPalette(colours);
+  // One line: a long reason is cut, and shown whole when the pointer rests on it.
+  const QString reason = Latin1(slot.reason);
+  reason_->setText(reason_->fontMetrics().elidedText(reason, Qt::ElideRight, std::max(width() - 20, 80)));
+  reason_->setToolTip(reason);
+}
+
+}  // namespace station

@@ -1,0 +1,180 @@
+#include "station/station.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+
+#include "platform/port_names.h"
+
+namespace station {
+
+namespace {
+
+constexpr int kCableWatchMs = 1000;
+constexpr int kClockMs = 250;
+// How long a unit asked to end (unplugged, timed out) has before it is killed.
+constexpr int kEndGraceMs = 5000;
+
+std::string Text(const QJsonObject& event, const char* key) { return event[QLatin1String(key)].toString().toStdString(); }
+
+}  // namespace
+
+Station::Station(StationOptions options, std::function<void()> changed)
+    : options_(std::move(options)), changed_(std::move(changed)) {
+  connect(&cableWatch_, &QTimer::timeout, this, &Station::FollowCables);
+  cableWatch_.start(kCableWatchMs);
+  connect(&clock_, &QTimer::timeout, this, &Station::CheckTimes);
+  clock_.start(kClockMs);
+}
+
+// The children go first, each killed and waited for, so none outlives the station.
+Station::~Station() { children_.clear(); }
+
+Slot* Station::Plugged(const std::string& location) {
+  for (const auto& slot : slots_)
+    if (slot->plugged && slot->location == location) return slot.get();
+  return nullptr;
+}
+
+void Station::AddToday(int passes, int fails) {
+  passes_ += passes;
+  fails_ += fails;
+  changed_();
+}
+
+void Station::FollowCables() {
+  std::vector<platform::UsbSerialDevice> cables;
+  for (const platform::UsbSerialDevice& device : options_.cables())
+    if (IsProlificCable(device)) cables.push_back(device);
+  bool change = false;
+  for (const auto& slot : slots_) {
+    const bool attached = std::any_of(cables.begin(), cables.end(), [&](const platform::UsbSerialDevice& cable) {
+      return (cable.location.empty() ? cable.tty : cable.location) == slot->location;
+    });
+    if (attached || !slot->plugged) continue;
+    slot->plugged = false;
+    change = true;
+    if (const auto child = children_.find(slot.get()); child != children_.end()) {
+      slot->endedAs = "unplugged";
+      child->second->End(kEndGraceMs);
+    }
+  }
+  // A tile goes once its unit is recorded and its cable has gone.
+  change |= std::erase_if(slots_, [&](const std::unique_ptr<Slot>& slot) {
+              return !slot->plugged && children_.find(slot.get()) == children_.end();
+            }) > 0;
+  for (const platform::UsbSerialDevice& cable : cables) {
+    // A cable plugged in again before its old unit has ended gets a tile of
+    // its own; the old one goes once its unit is recorded.
+    const std::string location = cable.location.empty() ? cable.tty : cable.location;
+    if (Plugged(location) != nullptr) continue;
+    auto slot = std::make_unique<Slot>();
+    slot->location = location;
+    slot->byPathName = cable.byPathName;
+    slot->port = platform::DevicePathForPort(cable.tty).value_or(cable.tty);
+    Slot& added = *slot;
+    slots_.push_back(std::move(slot));
+    StartUnit(added);
+    change = true;
+  }
+  std::sort(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) {
+    return platform::PortNameBefore(a->location, b->location);
+  });
+  if (change) changed_();
+}
+
+void Station::StartUnit(Slot& slot) {
+  slot.started = Clock::now();
+  auto child = std::make_unique<UnitChild>([this, &slot](const QJsonObject& event) { UnitEvent(slot, event); },
+                                           [this, &slot](int exitCode) { UnitEnded(slot, exitCode); });
+  UnitChild& started = *child;
+  children_[&slot] = std::move(child);
+  started.Start(QString::fromStdString(options_.program),
+                {QStringLiteral("--unit"), QString::fromStdString(slot.port), QStringLiteral("--recipe"),
+                 QString::fromStdString(options_.recipeFile), QStringLiteral("--slot"),
+                 QString::fromStdString(slot.location), QStringLiteral("--json"), QStringLiteral("--no-records")});
+}
+
+void Station::UnitEvent(Slot& slot, const QJsonObject& event) {
+  const std::string name = Text(event, "event");
+  if (name == "step_started") {
+    slot.step = Text(event, "step");
+    slot.sent = slot.total = 0;
+  } else if (name == "imei") {
+    slot.imei = Text(event, "imei");
+  } else if (name == "progress") {
+    slot.sent = event[QLatin1String("sent")].toInt();
+    slot.total = event[QLatin1String("total")].toInt();
+  } else if (name == "label_wanted") {
+    if (slot.label.empty()) slot.labelWantedSince = Clock::now();
+  } else if (name == "label") {
+    slot.label = Text(event, "label");
+    slot.labelWantedSince.reset();
+  } else if (name == "step_result") {
+    slot.steps.push_back({Text(event, "step"), Text(event, "result"), Text(event, "reason"),
+                          event[QLatin1String("seconds")].toDouble()});
+  } else if (name == "verdict") {
+    slot.verdict = Text(event, "verdict") == "pass" ? Slot::Verdict::Pass : Slot::Verdict::Fail;
+    slot.reason = Text(event, "reason");
+  } else if (name == "record") {
+    slot.recordJson = QJsonDocument(event[QLatin1String("record")].toObject()).toJson(QJsonDocument::Compact).toStdString();
+  } else {
+    return;
+  }
+  changed_();
+}
+
+void Station::UnitEnded(Slot& slot, int exitCode) {
+  slot.exitCode = exitCode;
+  slot.seconds = std::chrono::duration<double>(Clock::now() - slot.started).count();
+  slot.step.clear();
+  slot.labelWantedSince.reset();
+  if (slot.endedAs.empty() && (exitCode < 0 || slot.verdict == Slot::Verdict::Running)) slot.endedAs = "crashed";
+  if (!slot.endedAs.empty()) {
+    slot.verdict = Slot::Verdict::Fail;
+    slot.reason = slot.endedAs;
+  }
+  (slot.verdict == Slot::Verdict::Pass ? passes_ : fails_) += 1;
+  if (options_.recordUnit) options_.recordUnit(slot, unlocked_);
+  // The child is let go once its own signal has returned.
+  QTimer::singleShot(0, this, [this, ended = &slot] {
+    children_.erase(ended);
+    std::erase_if(slots_, [&](const std::unique_ptr<Slot>& s) { return s.get() == ended && !s->plugged; });
+    changed_();
+  });
+  changed_();
+}
+
+bool Station::LabelScanned(const std::string& label) {
+  Slot* chosen = nullptr;
+  for (const auto& [slot, child] : children_) {
+    if (!slot->label.empty() || slot->verdict != Slot::Verdict::Running) continue;
+    Slot* candidate = slot;
+    const auto waited = [](const Slot* s) { return s->labelWantedSince.value_or(Clock::time_point::max()); };
+    if (chosen == nullptr || waited(candidate) < waited(chosen) ||
+        (waited(candidate) == waited(chosen) && candidate->started < chosen->started)) {
+      chosen = candidate;
+    }
+  }
+  if (chosen == nullptr) return false;
+  chosen->label = label;
+  chosen->labelWantedSince.reset();
+  children_[chosen]->SendLabel(label);
+  changed_();
+  return true;
+}
+
+void Station::CheckTimes() {
+  const Clock::time_point now = Clock::now();
+  const auto limit = std::chrono::seconds(options_.recipe.unitSeconds + options_.unitGraceSeconds);
+  bool running = false;
+  for (const auto& [slot, child] : children_) {
+    running = true;
+    if (now - slot->started > limit && slot->endedAs.empty()) {
+      slot->endedAs = "timed out";
+      child->End(kEndGraceMs);
+    }
+  }
+  if (running) changed_();  // the elapsed times
+}
+
+}  // namespace station

@@ -1,0 +1,91 @@
+#include "station/station_window.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace station {
+
+namespace {
+
+bool AskToUnlock(QWidget* owner) {
+  return QMessageBox::question(owner, QStringLiteral("Unlock the recipe"),
+                               QStringLiteral("The recipe is locked so that every unit is tested alike. Unlock it? "
+                                              "Every record from now on says that it was unlocked.")) ==
+         QMessageBox::Yes;
+}
+
+}  // namespace
+
+StationWindow::StationWindow(StationOptions options, QWidget* parent)
+    : QWidget(parent),
+      recipe_(new QLabel(this)),
+      counts_(new QLabel(this)),
+      overflow_(new QLabel(this)),
+      unlock_(new QPushButton(QStringLiteral("Unlock"), this)),
+      recipeText_(new QPlainTextEdit(this)),
+      confirm_(AskToUnlock) {
+  setWindowTitle(QStringLiteral("QZ380Test line station"));
+  const QString recipeFile = QString::fromStdString(options.recipeFile);
+  station_ = std::make_unique<Station>(std::move(options), [this] { ShowState(); });
+
+  QFile file(recipeFile);
+  recipeText_->setPlainText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+  recipeText_->setReadOnly(true);
+  recipeText_->setMaximumHeight(80);
+  QFont big = counts_->font();
+  big.setPointSize(big.pointSize() + 4);
+  big.setBold(true);
+  counts_->setFont(big);
+  overflow_->setStyleSheet(QStringLiteral("color: red"));
+  connect(unlock_, &QPushButton::clicked, this, &StationWindow::OnUnlock);
+
+  auto* header = new QHBoxLayout;
+  header->addWidget(recipe_, 1);
+  header->addWidget(unlock_);
+  header->addWidget(counts_);
+  auto* grid = new QGridLayout;
+  for (int i = 0; i < kMaxTiles; ++i) {
+    auto* tile = new SlotTile(this);
+    tile->setVisible(false);
+    grid->addWidget(tile, i / kColumns, i % kColumns);
+    tiles_.push_back(tile);
+  }
+  for (int c = 0; c < kColumns; ++c) grid->setColumnStretch(c, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(header);
+  layout->addWidget(recipeText_);
+  layout->addWidget(overflow_);
+  layout->addLayout(grid, 1);
+  resize(1340, 700);
+  scanner_ = std::make_unique<KeyboardLabelScanner>(
+      this, [] { return true; }, [this](const std::string& label) { station_->LabelScanned(label); });
+  ShowState();
+}
+
+void StationWindow::OnUnlock() {
+  if (station_->Unlocked() || !confirm_(this)) return;
+  station_->Unlock();
+  recipeText_->setReadOnly(false);
+  ShowState();
+}
+
+void StationWindow::ShowState() {
+  const unit::Recipe& recipe = station_->Recipe();
+  recipe_->setText(QStringLiteral("Recipe: %1  (SHA-256 %2...)  %3")
+                       .arg(QString::fromStdString(recipe.name), QString::fromStdString(recipe.sha256.substr(0, 12)),
+                            station_->Unlocked() ? QStringLiteral("UNLOCKED") : QStringLiteral("locked")));
+  unlock_->setEnabled(!station_->Unlocked());
+  counts_->setText(QStringLiteral("Today: %1 passed, %2 failed").arg(station_->Passes()).arg(station_->Fails()));
+  const auto& units = station_->Slots();
+  const Clock::time_point now = Clock::now();
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    tiles_[i]->setVisible(i < units.size());
+    if (i < units.size()) tiles_[i]->Show(*units[i], now);
+  }
+  overflow_->setVisible(units.size() > tiles_.size());
+  overflow_->setText(QStringLiteral("%1 cables beyond the %2 slots are not shown").arg(units.size() - tiles_.size()).arg(kMaxTiles));
+}
+
+}  // namespace station
