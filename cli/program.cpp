@@ -7,6 +7,7 @@
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "platform/port_names.h"
+#include "platform/stop_requests.h"
 #include "settings/headless_set.h"
 
 namespace {
@@ -81,23 +82,29 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   }
   if (cl.recordsExport) return parts.records->Export(cl);
   if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
-  std::unique_ptr<IHeadlessRecords> records = !parts.records  ? std::make_unique<NoRecords>(parts.builtWithout)
-                                              : cl.recordAsJson ? parts.records->Printed()
-                                                                : parts.records->ForRun();
   int code;
-  if (cl.check) {
-    code = RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
-  } else if (cl.unit) {
-    if (!parts.unit) return Lacks("--unit", "it was made without Qt");
-    code = parts.unit(cl, *records);
-  } else if (cl.updateFirmware) {
-    code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
-                             [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
-  } else {
-    code = RunSetSettings(cl.setSettings->first, *profile, records.get());
-  }
+  bool stored = true;
+  {
+    std::unique_ptr<IHeadlessRecords> records = !parts.records  ? std::make_unique<NoRecords>(parts.builtWithout)
+                                                : cl.recordAsJson ? parts.records->Printed()
+                                                                  : parts.records->ForRun();
+    if (cl.check) {
+      code = RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
+    } else if (cl.unit) {
+      code = parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
+    } else if (cl.updateFirmware) {
+      code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                               [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
+    } else {
+      code = RunSetSettings(cl.setSettings->first, *profile, records.get());
+    }
+    stored = records->End();
+  }  // the records are stored now
+  // A stop request (the runs take them) has its answer: on Windows a console
+  // closed meanwhile holds the process until then.
+  platform::StopRequestAnswered();
   // A run that did its work but whose record is in no store ends with its own code.
-  return records->End() || code != 0 ? code : kExitRecordNotStored;
+  return stored || code != 0 ? code : kExitRecordNotStored;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 namespace {
 
 constexpr const char* kUsageForms[] = {
-    "[--port PATH | --port NAME=PATH]... [--simulate] [--service-view] [--profile FILE]",
+    "[--port PATH | --port NAME=PATH]... [--simulate] [--service-view] [--profile FILE] "
+    "[--records FILE|postgresql://...] [--station NAME] [--operator NAME]",
     "--update-firmware PORT FILE",
     "--set-settings PORT FILE",
     "--check PORT [--label TEXT] [--json]",
@@ -61,6 +62,18 @@ constexpr std::size_t kWidth = 79;
 constexpr std::size_t kFormColumn = 17;  // after "usage: qz380test "
 constexpr std::size_t kTextColumn = 29;
 
+// The end of the word that starts at `at`: the next space outside brackets,
+// so that an optional part of a usage form ("[--station NAME]") stays whole.
+std::size_t WordEnd(const std::string& text, std::size_t at) {
+  int depth = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '[') ++depth;
+    if (text[at] == ']' && depth > 0) --depth;
+    if (text[at] == ' ' && depth == 0) break;
+  }
+  return at;
+}
+
 // Appends `text`, which starts at column `indent`, in lines of at most kWidth
 // columns, each indented to `indent`; a word longer than a line stands on
 // its own.
@@ -68,8 +81,7 @@ void AppendWrapped(std::string* out, const std::string& text, std::size_t indent
   std::size_t column = indent;
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
+    const std::size_t end = WordEnd(text, at);
     const std::size_t length = end - at;
     if (column > indent && column + 1 + length > kWidth) {
       *out += "\n" + std::string(indent, ' ');
