@@ -13,6 +13,7 @@
 #include "cli/program.h"
 #include "platform/program_start.h"
 #include "records/headless_export.h"
+#include "station/station_app.h"
 #include "unit/unit_command.h"
 
 namespace {
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
     g_qtMessages = qInstallMessageHandler(EndFailedStart);
     CToolApp app(argc, argv);
     qInstallMessageHandler(g_qtMessages);
+    if (options.lineStation) {
+      if (!keepsRecords) {
+        std::fprintf(stderr, "qz380test: --line-station keeps its units' records: this build was made without %s\n",
+                     parts.builtWithout);
+        return 2;
+      }
+      return station::RunLineStation(app.Ui(), options, records.Options());
+    }
     return app.InitInstance(options, keepsRecords ? &records.Options() : nullptr, profile);
   };
   return RunProgram(args, parts);

@@ -12,8 +12,12 @@ struct CommandLine {
   // --port NAME=PATH: the port NAME opens PATH.
   std::vector<std::pair<std::string, std::string>> aliases;
   // --simulate: a simulated tracker, listed first and selected; COM1 is a
-  // simulated label scanner.
+  // simulated label scanner. With --line-station, --simulate N: N simulated
+  // trackers (1 to 16) where the station looks for cables.
   bool simulate = false;
+  int simulated = 0;
+  // --line-station RECIPE: the line station's window of slots.
+  std::optional<std::string> lineStation;
   // --service-view: start in the service view, whatever was chosen last.
   bool serviceView = false;
   bool help = false;

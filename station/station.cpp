@@ -1,10 +1,13 @@
 #include "station/station.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/port_names.h"
+#include "records/unit_record.h"
 
 namespace station {
 
@@ -155,6 +158,18 @@ void Station::UnitEnded(Slot& slot, int exitCode) {
     changed_();
   });
   changed_();
+}
+
+void Station::EndUnits() {
+  cableWatch_.stop();
+  for (const auto& [slot, child] : children_) {
+    if (slot->endedAs.empty()) slot->endedAs = records::kEndClose;
+    child->End(kEndGraceMs);
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (!children_.empty() && waited.elapsed() < 2 * kEndGraceMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 bool Station::LabelScanned(const std::string& label) {
