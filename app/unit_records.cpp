@@ -2,10 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 #include "app/main_dialog_link.h"
+#include "cli/session_output.h"
 #include "records/file_digest.h"
+#include "records/record_export.h"
 #include "records/session_recording.h"
 #include "records/unit_record.h"
 
@@ -59,6 +63,27 @@ records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome) {
   return exchange;
 }
 
+PrintedRecords::PrintedRecords(const RecordsOptions& options)
+    : recorder_(std::make_shared<records::Recorder>(
+          records::Station{options.station, options.operatorName}, [](const records::UnitRecord& record) {
+            QJsonObject event;
+            event.insert(QStringLiteral("event"), QStringLiteral("record"));
+            event.insert(QStringLiteral("record"), records::RecordJson(record));
+            PrintLine(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n");
+          })) {}
+
+void PrintedRecords::UpdateEnded(const UpdateOutcome& outcome) {
+  recorder_->FirmwareUpdated(outcome.port, FirmwareUpdateEntry(outcome));
+}
+
+std::shared_ptr<session::ISessionObserver> PrintedRecords::SessionRecord() {
+  return std::make_shared<records::SessionRecording>(recorder_, nullptr, nullptr);
+}
+
+void PrintedRecords::ExchangeEnded(const SettingsOutcome& outcome) {
+  recorder_->SettingsExchanged(SettingsEntry(outcome));
+}
+
 HeadlessRecords::HeadlessRecords(const RecordsOptions& options)
     : records_(StartUnitRecords(options, [](const records::Notice& notice) {
         if (!notice.text.empty()) std::fprintf(stderr, "qz380test: %s\n", notice.text.c_str());
@@ -97,6 +122,10 @@ void HeadlessRecords::DeviceFound(const std::string& port, const std::string& mo
 void HeadlessRecords::IdentityShown(const std::string& firmware, const std::string& imei) {
   if (!imei.empty()) records_.recorder->ImeiRead(imei);
   if (!firmware.empty()) records_.recorder->IdentitySeen(records::IdentityText::Firmware, firmware);
+}
+
+void HeadlessRecords::ExchangeEnded(const SettingsOutcome& outcome) {
+  records_.recorder->SettingsExchanged(SettingsEntry(outcome));
 }
 
 void HeadlessRecords::SetEnded(const SettingsOutcome& outcome) {

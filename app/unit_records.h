@@ -42,6 +42,24 @@ records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome);
 // A settings Load's or Set's entry (the recorder masks the GPRS password).
 records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome);
 
+// The records of a unit run by a line station: each record, as the recorder
+// makes it (again after a later update), printed as a JSON line {"event":
+// "record", "record": {...}} on standard output, where the station reads it.
+class PrintedRecords : public IHeadlessRecords {
+ public:
+  explicit PrintedRecords(const RecordsOptions& options);
+  void UpdateEnded(const UpdateOutcome& outcome) override;
+  std::shared_ptr<session::ISessionObserver> SessionRecord() override;
+  void ExchangeEnded(const SettingsOutcome& outcome) override;
+  void DeviceFound(const std::string&, const std::string&) override {}
+  void IdentityShown(const std::string&, const std::string&) override {}
+  void SetEnded(const SettingsOutcome& outcome) override { ExchangeEnded(outcome); }
+  bool End() override { return true; }  // the station keeps the record
+
+ private:
+  const std::shared_ptr<records::Recorder> recorder_;
+};
+
 // The records of a run without a window: what they tell on standard error;
 // at its end the worker stores what was queued and gives the server its time.
 class HeadlessRecords : public IHeadlessRecords {
@@ -60,6 +78,7 @@ class HeadlessRecords : public IHeadlessRecords {
   void DeviceFound(const std::string& port, const std::string& moduleIdentity) override;
   void IdentityShown(const std::string& firmware, const std::string& imei) override;
   void SetEnded(const SettingsOutcome& outcome) override;
+  void ExchangeEnded(const SettingsOutcome& outcome) override;
   bool End() override;
 
  private:

@@ -61,6 +61,7 @@ class NoRecords : public IHeadlessRecords {
   void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const SettingsOutcome&) override { Say(); }
+  void ExchangeEnded(const SettingsOutcome&) override {}
   bool End() override { return true; }
 
  private:
@@ -84,8 +85,9 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   int code;
   bool stored = true;
   {
-    std::unique_ptr<IHeadlessRecords> records =
-        parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
+    std::unique_ptr<IHeadlessRecords> records = !parts.records  ? std::make_unique<NoRecords>(parts.builtWithout)
+                                                : cl.recordAsJson ? parts.records->Printed()
+                                                                  : parts.records->ForRun();
     if (cl.check) {
       code = RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
     } else if (cl.unit) {

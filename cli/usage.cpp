@@ -11,6 +11,7 @@ constexpr const char* kUsageForms[] = {
     "--set-settings PORT FILE",
     "--check PORT [--label TEXT] [--json]",
     "--unit PORT --recipe FILE [--label TEXT] [--json] [--slot NAME]",
+    "--line-station RECIPE [--simulate N] [--records ...] [--station NAME] [--operator NAME]",
     "--decode-nmea FILE",
     "--records-export FILE.csv|FILE.json [--since DATE] [--records ...]",
 };
@@ -19,8 +20,9 @@ constexpr OptionHelp kOptions[] = {
     {"--port", "PATH",
      "list PATH at the top of the port list and select it (repeatable; the last one given ends up on top)"},
     {"--port", "NAME=PATH", "make the port NAME open PATH (for example COM1=/dev/ttyUSB1)"},
-    {"--simulate", "",
-     "add a simulated tracker, listed first and selected, and make COM1 a simulated IMEI label scanner"},
+    {"--simulate", "[N]",
+     "add a simulated tracker, listed first and selected, and make COM1 a simulated IMEI label scanner; with "
+     "--line-station, N simulated trackers (1 to 16) to plug in and pull out from \"Simulated devices\""},
     {"--service-view", "", "start in the service view (the context menu switches it and remembers the choice)"},
     {"--update-firmware", "PORT FILE",
      "send FILE to the tracker on PORT without a window; exit code 0 when the update succeeded, 1 when not"},
@@ -40,6 +42,13 @@ constexpr OptionHelp kOptions[] = {
      "with --check or --unit: the IMEI label to compare, as a scanner would type it (--unit also takes one line "
      "on standard input)"},
     {"--json", "", "with --check or --unit: one JSON object per line instead of lines of text"},
+    {"--record-as-json", "",
+     "with --unit --json: print the unit's record as a JSON line (event \"record\") instead of keeping it, for a "
+     "line station that keeps its units' records itself"},
+    {"--line-station", "RECIPE",
+     "open the line station: a tile for each PL2303 cable by the USB socket it is plugged into, each cable's "
+     "tracker tested through the recipe as it is plugged in, the labels a keyboard-style scanner types going to the "
+     "unit that has waited longest for one"},
     {"--profile", "FILE", "open every configuration dialog with the settings profile FILE, ready for Set"},
     {"--decode-nmea", "FILE",
      "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},

@@ -23,11 +23,15 @@ QJsonArray ListJson(const UnitRecord& record, const ListTable<Item>& table) {
   return items;
 }
 
-QJsonObject RecordJson(const UnitRecord& record) {
-  QJsonObject object;
-  for (const UnitField& f : UnitFields()) object.insert(QLatin1String(f.column), FieldJson(f.get(record)));
-  ForEachListTable([&](const auto& table) { object.insert(QLatin1String(table.key), ListJson(record, table)); });
-  return object;
+template <typename Item>
+void ReadList(const QJsonArray& items, const ListTable<Item>& table, UnitRecord* record) {
+  for (const QJsonValue& value : items) {
+    const QJsonObject object = value.toObject();
+    Item item{};
+    for (const auto& f : table.fields)
+      if (f.set != nullptr) f.set(item, object.value(QLatin1String(f.column)).toVariant());
+    (record->*table.list).push_back(std::move(item));
+  }
 }
 
 // A cell that a spreadsheet would run as a formula (=, +, - or @ first, or a
@@ -45,6 +49,21 @@ QString CsvField(QString value) {
 }
 
 }  // namespace
+
+QJsonObject RecordJson(const UnitRecord& record) {
+  QJsonObject object;
+  for (const UnitField& f : UnitFields()) object.insert(QLatin1String(f.column), FieldJson(f.get(record)));
+  ForEachListTable([&](const auto& table) { object.insert(QLatin1String(table.key), ListJson(record, table)); });
+  return object;
+}
+
+UnitRecord RecordOfJson(const QJsonObject& object) {
+  UnitRecord record;
+  for (const UnitField& f : UnitFields())
+    if (f.set != nullptr) f.set(record, object.value(QLatin1String(f.column)).toVariant());
+  ForEachListTable([&](const auto& table) { ReadList(object.value(QLatin1String(table.key)).toArray(), table, &record); });
+  return record;
+}
 
 std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
   const QString name = QString::fromStdString(path);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ std::string CsvText(const std::vector<UnitRecord>& records);
 // single items (null for a time to first fix or SNR not known) and its lists
 // as arrays of objects.
 std::string JsonText(const std::vector<UnitRecord>& records);
+
+// One record as the JSON export holds it, and such an object read back: how
+// a line station's unit hands its record to the station.
+QJsonObject RecordJson(const UnitRecord& record);
+UnitRecord RecordOfJson(const QJsonObject& object);
 
 // Writes the records in the file's format, replacing the file only once the
 // whole text is written. False, with the reason, when it cannot; an old

@@ -57,6 +57,19 @@ const std::vector<std::vector<Statement>>& Steps() {
           {"CREATE INDEX units_imei_verdict ON units (imei, verdict)", false},
           {"CREATE TABLE outbox (unit_id TEXT PRIMARY KEY, revision INTEGER NOT NULL)", true},
       },
+      // 3: the units a line station tested: the slot, the recipe, whether it
+      // had been unlocked, the program's exit code, and each step.
+      {
+          {"ALTER TABLE units ADD COLUMN slot TEXT NOT NULL DEFAULT ''", false},
+          {"ALTER TABLE units ADD COLUMN recipe TEXT NOT NULL DEFAULT ''", false},
+          {"ALTER TABLE units ADD COLUMN recipe_sha256 TEXT NOT NULL DEFAULT ''", false},
+          {"ALTER TABLE units ADD COLUMN recipe_unlocked INTEGER NOT NULL DEFAULT 0", false},
+          {"ALTER TABLE units ADD COLUMN exit_code INTEGER", false},
+          {"CREATE TABLE unit_steps (unit_id TEXT NOT NULL REFERENCES units(id) ON DELETE CASCADE,"
+           " seq INTEGER NOT NULL, step TEXT NOT NULL, result TEXT NOT NULL, reason TEXT NOT NULL,"
+           " seconds DOUBLE PRECISION NOT NULL, PRIMARY KEY (unit_id, seq))",
+           false},
+      },
   };
   return steps;
 }

@@ -8,7 +8,7 @@ namespace records {
 // The version of the record tables this program writes. Each version's
 // changes are a step of the migrations; a database is brought forward one
 // step after the other and never back.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Where the tables live: the station's SQLite file also holds the outbox of
 // records the server has not taken yet.

@@ -20,9 +20,9 @@ TEST(RecordExport, CsvHoldsEveryItemOneRowPerUnit) {
   const std::vector<Row> rows = ParseCsv(records::CsvText({full, bare}));
   ASSERT_EQ(rows.size(), 3u);
   const Row& header = rows[0];
-  ASSERT_EQ(header.size(), records::UnitFields().size() + 4);
+  ASSERT_EQ(header.size(), records::UnitFields().size() + 5);
   EXPECT_EQ(header.front(), "id");
-  EXPECT_EQ(Row(header.end() - 4, header.end()), (Row{"labels", "cold_starts", "firmware_updates", "settings"}));
+  EXPECT_EQ(Row(header.end() - 5, header.end()), (Row{"labels", "cold_starts", "firmware_updates", "settings", "steps"}));
   auto cell = [&](const Row& row, const std::string& column) {
     return row[static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin())];
   };
