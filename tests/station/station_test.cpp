@@ -4,14 +4,19 @@
 
 #include <QJsonDocument>
 #include <QPushButton>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "records/record_export.h"
+#include "sim/label_scanner.h"
 #include "sim/sim_tracker.h"
 #include "sim/usb_tree.h"
+#include "station/station_records.h"
 #include "station/station_window.h"
 #include "tests/support/qt_test_env.h"
 #include "tests/support/scanner_keys.h"
@@ -30,7 +35,7 @@ struct Plugged {
 
 class StationTest : public ::testing::Test {
  protected:
-  void OpenWith(const std::string& recipeText) {
+  void OpenWith(const std::string& recipeText, const std::function<void(station::StationOptions&)>& more = {}) {
     std::ofstream(folder_ / "r.ini", std::ios::binary) << recipeText;
     std::string error;
     const std::optional<unit::Recipe> recipe = unit::ReadRecipe(folder_ / "r.ini", &error);
@@ -44,6 +49,7 @@ class StationTest : public ::testing::Test {
       recorded_.push_back(slot);
       unlocked_.push_back(unlocked);
     };
+    if (more) more(options);
     window_ = std::make_unique<station::StationWindow>(std::move(options));
     window_->show();
   }
@@ -157,6 +163,50 @@ TEST_F(StationTest, UnlockingIsAskedAndNotedInTheRecordsThatFollow) {
   Plug("1-1.4");
   ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000));
   EXPECT_EQ(unlocked_, (std::vector<bool>{false, true}));
+}
+
+TEST_F(StationTest, AScannerOfItsOwnGivesItsSlotTheLabelAndKeyboardLabelsGoElsewhere) {
+  sim::SimLabelScanner scanner;
+  ASSERT_TRUE(scanner.Start());
+  OpenWith("[recipe]\nscanner = 1-1.5 " + scanner.DevicePath() + "\n[label]\nwait = 30\n");
+  Plug("1-1.5");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.5"); }, 15000)) << Describe("1-1.5");
+  Plug("1-1.6");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.6"); }, 15000)) << Describe("1-1.6");
+
+  Scan(kImei);
+  EXPECT_EQ(SlotAt("1-1.6")->label, kImei) << "the bound slot waited longer, but takes no keyboard label";
+  EXPECT_TRUE(SlotAt("1-1.5")->label.empty());
+  scanner.Scan(kImei);
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000)) << Describe("1-1.5");
+  for (const station::Slot& slot : recorded_) {
+    EXPECT_EQ(slot.verdict, station::Slot::Verdict::Pass) << slot.location << ": " << slot.reason;
+    EXPECT_EQ(slot.label, kImei) << slot.location << ": shown on its tile";
+  }
+}
+
+TEST_F(StationTest, AUnitPastItsTimeAndTheGraceIsEndedAndRecordedAsTimedOut) {
+  // A program that hangs, deaf to the station's request to end.
+  const std::string hang = folder_ / "hang";
+  std::ofstream(hang) << "#!/bin/sh\ntrap '' TERM\nexec sleep 60\n";
+  std::filesystem::permissions(hang, std::filesystem::perms::owner_all);
+  OpenWith("[recipe]\nunit-time = 1\n", [&](station::StationOptions& options) {
+    options.program = hang;
+    options.unitGraceSeconds = 1;
+  });
+  const auto plugged = std::chrono::steady_clock::now();
+  Plug("1-1.7");
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 1; }, 20000)) << Describe("1-1.7");
+  EXPECT_GE(std::chrono::steady_clock::now() - plugged, std::chrono::seconds(2)) << "not before its time and the grace";
+  const station::Slot& ended = recorded_[0];
+  EXPECT_EQ(ended.verdict, station::Slot::Verdict::Fail);
+  EXPECT_EQ(ended.reason, "timed out");
+  EXPECT_EQ(ended.exitCode, -1) << "killed";
+  const records::UnitRecord record = station::RecordOfUnit(ended, Logic().Recipe(), false, {});
+  EXPECT_EQ(record.endReason, "timed out");
+  EXPECT_EQ(record.verdict, records::kFail);
+  EXPECT_EQ(record.slot, "1-1.7");
+  SaveScreenshot(window_.get(), "station_timed_out");
 }
 
 }  // namespace
