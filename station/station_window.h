@@ -30,7 +30,8 @@ class StationWindow : public QWidget {
 
   Station& Logic() { return *station_; }
   // A line in red under the recipe: what the records tell (a station file
-  // that cannot be written, a server that does not answer).
+  // that cannot be written, a server that does not answer), or a label no
+  // unit took.
   void ShowNotice(const std::string& text);
   const std::vector<SlotTile*>& Tiles() const { return tiles_; }
 
@@ -43,6 +44,7 @@ class StationWindow : public QWidget {
   QLabel* counts_;
   QLabel* overflow_;
   QLabel* notice_;
+  QLabel* empty_;  // the hint while no cable is plugged in
   QPushButton* unlock_;
   QPlainTextEdit* recipeText_;
   std::vector<SlotTile*> tiles_;

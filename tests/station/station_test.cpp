@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,11 @@ TEST_F(StationTest, PluggedTrackersAreTestedAndEachLabelGoesToTheLongestWaiting)
   EXPECT_EQ(Logic().Fails(), 1);
   EXPECT_EQ(window_->Tiles()[1]->Verdict(), "PASS");
   EXPECT_EQ(window_->Tiles()[0]->Verdict(), "FAIL");
+  Scan(kImei);
+  const auto notices = window_->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](QLabel* notice) {
+    return notice->isVisible() && notice->text() == QString("Label %1: no unit is waiting for one").arg(kImei);
+  })) << "a label no unit took is shown, not lost unseen";
   SaveScreenshot(window_.get(), "station_two_units");
 
   Unplug(1);
