@@ -13,7 +13,10 @@ namespace station {
 
 namespace {
 
-constexpr int kCableWatchMs = 1000;
+// Twice a second: a unit's program needs about 0.4 s from start to the
+// device check's verdict, and a verdict within 1.5 s of plug-in leaves the
+// look no more than this.
+constexpr int kCableWatchMs = 500;
 constexpr int kClockMs = 250;
 // How long a unit asked to end (unplugged, timed out) has before it is killed.
 constexpr int kEndGraceMs = 5000;
