@@ -16,7 +16,7 @@ namespace station {
 // The line station's window: the recipe, shown and locked, the day's passes
 // and fails, and a tile for each slot, up to 16 in a grid that fits a
 // 1366 x 768 screen. A label typed by a keyboard-style scanner goes to the
-// unit that has waited longest for one.
+// unit plugged in first of those waiting for one.
 class StationWindow : public QWidget {
  public:
   static constexpr int kColumns = 4;
