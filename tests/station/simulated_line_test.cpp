@@ -59,6 +59,13 @@ class SimulatedLineTest : public ::testing::Test {
     const station::Slot* slot = SlotAt(location);
     return slot != nullptr && slot->labelWantedSince.has_value();
   }
+  // What the station knows of a slot, for a failure's message.
+  std::string Describe(const std::string& location) {
+    const station::Slot* slot = SlotAt(location);
+    if (slot == nullptr) return "no slot " + location;
+    return location + ": step '" + slot->step + "', reason '" + slot->reason + "', exit " +
+           std::to_string(slot->exitCode);
+  }
   const station::Slot* Recorded(const std::string& location) {
     for (const station::Slot& slot : recorded_)
       if (slot.location == location) return &slot;
@@ -82,7 +89,8 @@ TEST_F(SimulatedLineTest, PluggedScannedFaultyAndPulledOut) {
     plug->click();
   }
   ASSERT_EQ(window_->Logic().Slots().size(), 3u) << "the station saw each plug-in at once";
-  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.1") && Waiting("1-1.2"); }, 15000));
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.1") && Waiting("1-1.2"); }, 15000))
+      << Describe("1-1.1") << "; " << Describe("1-1.2");
   SaveScreenshot(Panel(), "station_simulated_devices");
   // Scanned in the order of plugging, whatever order the units asked in.
   for (int number = 1; number <= 2; ++number) Button(number, "Scan label")->click();
