@@ -286,6 +286,9 @@ class Run {
     const SettingsValues& wanted = recipe_.settings.profile.values;
     session_->PauseReader(true);
     const std::shared_ptr<MessageStoreExchange> exchange = MessageStoreExchange::Create(session_->m_hComPort);
+    // A stop request ends a Set before its next message, so no place is left deleted.
+    platform::SetStopListener([exchange] { exchange->stopAsked = true; });
+    if (Stopped()) exchange->stopAsked = true;
     const OpeningOutcome opened = exchange->Open();
     std::optional<Outcome> outcome;
     if (opened.portLost) outcome = Outcome{StepResult::Fail, kPortLostText};
@@ -309,8 +312,10 @@ class Run {
         outcome = Outcome{StepResult::Fail, "loaded back differently: " + differing};
       }
     }
+    platform::SetStopListener({});
     exchange->Close();
     session_->PauseReader(false);
+    if (const std::string why = Interrupted(); !why.empty() && outcome) outcome->reason = why;
     return outcome.value_or(Outcome{StepResult::Pass, "set and loaded back as the profile has it"});
   }
 
