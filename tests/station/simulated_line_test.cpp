@@ -11,6 +11,7 @@
 #include "station/simulation_window.h"
 #include "station/station_records.h"
 #include "tests/station/control_fifo.h"
+#include "tests/station/station_slots.h"
 #include "tests/support/qt_test_env.h"
 #include "tests/support/temp_folder.h"
 
@@ -50,22 +51,8 @@ class SimulatedLineTest : public ::testing::Test {
     }
     return nullptr;
   }
-  const station::Slot* SlotAt(const std::string& location) {
-    for (const auto& slot : window_->Logic().Slots())
-      if (slot->location == location) return slot.get();
-    return nullptr;
-  }
-  bool Waiting(const std::string& location) {
-    const station::Slot* slot = SlotAt(location);
-    return slot != nullptr && slot->labelWantedSince.has_value();
-  }
-  // What the station knows of a slot, for a failure's message.
-  std::string Describe(const std::string& location) {
-    const station::Slot* slot = SlotAt(location);
-    if (slot == nullptr) return "no slot " + location;
-    return location + ": step '" + slot->step + "', reason '" + slot->reason + "', exit " +
-           std::to_string(slot->exitCode);
-  }
+  bool Waiting(const std::string& location) { return WaitsForLabel(window_->Logic(), location); }
+  std::string Describe(const std::string& location) { return DescribeSlot(window_->Logic(), location); }
   const station::Slot* Recorded(const std::string& location) {
     for (const station::Slot& slot : recorded_)
       if (slot.location == location) return &slot;

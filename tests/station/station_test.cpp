@@ -20,6 +20,7 @@
 #include "sim/usb_tree.h"
 #include "station/station_records.h"
 #include "station/station_window.h"
+#include "tests/station/station_slots.h"
 #include "tests/support/qt_test_env.h"
 #include "tests/support/scanner_keys.h"
 #include "tests/support/temp_folder.h"
@@ -72,22 +73,9 @@ class StationTest : public ::testing::Test {
     Logic().FollowCables();
   }
   station::Station& Logic() { return window_->Logic(); }
-  const station::Slot* SlotAt(const std::string& location) {
-    for (const auto& slot : Logic().Slots())
-      if (slot->location == location) return slot.get();
-    return nullptr;
-  }
-  bool Waiting(const std::string& location) {
-    const station::Slot* slot = SlotAt(location);
-    return slot != nullptr && slot->labelWantedSince.has_value();
-  }
-  // What the station knows of a slot, for a failure's message.
-  std::string Describe(const std::string& location) {
-    const station::Slot* slot = SlotAt(location);
-    if (slot == nullptr) return "no slot " + location;
-    return "slot " + location + " at " + slot->port + ": step '" + slot->step + "', reason '" + slot->reason +
-           "', exit " + std::to_string(slot->exitCode);
-  }
+  const station::Slot* SlotAt(const std::string& location) { return FindSlot(Logic(), location); }
+  bool Waiting(const std::string& location) { return WaitsForLabel(Logic(), location); }
+  std::string Describe(const std::string& location) { return DescribeSlot(Logic(), location); }
   void Scan(const std::string& label) { TypeKeys(window_.get(), QString::fromStdString(label), 10); }
 
   TempFolder folder_;
