@@ -21,8 +21,8 @@ namespace {
 // The widest a device's path is shown; its tooltip holds it whole.
 constexpr int kPathWidth = 260;
 
-// Types the label and Enter into the main window's control with the focus as
-// a keyboard-style scanner does: a key every 10 ms by the keys' own clock.
+}  // namespace
+
 void TypeAsScanner(QWidget* window, const QString& label) {
   QWidget* into = window->focusWidget() != nullptr ? window->focusWidget() : window;
   auto time = static_cast<unsigned long>(QDateTime::currentMSecsSinceEpoch());
@@ -37,8 +37,6 @@ void TypeAsScanner(QWidget* window, const QString& label) {
   for (const QChar c : label) key(c.toUpper().unicode(), c);
   key(Qt::Key_Return, QStringLiteral("\r"));
 }
-
-}  // namespace
 
 SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,
                                  QWidget* mainDialog)
