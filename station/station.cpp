@@ -1,7 +1,6 @@
 #include "station/station.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <algorithm>
 #include <filesystem>
@@ -193,10 +192,16 @@ void Station::EndUnits() {
     if (slot->endedAs.empty()) slot->endedAs = records::kEndClose;
     child->End(kEndGraceMs);
   }
-  QElapsedTimer waited;
-  waited.start();
-  while (!children_.empty() && waited.elapsed() < 2 * kEndGraceMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  // The children's ends arrive as events: served here until the last is let
+  // go, or for twice the grace they were given.
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (children_.empty()) loop.quit();
+  });
+  QTimer::singleShot(2 * kEndGraceMs, &loop, &QEventLoop::quit);
+  poll.start(20);
+  if (!children_.empty()) loop.exec();
 }
 
 bool Station::LabelScanned(const std::string& label) {

@@ -180,11 +180,15 @@ class Reader {
     return true;
   }
 
-  // A path as written, taken from the recipe's folder when relative.
+  // A path as written, taken from the recipe's folder when relative, and made
+  // absolute, so that reports and records name the very file used.
   bool Path(const std::string& value, std::string* out) {
     if (value.empty()) return Fail("a file is needed");
     const std::filesystem::path written = PathOf(value);
-    *out = Utf8Of(written.is_absolute() ? written : PathOf(path_).parent_path() / written);
+    const std::filesystem::path found = written.is_absolute() ? written : PathOf(path_).parent_path() / written;
+    std::error_code noWorkingFolder;
+    const std::filesystem::path absolute = std::filesystem::absolute(found, noWorkingFolder);
+    *out = Utf8Of(noWorkingFolder ? found : absolute.lexically_normal());
     return true;
   }
 

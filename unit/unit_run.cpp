@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "firmware/send_file.h"
+#include "firmware/transfer_result.h"
 #include "firmware/update_flow.h"
 #include "platform/standard_input.h"
 #include "serial/com_port.h"
@@ -341,17 +342,22 @@ class Run {
     // The update opens the port itself: the session lets go of it first.
     if (session_->Running()) session_->Stop(session::EndReason::User);
     const Clock::time_point began = Clock::now();
-    std::string whyNot;
-    if (!ImageCanBeSent(firmware.imageFile.c_str(), &whyNot)) return {StepResult::Fail, whyNot};
-    SendUpdateRequest(options_.port.c_str());
-    Progress progress(report_);
     std::string cause;
-    std::int32_t code = 0;
-    const int result = TransferFile(options_.port.c_str(), firmware.imageFile.c_str(), &progress, &cause, &code,
-                                    &platform::StopRequested());
+    std::int32_t code = ERR_SOURCE;
+    // An image that cannot be sent is never announced to the tracker; its
+    // record says why and names no image sent.
+    const bool sendable = ImageCanBeSent(firmware.imageFile.c_str(), &cause);
+    int result = 1;
+    if (sendable) {
+      SendUpdateRequest(options_.port.c_str());
+      Progress progress(report_);
+      result = TransferFile(options_.port.c_str(), firmware.imageFile.c_str(), &progress, &cause, &code,
+                            &platform::StopRequested());
+    }
     const UpdateOutcome outcome{options_.port, firmware.imageFile, code, UpdateResultText(result, cause),
-                                std::chrono::duration<double>(Clock::now() - began).count()};
+                                std::chrono::duration<double>(Clock::now() - began).count(), sendable};
     records_.UpdateEnded(outcome);
+    if (!sendable) return {StepResult::Fail, cause};
     return {result == 0 ? StepResult::Pass : StepResult::Fail, outcome.resultText};
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -56,6 +57,16 @@ TEST_F(RecipeTest, StepsRunInTheOrderWrittenWithTheCheckFirst) {
   EXPECT_TRUE(recipe->gps.coldStart);
   EXPECT_EQ(recipe->settings.profile, *ReadProfile(folder_ / "line.ini", &error));
   EXPECT_EQ(recipe->sha256, records::DigestFile(folder_ / "r.ini")->sha256);
+
+  // Read by a relative name from its own folder, the recipe still names its
+  // files absolutely, as reports and records show them.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Path());
+  const std::optional<unit::Recipe> relative = unit::ReadRecipe("r.ini", &error);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(relative) << error;
+  EXPECT_TRUE(std::filesystem::path(relative->firmware.imageFile).is_absolute()) << relative->firmware.imageFile;
+  EXPECT_TRUE(std::filesystem::equivalent(relative->firmware.imageFile, folder_ / "fw.bin"));
 
   const std::optional<unit::Recipe> empty = Read("", &error);
   ASSERT_TRUE(empty) << error;

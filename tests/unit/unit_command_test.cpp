@@ -158,6 +158,8 @@ TEST_F(UnitCommandTest, EveryStepPassesWithTheLabelOnStandardInput) {
   EXPECT_TRUE(stored[0].labels[0].matched);
   ASSERT_EQ(stored[0].updates.size(), 1u);
   EXPECT_EQ(stored[0].updates[0].resultCode, 0);
+  EXPECT_EQ(stored[0].updates[0].size, 30000);
+  EXPECT_EQ(stored[0].updates[0].sha256, records::DigestFile(folder_ / "fw.bin")->sha256) << "the image sent, named by its digest";
 }
 
 TEST_F(UnitCommandTest, TheFirstFailingStepEndsTheRunWithItsReason) {
