@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <cstdio>
 #include <functional>
 
@@ -23,6 +22,7 @@
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "res/rich_edit_control.h"
+#include "tests/windows/shown_windows.h"
 
 namespace {
 
@@ -32,18 +32,12 @@ void WhenShown(const std::function<QWidget*()>& find, const std::function<void(Q
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, find, then] {
     QWidget* widget = find();
-    if (widget == nullptr || widget->windowHandle() == nullptr || !widget->windowHandle()->isExposed()) return;
+    if (!IsShown(widget)) return;
     poll->stop();
     poll->deleteLater();
     QTimer::singleShot(500, widget, [widget, then] { then(widget); });
   });
   poll->start(50);
-}
-
-bool Save(QWidget* window, const QString& path) {
-  const bool saved = window->screen()->grabWindow(window->winId()).save(path);
-  std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
-  return saved;
 }
 
 // Whether the service view, shown, fits its screen's work area whole with its
@@ -88,24 +82,23 @@ int main(int argc, char** argv) {
   dialog.show();
   bool saved = true;
   WhenShown([&] { return &dialog; }, [&](QWidget*) {
-    saved &= Save(&dialog, folder + "/main_window.png");
+    saved &= SaveWindow(&dialog, folder + "/main_window.png");
     WhenShown([] { return QApplication::activeModalWidget(); }, [&](QWidget* about) {
-      saved &= Save(about, folder + "/about_box.png");
+      saved &= SaveWindow(about, folder + "/about_box.png");
       about->close();
     });
     dialog.OnSysCommand(IDM_ABOUTBOX, 0);  // returns once the About box has closed
     WhenShown([] { return QApplication::activeModalWidget(); }, [&](QWidget* scan) {
       // Both ports have failed to open well within a second and a half.
       QTimer::singleShot(1500, scan, [&, scan] {
-        saved &= Save(scan, folder + "/scan_dialog.png");
+        saved &= SaveWindow(scan, folder + "/scan_dialog.png");
         scan->close();
         dialog.ShowView(MainView::Service);
         QTimer::singleShot(1000, &dialog, [&] {
           const bool fits = FitsTheScreen(dialog);
-          saved &= Save(&dialog, folder + "/service_view.png");
-          const bool whole = dialog.screen()->grabWindow(0).save(folder + "/screen.png");
-          std::printf("%s %s\n", whole ? "saved" : "could not save", qPrintable(folder + "/screen.png"));
-          app.exit(saved && whole && fits ? 0 : 1);
+          saved &= SaveWindow(&dialog, folder + "/service_view.png");
+          saved &= SavePicture(dialog.screen()->grabWindow(0), folder + "/screen.png");
+          app.exit(saved && fits ? 0 : 1);
         });
       });
     });
