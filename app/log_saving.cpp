@@ -33,8 +33,10 @@ QString ChooseLogFile(QWidget* owner) {
 }
 
 // The file is replaced only once all of it is written, so a failed save
-// leaves an existing file as it was. The label beside the buttons says what
-// happened, with the file's name; its tip holds the whole path.
+// leaves an existing file as it was: flushed before the commit, which would
+// replace the old file even when its own flush of the last buffered write fell
+// short (a full disk). The label beside the buttons says what happened, with
+// the file's name; its tip holds the whole path.
 void CMainDlg::OnSaveLog() {
   const QString path = chooseLogFile_(this);
   if (path.isEmpty()) return;
@@ -42,7 +44,7 @@ void CMainDlg::OnSaveLog() {
   const QByteArray lines = LogLines(*m_richLog->document());
   const QString name = QFileInfo(path).fileName();
   QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && file.commit()) {
+  if (file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && file.flush() && file.commit()) {
     saved->setStyleSheet(QString());
     saved->setText(QStringLiteral("Saved %1 lines to %2").arg(lines.count('\n')).arg(name));
   } else {

@@ -13,6 +13,7 @@
 #include "cli/program.h"
 #include "platform/program_start.h"
 #include "records/headless_export.h"
+#include "station/station_app.h"
 #include "unit/unit_command.h"
 
 namespace {
@@ -37,6 +38,7 @@ class ProgramRecords : public IProgramRecords {
     return ReadRecordsOptions(options, &options_, error);
   }
   std::unique_ptr<IHeadlessRecords> ForRun() override { return std::make_unique<HeadlessRecords>(options_); }
+  std::unique_ptr<IHeadlessRecords> Printed() override { return std::make_unique<PrintedRecords>(options_); }
   int Export(const CommandLine& options) override {
     return records::RunRecordsExport({options_.target, *options.recordsExport, options_.sinceUtc});
   }
@@ -74,6 +76,14 @@ int main(int argc, char** argv) {
     g_qtMessages = qInstallMessageHandler(EndFailedStart);
     CToolApp app(argc, argv);
     qInstallMessageHandler(g_qtMessages);
+    if (options.lineStation) {
+      if (!keepsRecords) {
+        std::fprintf(stderr, "qz380test: --line-station keeps its units' records: this build was made without %s\n",
+                     parts.builtWithout);
+        return 2;
+      }
+      return station::RunLineStation(app.Ui(), options, records.Options());
+    }
     return app.InitInstance(options, keepsRecords ? &records.Options() : nullptr, profile);
   };
   return RunProgram(args, parts);

@@ -48,6 +48,10 @@ bool MainDialogLink::AppendLine(const std::string& text, COLORREF colour) {
   return LogText(line.c_str(), static_cast<int>(line.size()), colour);
 }
 
+void MainDialogLink::ShowRecordsProblem(const std::string& problem) {
+  target_->Call([&] { dialog_->ShowRecordsProblem(QString::fromStdString(problem)); });
+}
+
 // The caption first, so that a line in the log is in the caption too.
 bool MainDialogLink::LogText(const char* text, int length, COLORREF colour) {
   const std::string_view line(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0);

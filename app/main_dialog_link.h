@@ -29,6 +29,8 @@ class MainDialogLink : public session::ISessionObserver, public IUpdateOwner {
   void AppendStatus(const char* text, int length, COLORREF colour) override;
   // Appends the text as a line of the session log; false when the dialog has closed.
   bool AppendLine(const std::string& text, COLORREF colour);
+  // CMainDlg::ShowRecordsProblem.
+  void ShowRecordsProblem(const std::string& problem);
 
   // What the session tells.
   void SessionLogged(std::string_view text, COLORREF colour) override;

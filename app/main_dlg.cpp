@@ -205,12 +205,22 @@ void CMainDlg::ShowUpdateProgress(const QString& progress) {
   ShowCaption();
 }
 
-// The service view shows the session log, so its caption carries no message.
+void CMainDlg::ShowRecordsProblem(const QString& problem) {
+  recordsProblem_ = problem;
+  ShowCaption();
+}
+
+// The service view shows the session log, so its caption carries no session
+// message; a records problem, which outlasts the session, stays in both.
 void CMainDlg::ShowCaption() {
   const QString& addition = !updateProgress_.isEmpty() ? updateProgress_
                             : serviceView_             ? QString()
                                                        : sessionMessage_;
-  setWindowTitle(addition.isEmpty() ? Caption() : Caption() + QStringLiteral(" - ") + addition);
+  QString caption = Caption();
+  for (const QString& part : {addition, recordsProblem_}) {
+    if (!part.isEmpty() && !caption.endsWith(part)) caption += QStringLiteral(" - ") + part;
+  }
+  setWindowTitle(caption);
 }
 
 void CMainDlg::OnScanPorts() {

@@ -106,6 +106,9 @@ class CMainDlg : public QDialog, private IPortList {
   // session message until the next Start.
   void ShowSessionMessage(const QString& message);
   void ShowUpdateProgress(const QString& progress);  // empty once the update has ended
+  // The records' file cannot be written: the caption says so, in either view,
+  // until it is given an empty text once a record is stored again.
+  void ShowRecordsProblem(const QString& problem);
 
   // A stop request from outside (SIGTERM, Ctrl+C): the open dialogs are
   // closed and the program ends as the close box ends it, the session with
@@ -245,6 +248,7 @@ class CMainDlg : public QDialog, private IPortList {
   QString aboutMenuText_;  // empty: no About item
   QString sessionMessage_;
   QString updateProgress_;
+  QString recordsProblem_;
   bool serviceView_ = false;
   FileChooser chooseFirmware_;
   FileChooser chooseLogFile_;

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +21,8 @@ const QStringList kColumns = {QStringLiteral("IMEI"),     QStringLiteral("Label"
                               QStringLiteral("Time")};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+QString Units(std::size_t n) { return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? "unit" : "units")); }
 
 std::string DayStart(const QDate& day) {
   return records::UtcFromUserTime(day.toString(Qt::ISODate).toStdString()).value_or("");
@@ -57,6 +60,8 @@ RecordsDlg::RecordsDlg(platform::UiCalls& ui, records::RecordsService& service, 
   m_editRecord = new QPlainTextEdit;
   m_editRecord->setReadOnly(true);
   m_editRecord->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The lines of a value of several lines stand under its first.
+  m_editRecord->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   auto* split = new QSplitter(Qt::Vertical);
   split->addWidget(m_tableUnits);
   split->addWidget(m_editRecord);
@@ -137,8 +142,8 @@ void RecordsDlg::ShowUnits(const records::QueryAnswer& answer) {
     }
   }
   m_tableUnits->resizeColumnsToContents();
-  QString state = answer.error.empty() ? QStringLiteral("%1 units").arg(shown_.size())
-                                       : QStringLiteral("Cannot read the records: ") + Text(answer.error);
+  QString state =
+      answer.error.empty() ? Units(shown_.size()) : QStringLiteral("Cannot read the records: ") + Text(answer.error);
   if (shown_.size() == static_cast<std::size_t>(kShownUnits))
     state += QStringLiteral(" (the latest %1)").arg(kShownUnits);
   if (answer.stationOnly) state += QStringLiteral(" - the records server does not answer: this station's records only");
@@ -158,16 +163,20 @@ void RecordsDlg::OnExportCsv() {
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
   const std::string path = chooser.selectedFiles().first().toStdString();
   m_labelState->setText(QStringLiteral("Exporting..."));
-  // Every unit the filter selects, not only those shown, written by the worker.
-  service_.Query(Filter(), [this, target = target_, path](records::QueryAnswer answer) {
+  // Every unit the filter selects, not only those shown, oldest first as
+  // --records-export writes them, written by the worker; the text to show is
+  // made here on this thread.
+  records::RecordFilter filter = Filter();
+  filter.newestFirst = false;
+  service_.Query(filter, [this, target = target_, path](records::QueryAnswer answer) {
     std::string error = answer.error;
     if (error.empty()) records::WriteExport(path, answer.records, &error);
-    QString state =
-        error.empty()
-            ? QStringLiteral("%1 units exported to %2").arg(QString::number(answer.records.size()), Text(path))
-            : QStringLiteral("Export failed: ") + Text(error);
-    if (error.empty() && answer.stationOnly)
-      state += QStringLiteral(" - this station's records only: the records server does not answer");
-    target->Call([&] { m_labelState->setText(state); });
+    target->Call([&] {
+      QString state = error.empty() ? Units(answer.records.size()) + QStringLiteral(" exported to ") + Text(path)
+                                    : QStringLiteral("Export failed: ") + Text(error);
+      if (error.empty() && answer.stationOnly)
+        state += QStringLiteral(" - this station's records only: the records server does not answer");
+      m_labelState->setText(state);
+    });
   });
 }

@@ -1,11 +1,19 @@
 #include "app/records_options.h"
 
+#include <QSqlDatabase>
+
 #include "records/recorder.h"
 #include "records/utc_time.h"
 
 bool ReadRecordsOptions(const CommandLine& options, RecordsOptions* out, std::string* error) {
   RecordsOptions read;
   if (!records::ParseRecordsTarget(options.records.value_or(""), &read.target, error)) return false;
+  if (read.target.server && !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+    *error =
+        "a records server needs Qt's PostgreSQL driver, which is not installed: install the package "
+        "libqt6sql6-psql";
+    return false;
+  }
   if (options.since) {
     const std::optional<std::string> utc = records::UtcFromUserTime(*options.since);
     if (!utc) {

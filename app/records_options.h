@@ -12,6 +12,6 @@ struct RecordsOptions {
   std::string sinceUtc;  // --since as a record time; empty: every record
 };
 
-// False, with the reason, for a records address that is refused or a --since
-// that is no date.
+// False, with the reason, for a records address that is refused (a server
+// without Qt's PostgreSQL driver too) or a --since that is no date.
 bool ReadRecordsOptions(const CommandLine& options, RecordsOptions* out, std::string* error);

@@ -42,14 +42,11 @@ int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions* rec
   }
 #endif
   auto dialog = std::make_unique<CMainDlg>(ui_, extra, cables);
-  // A failure to store records is one red line in the session log; once the
-  // window has closed, a line on standard error. Without records the dialog
-  // keeps its recorder that writes nowhere.
+  // What the records tell is shown in the window (WindowRecordsReport).
+  // Without records the dialog keeps its recorder that writes nowhere.
   UnitRecords records;
   if (recordsOptions != nullptr) {
-    records = StartUnitRecords(*recordsOptions, [link = dialog->Link()](const std::string& text) {
-      if (!link->AppendLine(text, kRed)) std::fprintf(stderr, "qz380test: %s\n", text.c_str());
-    });
+    records = StartUnitRecords(*recordsOptions, WindowRecordsReport(dialog->Link()));
     dialog->SetRecords(records);
   }
   if (profile) dialog->SetSettingsProfile(*profile);

@@ -28,6 +28,10 @@ class CToolApp {
   int InitInstance(const CommandLine& options, const RecordsOptions* recordsOptions,
                    const std::optional<SettingsProfile>& profile);
 
+  // The calls of workers to the user-interface thread, for a window other
+  // than the main dialog (the line station's).
+  platform::UiCalls& Ui() { return ui_; }
+
  private:
   QApplication app_;
   platform::UiCalls ui_;

@@ -17,24 +17,51 @@ struct UnitRecords {
 };
 
 // Starts the worker for the options' records target, and a recorder naming
-// their station and operator. Failures to store go to `failure`, from the
-// worker's thread.
-UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report failure);
+// their station and operator. What the records tell goes to `report`, from
+// the worker's threads.
+UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report report);
 
-// How long the end of a run waits for the worker to store what was queued
-// (and send the outbox to a server that answers).
+class MainDialogLink;
+
+// What the records tell, in the main window: a red line in the session log
+// (a damaged file set aside on standard error too), and once the window has
+// closed a line on standard error; a file that takes no records stays in the
+// caption until it takes one again.
+records::RecordsService::Report WindowRecordsReport(std::shared_ptr<MainDialogLink> link);
+
+// How long the end of a run waits at most for the worker, which stores what
+// was queued and gives the server its own bounded time: a guard against a fault.
 inline constexpr std::uint32_t kRecordsEndWaitMs = 15000;
-// Told on standard error when that wait ran out: what was not stored is lost.
+// Told on standard error when that wait ran out.
 void ReportRecordsNotEnded();
 
-// An update's entry of its unit's record. Reads the image for its size and
-// SHA-256, so it runs on the update's worker.
+// An update's entry of its unit's record. Reads a sent image for its SHA-256,
+// so it runs on the update's worker; an image that was never sent (refused,
+// as one of 2 GiB is) is not read, only its size taken.
 records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome);
 // A settings Load's or Set's entry (the recorder masks the GPRS password).
 records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome);
 
-// The records of a run without a window: failures on standard error; at its
-// end the worker is given kRecordsEndWaitMs to store what was queued.
+// The records of a unit run by a line station: each record, as the recorder
+// makes it (again after a later update), printed as a JSON line {"event":
+// "record", "record": {...}} on standard output, where the station reads it.
+class PrintedRecords : public IHeadlessRecords {
+ public:
+  explicit PrintedRecords(const RecordsOptions& options);
+  void UpdateEnded(const UpdateOutcome& outcome) override;
+  std::shared_ptr<session::ISessionObserver> SessionRecord() override;
+  void ExchangeEnded(const SettingsOutcome& outcome) override;
+  void DeviceFound(const std::string&, const std::string&) override {}
+  void IdentityShown(const std::string&, const std::string&) override {}
+  void SetEnded(const SettingsOutcome& outcome) override { ExchangeEnded(outcome); }
+  bool End() override { return true; }  // the station keeps the record
+
+ private:
+  const std::shared_ptr<records::Recorder> recorder_;
+};
+
+// The records of a run without a window: what they tell on standard error;
+// at its end the worker stores what was queued and gives the server its time.
 class HeadlessRecords : public IHeadlessRecords {
  public:
   explicit HeadlessRecords(const RecordsOptions& options);
@@ -51,7 +78,11 @@ class HeadlessRecords : public IHeadlessRecords {
   void DeviceFound(const std::string& port, const std::string& moduleIdentity) override;
   void IdentityShown(const std::string& firmware, const std::string& imei) override;
   void SetEnded(const SettingsOutcome& outcome) override;
+  void ExchangeEnded(const SettingsOutcome& outcome) override;
+  bool End() override;
 
  private:
   UnitRecords records_;
+  bool ended_ = false;
+  bool allStored_ = true;
 };

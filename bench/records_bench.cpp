@@ -46,7 +46,7 @@ bool AllStored(records::RecordsService& service, Clock::time_point deadline) {
 // A session as the tool reports it, each call timed; its end writes the record.
 Result Run(const records::RecordsTarget& target, int count) {
   records::RecordsService service({target},
-                                  [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+                                  [](const records::Notice& n) { std::fprintf(stderr, "%s\n", n.text.c_str()); });
   records::Recorder recorder({"bench-station", "bench"}, [&](const records::UnitRecord& r) { service.Write(r); });
   Result result;
   std::vector<double> writes;

@@ -47,6 +47,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       }
     } else if (a == "--simulate") {
       cl.simulate = true;
+      // A count may follow: the line station's simulated trackers.
+      if (i + 1 < args.size() && !args[i + 1].empty() &&
+          args[i + 1].find_first_not_of("0123456789") == std::string::npos) {
+        cl.simulated = args[i + 1].size() <= 2 ? std::stoi(args[++i]) : 0;
+        if (cl.simulated < 1 || cl.simulated > 16) {
+          *error = "--simulate N takes 1 to 16 trackers";
+          return false;
+        }
+      }
+    } else if (a == "--line-station") {
+      if (!needs(i, 1, a)) return false;
+      cl.lineStation = args[++i];
     } else if (a == "--service-view") {
       cl.serviceView = true;
     } else if (a == "--help" || a == "-h") {
@@ -89,6 +101,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
       cl.label = args[++i];
     } else if (a == "--json") {
       cl.json = true;
+    } else if (a == "--record-as-json") {
+      cl.recordAsJson = true;
     } else if (a == "--since") {
       if (!needs(i, 1, a)) return false;
       cl.since = args[++i];
@@ -105,6 +119,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   }
   if ((cl.label || cl.json) && !cl.check && !cl.unit) {
     *error = std::string(cl.label ? "--label" : "--json") + " goes with --check or --unit";
+    return false;
+  }
+  if (cl.simulated > 0 && !cl.lineStation) {
+    *error = "--simulate N goes with --line-station (the window simulates one tracker)";
+    return false;
+  }
+  if (cl.lineStation && (cl.IsHeadless() || cl.serviceView || cl.profile || !cl.ports.empty())) {
+    *error = "--line-station takes only the records' options and --simulate N";
+    return false;
+  }
+  if (cl.recordAsJson && !(cl.unit && cl.json)) {
+    *error = "--record-as-json goes with --unit and --json";
     return false;
   }
   if (cl.unit.has_value() != cl.recipe.has_value() || (cl.slot && !cl.unit)) {

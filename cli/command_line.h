@@ -12,8 +12,12 @@ struct CommandLine {
   // --port NAME=PATH: the port NAME opens PATH.
   std::vector<std::pair<std::string, std::string>> aliases;
   // --simulate: a simulated tracker, listed first and selected; COM1 is a
-  // simulated label scanner.
+  // simulated label scanner. With --line-station, --simulate N: N simulated
+  // trackers (1 to 16) where the station looks for cables.
   bool simulate = false;
+  int simulated = 0;
+  // --line-station RECIPE: the line station's window of slots.
+  std::optional<std::string> lineStation;
   // --service-view: start in the service view, whatever was chosen last.
   bool serviceView = false;
   bool help = false;
@@ -45,6 +49,9 @@ struct CommandLine {
   std::optional<std::string> slot;
   std::optional<std::string> label;  // with --check or --unit
   bool json = false;                 // with --check or --unit
+  // --record-as-json, with --unit --json: the unit's record is printed as a
+  // JSON line for the line station that keeps it, not kept.
+  bool recordAsJson = false;
 
   bool IsHeadless() const {
     return help || updateFirmware || decodeNmea || recordsExport || setSettings || check || unit;

@@ -13,4 +13,8 @@ class IHeadlessRecords : public IHeadlessSetObserver {
   virtual void UpdateEnded(const UpdateOutcome& outcome) = 0;
   // The observer that keeps the record of a device session run without a window.
   virtual std::shared_ptr<session::ISessionObserver> SessionRecord() = 0;
+  // A Set or a Load within such a session.
+  virtual void ExchangeEnded(const SettingsOutcome& outcome) = 0;
+  // The run's end: false when one of its records could be stored nowhere.
+  virtual bool End() = 0;
 };

@@ -7,9 +7,12 @@
 #include "firmware/headless_update.h"
 #include "gps/nmea_decoder.h"
 #include "platform/port_names.h"
+#include "platform/stop_requests.h"
 #include "settings/headless_set.h"
 
 namespace {
+
+constexpr int kExitRecordNotStored = 3;
 
 int Lacks(const std::string& what, const std::string& why) {
   std::fprintf(stderr, "qz380test: this build lacks %s: %s\n", what.c_str(), why.c_str());
@@ -58,6 +61,8 @@ class NoRecords : public IHeadlessRecords {
   void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const SettingsOutcome&) override { Say(); }
+  void ExchangeEnded(const SettingsOutcome&) override {}
+  bool End() override { return true; }
 
  private:
   void Say() {
@@ -77,15 +82,29 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
   }
   if (cl.recordsExport) return parts.records->Export(cl);
   if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
-  std::unique_ptr<IHeadlessRecords> records =
-      parts.records ? parts.records->ForRun() : std::make_unique<NoRecords>(parts.builtWithout);
-  if (cl.check) return RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
-  if (cl.unit) return parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
-  if (cl.updateFirmware) {
-    return RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
-                             [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
-  }
-  return RunSetSettings(cl.setSettings->first, *profile, records.get());
+  int code;
+  bool stored = true;
+  {
+    std::unique_ptr<IHeadlessRecords> records = !parts.records  ? std::make_unique<NoRecords>(parts.builtWithout)
+                                                : cl.recordAsJson ? parts.records->Printed()
+                                                                  : parts.records->ForRun();
+    if (cl.check) {
+      code = RunCheck(*cl.check, cl.label, cl.json, records->SessionRecord());
+    } else if (cl.unit) {
+      code = parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
+    } else if (cl.updateFirmware) {
+      code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                               [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
+    } else {
+      code = RunSetSettings(cl.setSettings->first, *profile, records.get());
+    }
+    stored = records->End();
+  }  // the records are stored now
+  // A stop request (the runs take them) has its answer: on Windows a console
+  // closed meanwhile holds the process until then.
+  platform::StopRequestAnswered();
+  // A run that did its work but whose record is in no store ends with its own code.
+  return stored || code != 0 ? code : kExitRecordNotStored;
 }
 
 }  // namespace

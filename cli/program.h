@@ -17,6 +17,9 @@ class IProgramRecords {
   virtual bool ReadOptions(const CommandLine& options, std::string* error) = 0;
   // The records of an update or a Set without a window.
   virtual std::unique_ptr<IHeadlessRecords> ForRun() = 0;
+  // The same, each record printed as a JSON line (event "record") for the
+  // line station that keeps it, rather than kept here (--record-as-json).
+  virtual std::unique_ptr<IHeadlessRecords> Printed() = 0;
   // --records-export; the exit code.
   virtual int Export(const CommandLine& options) = 0;
 };

@@ -5,11 +5,13 @@
 namespace {
 
 constexpr const char* kUsageForms[] = {
-    "[--port PATH | --port NAME=PATH]... [--simulate] [--service-view] [--profile FILE]",
+    "[--port PATH | --port NAME=PATH]... [--simulate] [--service-view] [--profile FILE] "
+    "[--records FILE|postgresql://...] [--station NAME] [--operator NAME]",
     "--update-firmware PORT FILE",
     "--set-settings PORT FILE",
     "--check PORT [--label TEXT] [--json]",
     "--unit PORT --recipe FILE [--label TEXT] [--json] [--slot NAME]",
+    "--line-station RECIPE [--simulate N] [--records ...] [--station NAME] [--operator NAME]",
     "--decode-nmea FILE",
     "--records-export FILE.csv|FILE.json [--since DATE] [--records ...]",
 };
@@ -18,8 +20,9 @@ constexpr OptionHelp kOptions[] = {
     {"--port", "PATH",
      "list PATH at the top of the port list and select it (repeatable; the last one given ends up on top)"},
     {"--port", "NAME=PATH", "make the port NAME open PATH (for example COM1=/dev/ttyUSB1)"},
-    {"--simulate", "",
-     "add a simulated tracker, listed first and selected, and make COM1 a simulated IMEI label scanner"},
+    {"--simulate", "[N]",
+     "add a simulated tracker, listed first and selected, and make COM1 a simulated IMEI label scanner; with "
+     "--line-station, N simulated trackers (1 to 16) to plug in and pull out from \"Simulated devices\""},
     {"--service-view", "", "start in the service view (the context menu switches it and remembers the choice)"},
     {"--update-firmware", "PORT FILE",
      "send FILE to the tracker on PORT without a window; exit code 0 when the update succeeded, 1 when not"},
@@ -39,6 +42,13 @@ constexpr OptionHelp kOptions[] = {
      "with --check or --unit: the IMEI label to compare, as a scanner would type it (--unit also takes one line "
      "on standard input)"},
     {"--json", "", "with --check or --unit: one JSON object per line instead of lines of text"},
+    {"--record-as-json", "",
+     "with --unit --json: print the unit's record as a JSON line (event \"record\") instead of keeping it, for a "
+     "line station that keeps its units' records itself"},
+    {"--line-station", "RECIPE",
+     "open the line station: a tile for each PL2303 cable by the USB socket it is plugged into, each cable's "
+     "tracker tested through the recipe as it is plugged in, the labels a keyboard-style scanner types going to the "
+     "unit that has waited longest for one"},
     {"--profile", "FILE", "open every configuration dialog with the settings profile FILE, ready for Set"},
     {"--decode-nmea", "FILE",
      "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},
@@ -58,6 +68,18 @@ constexpr std::size_t kWidth = 79;
 constexpr std::size_t kFormColumn = 17;  // after "usage: qz380test "
 constexpr std::size_t kTextColumn = 29;
 
+// The end of the word that starts at `at`: the next space outside brackets,
+// so that an optional part of a usage form ("[--station NAME]") stays whole.
+std::size_t WordEnd(const std::string& text, std::size_t at) {
+  int depth = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '[') ++depth;
+    if (text[at] == ']' && depth > 0) --depth;
+    if (text[at] == ' ' && depth == 0) break;
+  }
+  return at;
+}
+
 // Appends `text`, which starts at column `indent`, in lines of at most kWidth
 // columns, each indented to `indent`; a word longer than a line stands on
 // its own.
@@ -65,8 +87,7 @@ void AppendWrapped(std::string* out, const std::string& text, std::size_t indent
   std::size_t column = indent;
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
+    const std::size_t end = WordEnd(text, at);
     const std::size_t length = end - at;
     if (column > indent && column + 1 + length > kWidth) {
       *out += "\n" + std::string(indent, ' ');

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
+#include "firmware/cancellable_port.h"
 #include "firmware/com_transfer_port.h"
 #include "firmware/send_file.h"
 #include "firmware/transfer_result.h"
@@ -45,15 +47,16 @@ std::string PathBufferMisfit(const std::string& path) {
 
 }  // namespace
 
-void SendUpdateRequest(const char* portName) {
+bool SendUpdateRequest(const char* portName) {
   PortHandle port = OpenComPort(portName, kUpdateLineSpeed);
-  if (!port) return;
+  if (!port) return false;
   port->Write("1", 1);
   port->Close();
+  return true;
 }
 
 int TransferFile(const char* portName, const char* path, ITransferProgress* progress, std::string* cause,
-                 std::int32_t* code) {
+                 std::int32_t* code, platform::Event* cancel) {
   std::string ignoredCause;
   std::int32_t ignoredCode;
   if (cause == nullptr) cause = &ignoredCause;
@@ -69,10 +72,17 @@ int TransferFile(const char* portName, const char* path, ITransferProgress* prog
     port->Close();
     return 1;
   }
-  const int result = SendFile(port.get(), path, progress, code);
+  std::optional<CancellableTransferPort> cancellable;
+  if (cancel != nullptr) cancellable.emplace(*port, *cancel);
+  CTransferPort* const through = cancellable ? static_cast<CTransferPort*>(&*cancellable) : port.get();
+  const int result = SendFile(through, path, progress, code);
   port->Close();
   if (result == 0) return 0;
-  if (port->IsLost()) *cause = kPortLostText;
+  if (cancellable && cancellable->Cancelled()) {
+    *cause = kTransferCancelledText;
+  } else if (port->IsLost()) {
+    *cause = kPortLostText;
+  }
   return 1;
 }
 
@@ -93,8 +103,9 @@ std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath
   std::int32_t code = ERR_SOURCE;
   const bool sendable = cause.empty() && ImageCanBeSent(firmwarePath.c_str(), &cause);
   const int result = sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause, &code) : 1;
-  const UpdateOutcome outcome{portName, firmwarePath, code, UpdateResultText(result, cause),
-                              (platform::GetTickCount() - started) / 1000.0};
+  const UpdateOutcome outcome{
+      portName, firmwarePath, code, UpdateResultText(result, cause), (platform::GetTickCount() - started) / 1000.0,
+      sendable};
   if (result == 0) {
     Append(owner, kUpdateSucceedText, kBlue);
   } else {

@@ -6,6 +6,7 @@
 
 #include "firmware/block_source.h"
 #include "platform/colorref.h"
+#include "platform/event.h"
 #include "serial/session_log.h"
 
 // Texts of the update as the status box shows them.
@@ -24,6 +25,7 @@ struct UpdateOutcome {
   std::int32_t resultCode = 0;  // the transfer's (firmware/transfer_result.h): 0 or a count, or a failure code
   std::string resultText;       // the result line, with the cause of a failure where it is known
   double seconds = 0;           // from the worker's start to its result
+  bool imageSent = false;       // the image passed the checks and its transfer was begun
 };
 
 // The main window as the update worker sees it. Every call may come from the
@@ -49,16 +51,22 @@ class IUpdateOwner : public virtual ISessionLog {
 };
 
 // Asks the tracker to start its loader: the byte "1" through OpenComPort at
-// 115200, the port closed at once. Nothing happens when the port does not open.
-void SendUpdateRequest(const char* portName);
+// 115200, the port closed at once. Nothing happens when the port does not
+// open; returns whether it did.
+bool SendUpdateRequest(const char* portName);
+
+// The cause of a failure for a transfer ended by its cancel event.
+constexpr char kTransferCancelledText[] = "the transfer was cancelled";
 
 // Sends the image through its own transfer port at 115200: 0 on success, 1 on
 // any failure (port missing or busy, settings refused, no handshake, transfer
 // failed). A failure whose cause is known (why the port did not open, the port
 // lost) puts it in *cause, when given; *code, when given, gets the transfer's
-// result code (the port's when the transfer did not begin).
+// result code (the port's when the transfer did not begin). Once `cancel`,
+// when given, is set, the transfer ends within moments, the tracker told with
+// CAN CAN (see CancellableTransferPort), the cause kTransferCancelledText.
 int TransferFile(const char* portName, const char* path, ITransferProgress* progress = nullptr,
-                 std::string* cause = nullptr, std::int32_t* code = nullptr);
+                 std::string* cause = nullptr, std::int32_t* code = nullptr, platform::Event* cancel = nullptr);
 
 // The result line of an update as the status box shows it, without its
 // carriage return, followed by the cause of a failure where it is known.

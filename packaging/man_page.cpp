@@ -16,11 +16,19 @@ constexpr const char* kDescription[] = {
     "USB-to-serial cable (PL2303) and the tool finds the port, checks that the tracker answers, reads its IMEI and "
     "compares it with a scanned label, shows its GPS receiver's fix, position and satellites, runs test commands, "
     "and updates its firmware over YMODEM.",
-    "Without --update-firmware, --decode-nmea, --records-export or --help it opens its window. The port list shows "
-    "the ports of attached PL2303 cables at the top, then COM1:, where an IMEI label scanner (9600 bit/s) may be "
-    "attached. A port name maps to a device: COMn is /dev/ttyS(n-1), a name beginning with / is a path, any other "
-    "name is /dev/NAME. Pick the tracker's port and press Start. The window's context menu holds the About box and "
-    "the service view, a larger layout with the session log and every test control.",
+    "Without --update-firmware, --set-settings, --check, --unit, --decode-nmea, --records-export or --help it opens "
+    "its window, which needs a display (X11 or Wayland; see QT_QPA_PLATFORM). The port list shows the ports of "
+    "attached PL2303 cables at the top, then COM1:, where an IMEI label scanner (9600 bit/s) may be attached. A port "
+    "name maps to a device: COMn is /dev/ttyS(n-1), a name beginning with / is a path, any other name is /dev/NAME. "
+    "Pick the tracker's port and press Start. The window's context menu holds the About box and the service view, a "
+    "larger layout with the session log and every test control.",
+    "For line scripts, these runs work on a tracker without a window: --update-firmware PORT FILE sends a firmware "
+    "image; --set-settings PORT FILE checks the device as Start does and stores a settings profile in it with a "
+    "Set; --check PORT [--label TEXT] [--json] checks that a tracker answers on PORT and, with --label, that its "
+    "IMEI is the label; --unit PORT --recipe FILE takes it through a line station's recipe, step by step. Each "
+    "leaves a unit record. SIGTERM, SIGHUP or SIGINT ends an update or a Set cleanly: the update is cancelled with "
+    "CAN CAN, so the tracker stops waiting for the image; the Set ends before its next message, so no message is "
+    "left deleted.",
     "The package's udev rule lets the user at the seat open the cables; a cable that was plugged in before the "
     "package was installed gets it once it is plugged in again.",
 };
@@ -47,6 +55,10 @@ constexpr Entry kFiles[] = {
     {"/usr/lib/udev/rules.d/60-qz380test.rules",
      "The udev rule for PL2303 cables (USB vendor 067b, products 2303, 23a3, 23b3, 23c3, 23d3, 23e3 and 23f3): "
      "ModemManager leaves them alone, and the user at the seat may open them without joining the group dialout."},
+    {"/usr/lib/udev/rules.d/60-qz380test-gpsd.rules",
+     "Keeps gpsd's hot-plug away from the same cables: Debian's gpsd package hands every 067b:2303 cable to gpsd, "
+     "which then reads the tracker's answers. To give gpsd such a cable, mask it with a link to /dev/null of the "
+     "same name in /etc/udev/rules.d/ and plug the cable in again."},
 };
 
 constexpr Entry kEnvironment[] = {
@@ -63,11 +75,31 @@ constexpr Entry kEnvironment[] = {
 };
 
 constexpr Entry kExitStatus[] = {
-    {"0", "The window was closed, or --update-firmware, --decode-nmea, --records-export or --help did its work."},
+    {"0",
+     "The window was closed; --update-firmware updated the tracker; --set-settings had all four messages confirmed "
+     "by their read-back; --check found the tracker answering (and its IMEI the label); --unit passed every step; "
+     "--decode-nmea, --records-export or --help did its work."},
     {"1",
-     "The firmware update failed, a capture could not be read or the output not written, the records could not be "
-     "exported, or the simulated devices of --simulate could not start."},
-    {"2", "Wrong options: a message and the usage on standard error."},
+     "The firmware update failed (a signal that cancelled it included); the Set did not confirm all four messages, "
+     "or the port did not open or no tracker answered; --check found no tracker or an IMEI other than the label; a "
+     "step of --unit failed; a capture could not be read or the output not written; the records could not be "
+     "exported; the window found no display to open on (Qt's message says it \"could not connect to display\"); or "
+     "the simulated devices of --simulate could not start."},
+    {"2",
+     "Wrong options: a message and the usage on standard error; or a settings profile for --set-settings or a "
+     "recipe for --unit that was refused, before anything was sent to the tracker."},
+};
+
+// What the examples do, and their command lines.
+constexpr Entry kExamples[] = {
+    {"A session in the window on the first PL2303 cable, recorded for a station and its operator; press Start:",
+     "qz380test --port /dev/ttyUSB0 --station bench-2 --operator ann"},
+    {"Update the tracker on that cable from a script (exit status 0 when it succeeded):",
+     "qz380test --update-firmware ttyUSB0 QZ381_V2.06.bin"},
+    {"Store the settings of a profile saved in the configuration dialog:",
+     "qz380test --set-settings ttyUSB0 line-3.ini"},
+    {"The GPS status a recorded NMEA capture gives, in UTC:", "TZ=UTC qz380test --decode-nmea capture.log"},
+    {"The unit records since a day, for a spreadsheet:", "qz380test --records-export units.csv --since 2026-12-01"},
 };
 
 // Text that roff shows as it stands: a backslash is \e and every hyphen a
@@ -138,8 +170,10 @@ std::string TaggedSection(const char* title, std::span<const Entry> entries, std
 }  // namespace
 
 std::string ManPage(std::string_view version, std::string_view date) {
-  std::string page =
-      ".TH QZ380TEST 1 " + std::string(date) + " \"qz380test " + std::string(version) + "\" \"User Commands\"\n";
+  // No hyphenation, so options stay whole where a line breaks; set before the
+  // title, which would otherwise take the default.
+  std::string page = ".nr HY 0\n.TH QZ380TEST 1 " + std::string(date) + " \"qz380test " + std::string(version) +
+                     "\" \"User Commands\"\n";
   page += ".SH NAME\nqz380test \\- service and factory test of QZ380 and QZ381 GPS/GSM trackers\n";
   page += ".SH SYNOPSIS\n";
   for (const char* form : UsageForms()) page += ".SY qz380test\n" + Line(Styled(form)) + ".YS\n";
@@ -154,6 +188,9 @@ std::string ManPage(std::string_view version, std::string_view date) {
   page += TaggedSection("FILES", kFiles, "I");
   page += TaggedSection("ENVIRONMENT", kEnvironment, "B");
   page += TaggedSection("EXIT STATUS", kExitStatus, "R");
+  page += ".SH EXAMPLES\n";
+  for (const Entry& e : kExamples)
+    page += ".PP\n" + Line(Escaped(e.term)) + ".PP\n.in +4n\n.EX\n" + Line(Escaped(e.text)) + ".EE\n.in\n";
   page += ".SH SEE ALSO\n.BR udev (7),\n.BR ModemManager (8)\n";
   return page;
 }

@@ -67,15 +67,52 @@ std::vector<long> ProcessIds(const fs::path& processes) {
   return ids;
 }
 
-// True when one of the process's open files is the character device.
-bool HoldsDevice(const fs::path& process, dev_t device) {
+// The pseudo-terminals' slave devices (majors 136 to 143) and their numbers.
+bool IsPtySlave(dev_t device) { return major(device) >= 136 && major(device) <= 143; }
+unsigned PtyIndex(dev_t device) { return (major(device) - 136) * 256 + minor(device); }
+
+// What a process shows of the device: whether it can be seen at all (its open
+// files may be another user's), whether it has the device open, and whether
+// it holds the master side of the pseudo-terminal the device is the slave of
+// (the system shows a master's number as "tty-index" in its fdinfo).
+struct Holding {
+  bool seen = false;
+  bool device = false;
+  bool master = false;
+};
+
+Holding HoldingOf(const fs::path& process, dev_t device) {
+  Holding holding;
   std::error_code error;
-  for (fs::directory_iterator it(process / "fd", error), end; !error && it != end; it.increment(error)) {
+  fs::directory_iterator it(process / "fd", error);
+  holding.seen = !error;
+  for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
     std::optional<struct stat> file = Status(it->path().string());
-    if (file && S_ISCHR(file->st_mode) && file->st_rdev == device) return true;
+    if (!file || !S_ISCHR(file->st_mode)) continue;
+    if (file->st_rdev == device) holding.device = true;
+    if (IsPtySlave(device) && file->st_rdev == makedev(5, 2)) {  // the pseudo-terminal multiplexer, ptmx
+      std::ifstream info(process / "fdinfo" / it->path().filename());
+      for (std::string line; std::getline(info, line);) {
+        if (line.rfind("tty-index:", 0) == 0 && std::stoul(line.substr(10)) == PtyIndex(device)) holding.master = true;
+      }
+    }
   }
-  return false;
+  return holding;
 }
+
+// "A (pid 1)", "A (pid 1) and B (pid 2)", "A (pid 1), B (pid 2) and C (pid 3)".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// What Debian's gpsd package asks for when stopping it: its socket unit
+// would start it again at the next client.
+constexpr char kStopGpsd[] = "sudo systemctl stop gpsd.socket gpsd";
 
 std::string Octal(mode_t mode) {
   char text[8];
@@ -159,7 +196,7 @@ std::string PortDiagnosis::WhyHeld(const std::string& devicePath) {
   const fs::path processes = folders_.processes;
   std::optional<long> holder;
   for (long pid : ProcessIds(processes)) {
-    if (!HoldsDevice(processes / std::to_string(pid), info->st_rdev)) continue;
+    if (!HoldingOf(processes / std::to_string(pid), info->st_rdev).device) continue;
     holder = pid;
     if (pid != ::getpid()) break;
   }
@@ -200,11 +237,52 @@ std::string PortDiagnosis::ModemManagerNote(const std::string& devicePath) {
          ", ENV{ID_MM_DEVICE_IGNORE}=\"1\"' into a file in /etc/udev/rules.d/ and plug the device in again";
 }
 
+std::string PortDiagnosis::AlsoOpenIn(const std::string& devicePath) {
+  std::optional<struct stat> info = Status(devicePath);
+  if (!info || !S_ISCHR(info->st_mode)) return "";
+  const fs::path processes = folders_.processes;
+  std::vector<std::string> seen;    // have it open
+  std::vector<std::string> unseen;  // a gpsd handed the device, whose open files this user may not see
+  bool gpsd = false;
+  for (long pid : ProcessIds(processes)) {
+    if (pid == ::getpid()) continue;
+    const fs::path process = processes / std::to_string(pid);
+    const Holding holding = HoldingOf(process, info->st_rdev);
+    const std::string name = FirstLine(process / "comm");
+    const std::string named = name + " (pid " + std::to_string(pid) + ")";
+    if (holding.device && !holding.master) {
+      seen.push_back(named);
+    } else if (!holding.seen && name == "gpsd" && HandedToGpsd(info->st_rdev)) {
+      unseen.push_back(named);
+    } else {
+      continue;
+    }
+    gpsd = gpsd || name == "gpsd";
+  }
+  if (seen.empty() && unseen.empty()) return "";
+  std::string text = devicePath + ": ";
+  if (!seen.empty()) text += "also open in " + Listed(seen);
+  if (!unseen.empty()) {
+    text += (seen.empty() ? "" : "; ") + std::string("may also be open in ") + Listed(unseen) +
+            ", to which the device manager handed it";
+  }
+  text += seen.size() + unseen.size() == 1 ? "; stop it first" : "; stop them first";
+  if (gpsd) text += std::string(": ") + kStopGpsd;
+  return text;
+}
+
+bool PortDiagnosis::HandedToGpsd(dev_t device) const {
+  std::optional<std::vector<std::string>> properties = DeviceProperties(folders_.deviceDatabase, device);
+  return properties && Property(*properties, "SYSTEMD_WANTS").find("gpsdctl@") != std::string::npos;
+}
+
 bool PortDiagnosis::IsCable(const std::string& devicePath) const {
   std::optional<struct stat> info = Status(devicePath);
   if (!info || !S_ISCHR(info->st_mode)) return false;
   std::optional<std::vector<std::string>> properties = DeviceProperties(folders_.deviceDatabase, info->st_rdev);
   return properties && Property(*properties, "ID_VENDOR_ID") == kCableVendor;
 }
+
+std::string AlsoOpenIn(const std::string& devicePath) { return PortDiagnosis::System().AlsoOpenIn(devicePath); }
 
 }  // namespace platform

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <atomic>
 #include <string>
 
@@ -32,11 +34,25 @@ class PortDiagnosis {
   // the device exclusively.
   std::string WhyNotOpened(const std::string& devicePath, int systemError);
 
+  // For a device this program has just opened: the other programs that have
+  // it open too, which an exclusive open does not keep out when they took no
+  // lock (gpsd takes none), in one line; empty when none has.
+  //   "/dev/ttyUSB0: also open in minicom (pid 4711); stop it first"
+  //   "/dev/ttyUSB0: also open in gpsd (pid 812); stop it first: sudo systemctl stop gpsd.socket gpsd"
+  // A gpsd whose open files this user may not see is named ("may also be open
+  // in gpsd (pid 812), to which the device manager handed it") when the
+  // device manager asked for gpsd's hot-plug of the device. A process that
+  // holds a pseudo-terminal's other side as well, as a simulated tracker does,
+  // is the device itself.
+  std::string AlsoOpenIn(const std::string& devicePath);
+
   // The one the program uses.
   static PortDiagnosis& System();
 
  private:
   std::string WhyHeld(const std::string& devicePath);
+  // Whether the device manager asked for gpsd's hot-plug of the device.
+  bool HandedToGpsd(dev_t device) const;
   std::string ModemManagerNote(const std::string& devicePath);
   // Whether the device is a PL2303 cable, as the device manager knows it.
   bool IsCable(const std::string& devicePath) const;
@@ -44,5 +60,9 @@ class PortDiagnosis {
   const DiagnosisFolders folders_;
   std::atomic<bool> modemManagerNoted_{false};
 };
+
+// PortDiagnosis::System().AlsoOpenIn(devicePath) where other programs can
+// open a port beside this one; empty elsewhere (Windows opens ports unshared).
+std::string AlsoOpenIn(const std::string& devicePath);
 
 }  // namespace platform

@@ -23,14 +23,22 @@ QJsonArray ListJson(const UnitRecord& record, const ListTable<Item>& table) {
   return items;
 }
 
-QJsonObject RecordJson(const UnitRecord& record) {
-  QJsonObject object;
-  for (const UnitField& f : UnitFields()) object.insert(QLatin1String(f.column), FieldJson(f.get(record)));
-  ForEachListTable([&](const auto& table) { object.insert(QLatin1String(table.key), ListJson(record, table)); });
-  return object;
+template <typename Item>
+void ReadList(const QJsonArray& items, const ListTable<Item>& table, UnitRecord* record) {
+  for (const QJsonValue& value : items) {
+    const QJsonObject object = value.toObject();
+    Item item{};
+    for (const auto& f : table.fields)
+      if (f.set != nullptr) f.set(item, object.value(QLatin1String(f.column)).toVariant());
+    (record->*table.list).push_back(std::move(item));
+  }
 }
 
-QString CsvField(const QString& value) {
+// A cell that a spreadsheet would run as a formula (=, +, - or @ first, or a
+// tab or CR that it drops before one) gets a leading quote, which it shows
+// as text instead.
+QString CsvField(QString value) {
+  if (!value.isEmpty() && QStringView(u"=+-@\t\r").contains(value.front())) value.prepend(QLatin1Char('\''));
   if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\r')) &&
       !value.contains(QLatin1Char('\n'))) {
     return value;
@@ -41,6 +49,21 @@ QString CsvField(const QString& value) {
 }
 
 }  // namespace
+
+QJsonObject RecordJson(const UnitRecord& record) {
+  QJsonObject object;
+  for (const UnitField& f : UnitFields()) object.insert(QLatin1String(f.column), FieldJson(f.get(record)));
+  ForEachListTable([&](const auto& table) { object.insert(QLatin1String(table.key), ListJson(record, table)); });
+  return object;
+}
+
+UnitRecord RecordOfJson(const QJsonObject& object) {
+  UnitRecord record;
+  for (const UnitField& f : UnitFields())
+    if (f.set != nullptr) f.set(record, object.value(QLatin1String(f.column)).toVariant());
+  ForEachListTable([&](const auto& table) { ReadList(object.value(QLatin1String(table.key)).toArray(), table, &record); });
+  return record;
+}
 
 std::optional<ExportFormat> ExportFormatOf(const std::string& path) {
   const QString name = QString::fromStdString(path);
@@ -81,8 +104,11 @@ bool WriteExport(const std::string& path, const std::vector<UnitRecord>& records
     return false;
   }
   const std::string text = *format == ExportFormat::Csv ? CsvText(records) : JsonText(records);
+  // Flushed before the commit: QSaveFile would replace the old file even when
+  // the last buffered write, flushed in its commit, fell short (a full disk).
   QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.flush() ||
       !file.commit()) {
     *error = "cannot write " + path + ": " + file.errorString().toStdString();
     return false;

@@ -113,6 +113,12 @@ const std::vector<UnitField>& UnitFields() {
       OptionalField<&UnitRecord::highestSnr>("highest_snr", "Highest SNR"),
       IntField<&UnitRecord::keyCount>("key_count", "Key reports"),
       IntField<&UnitRecord::vibrationCount>("vibration_count", "Vibration reports"),
+      TextField<&UnitRecord::slot>("slot", "Slot"),
+      TextField<&UnitRecord::recipeName>("recipe", "Recipe"),
+      TextField<&UnitRecord::recipeSha256>("recipe_sha256", "Recipe SHA-256"),
+      {"recipe_unlocked", "Recipe unlocked", [](const UnitRecord& r) { return QVariant(r.recipeUnlocked ? 1 : 0); },
+       [](UnitRecord& r, const QVariant& v) { r.recipeUnlocked = v.toInt() != 0; }},
+      OptionalField<&UnitRecord::exitCode>("exit_code", "Exit code"),
   };
   return fields;
 }
@@ -170,6 +176,18 @@ const ListTable<SettingsExchange>& SettingsTable() {
        MessageItem<1>("message2"),
        MessageItem<2>("message3"),
        MessageItem<3>("message4")}};
+  return table;
+}
+
+const ListTable<RecipeStep>& StepsTable() {
+  static const ListTable<RecipeStep> table = {
+      "unit_steps",
+      "steps",
+      "Step",
+      &UnitRecord::steps,
+      {TextItem<RecipeStep, &RecipeStep::step>("step"), TextItem<RecipeStep, &RecipeStep::result>("result"),
+       TextItem<RecipeStep, &RecipeStep::reason>("reason"),
+       NumberItem<RecipeStep, double, &RecipeStep::seconds>("seconds")}};
   return table;
 }
 

@@ -43,14 +43,16 @@ const ListTable<LabelComparison>& LabelsTable();
 const ListTable<std::string>& ColdStartsTable();
 const ListTable<FirmwareUpdate>& UpdatesTable();
 const ListTable<SettingsExchange>& SettingsTable();
+const ListTable<RecipeStep>& StepsTable();
 
-// Calls visit(table) for each of the four list tables, in the order above.
+// Calls visit(table) for each of the list tables, in the order above.
 template <typename Visit>
 void ForEachListTable(Visit&& visit) {
   visit(LabelsTable());
   visit(ColdStartsTable());
   visit(UpdatesTable());
   visit(SettingsTable());
+  visit(StepsTable());
 }
 
 // Null values of the kinds the tables hold, typed so every driver binds them.

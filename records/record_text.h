@@ -7,7 +7,8 @@
 namespace records {
 
 // The whole record as lines of "Title: value", then each item of its lists,
-// for a person to read.
+// for a person to read; a value of several lines as lines of its own, each
+// under its first.
 std::string RecordText(const UnitRecord& record);
 
 // "IMEI 354043051234567 passed before: 2026-12-01 10:02 on station-3", the

@@ -4,12 +4,15 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace records {
 namespace {
 
 constexpr std::string_view kSchemes[] = {"postgresql://", "postgres://"};
-constexpr char kNoPassword[] = "a password does not belong in the records address: give it in PGPASSWORD or ~/.pgpass";
+constexpr char kNoPassword[] =
+    "a password does not belong in the records address: give it in PGPASSWORD or ~/.pgpass (an @ in a user name is "
+    "written %40)";
 constexpr std::array<std::string_view, 6> kSslModes = {"disable", "allow",     "prefer",
                                                        "require", "verify-ca", "verify-full"};
 
@@ -123,7 +126,20 @@ bool ParseParameters(std::string_view query, ServerAddress* server, std::string*
   return true;
 }
 
+// Whether the address names a password: the part before its last "@" holds a
+// ":" (USER:PASSWORD@). Asked before the address is split at "/" and "?",
+// which a password may hold, so that no part of one is ever taken for a
+// host, a port or a parameter (and shown in a message).
+bool NamesPassword(std::string_view uri) {
+  const std::size_t at = uri.rfind('@');
+  return at != std::string_view::npos && uri.substr(0, at).find(':') != std::string_view::npos;
+}
+
 bool ParseServerUri(std::string_view uri, ServerAddress* server, std::string* error) {
+  if (NamesPassword(uri)) {
+    *error = kNoPassword;
+    return false;
+  }
   const std::size_t queryAt = uri.find('?');
   const std::string_view query = queryAt == std::string_view::npos ? std::string_view() : uri.substr(queryAt + 1);
   const std::string_view rest = uri.substr(0, queryAt);
@@ -134,10 +150,6 @@ bool ParseServerUri(std::string_view uri, ServerAddress* server, std::string* er
   std::string_view hostPart = authority;
   if (const std::size_t at = authority.find('@'); at != std::string_view::npos) {
     const std::string_view userInfo = authority.substr(0, at);
-    if (userInfo.find(':') != std::string_view::npos) {
-      *error = kNoPassword;
-      return false;
-    }
     if (!PercentDecode(userInfo, &server->user, error)) return false;
     hostPart = authority.substr(at + 1);
   }
@@ -170,7 +182,11 @@ bool ParseRecordsTarget(const std::string& spec, RecordsTarget* out, std::string
   RecordsTarget target;
   target.localFile = DefaultLocalFile();
   for (std::string_view scheme : kSchemes) {
-    if (!spec.starts_with(scheme)) continue;
+    const bool named = spec.size() >= scheme.size() &&
+                       std::equal(scheme.begin(), scheme.end(), spec.begin(), [](char s, char c) {
+                         return s == std::tolower(static_cast<unsigned char>(c));
+                       });
+    if (!named) continue;
     ServerAddress server;
     if (!ParseServerUri(std::string_view(spec).substr(scheme.size()), &server, error)) return false;
     target.server = server;

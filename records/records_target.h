@@ -30,9 +30,10 @@ std::string DefaultLocalFile();
 
 // The value of --records: empty for the default file, a libpq URI
 // ("postgresql://USER@HOST[:PORT]/DB", "postgres://" too, "?host=/socket/folder"
-// and the other parameters named below) for a server, anything else a file.
-// False, with the reason, for a URI that is malformed, carries a password, or
-// uses what the tool does not support (several hosts, other parameters).
+// and the other parameters named below; the scheme in any case) for a server,
+// anything else a file. False, with the reason, for a URI that is malformed,
+// carries a password, or uses what the tool does not support (several hosts,
+// other parameters); no part of a password is ever in the reason.
 bool ParseRecordsTarget(const std::string& spec, RecordsTarget* out, std::string* error);
 
 }  // namespace records

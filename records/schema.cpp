@@ -57,6 +57,19 @@ const std::vector<std::vector<Statement>>& Steps() {
           {"CREATE INDEX units_imei_verdict ON units (imei, verdict)", false},
           {"CREATE TABLE outbox (unit_id TEXT PRIMARY KEY, revision INTEGER NOT NULL)", true},
       },
+      // 3: the units a line station tested: the slot, the recipe, whether it
+      // had been unlocked, the program's exit code, and each step.
+      {
+          {"ALTER TABLE units ADD COLUMN slot TEXT NOT NULL DEFAULT ''", false},
+          {"ALTER TABLE units ADD COLUMN recipe TEXT NOT NULL DEFAULT ''", false},
+          {"ALTER TABLE units ADD COLUMN recipe_sha256 TEXT NOT NULL DEFAULT ''", false},
+          {"ALTER TABLE units ADD COLUMN recipe_unlocked INTEGER NOT NULL DEFAULT 0", false},
+          {"ALTER TABLE units ADD COLUMN exit_code INTEGER", false},
+          {"CREATE TABLE unit_steps (unit_id TEXT NOT NULL REFERENCES units(id) ON DELETE CASCADE,"
+           " seq INTEGER NOT NULL, step TEXT NOT NULL, result TEXT NOT NULL, reason TEXT NOT NULL,"
+           " seconds DOUBLE PRECISION NOT NULL, PRIMARY KEY (unit_id, seq))",
+           false},
+      },
   };
   return steps;
 }
@@ -65,34 +78,39 @@ const std::vector<std::vector<Statement>>& Steps() {
 // same server at once take turns.
 constexpr qint64 kMigrationLockKey = 380380;
 
-bool Fail(const QSqlQuery& query, const std::string& what, std::string* error) {
-  *error = what + ": " + query.lastError().text().toStdString();
+bool Fail(const QSqlError& failed, const std::string& what, std::string* error, QSqlError* failure) {
+  *error = what + ": " + failed.text().toStdString();
+  if (failure != nullptr) *failure = failed;
   return false;
 }
 
 }  // namespace
 
-int SchemaVersion(QSqlDatabase& db) {
+int SchemaVersion(QSqlDatabase& db, QSqlError* failure) {
   QSqlQuery query(db);
   if (!db.tables().contains(QStringLiteral("schema_version"))) return 0;
-  if (!query.exec(QStringLiteral("SELECT version FROM schema_version"))) return -1;
+  if (!query.exec(QStringLiteral("SELECT version FROM schema_version"))) {
+    if (failure != nullptr) *failure = query.lastError();
+    return -1;
+  }
   return query.next() ? query.value(0).toInt() : 0;
 }
 
-bool Migrate(QSqlDatabase& db, Dialect dialect, int version, std::string* error) {
+bool Migrate(QSqlDatabase& db, Dialect dialect, int version, std::string* error, QSqlError* failure) {
   SqlTransaction transaction(db, dialect == Dialect::Sqlite);
-  if (!transaction.Begun(error)) return false;
+  if (!transaction.Begun(error)) return Fail(transaction.Failure(), "cannot begin a transaction", error, failure);
   QSqlQuery query(db);
   if (dialect == Dialect::Postgres) {
     query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
     query.addBindValue(kMigrationLockKey);
-    if (!query.exec()) return Fail(query, "cannot lock the records schema", error);
+    if (!query.exec()) return Fail(query.lastError(), "cannot lock the records schema", error, failure);
   }
   if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"))) {
-    return Fail(query, "cannot create the schema version table", error);
+    return Fail(query.lastError(), "cannot create the schema version table", error, failure);
   }
-  const int current = SchemaVersion(db);
-  if (current < 0) return Fail(query, "cannot read the records schema version", error);
+  QSqlError unread;
+  const int current = SchemaVersion(db, &unread);
+  if (current < 0) return Fail(unread, "cannot read the records schema version", error, failure);
   if (current > version) {
     *error = "the records database has schema version " + std::to_string(current) + ", newer than this program's " +
              std::to_string(version) + ": use a newer qz380test";
@@ -103,15 +121,16 @@ bool Migrate(QSqlDatabase& db, Dialect dialect, int version, std::string* error)
     for (const Statement& statement : Steps()[static_cast<std::size_t>(step)]) {
       if (statement.localOnly && dialect != Dialect::Sqlite) continue;
       if (!query.exec(QString::fromLatin1(statement.sql))) {
-        return Fail(query, "records schema step " + std::to_string(step + 1) + " failed", error);
+        return Fail(query.lastError(), "records schema step " + std::to_string(step + 1) + " failed", error, failure);
       }
     }
   }
   query.exec(QStringLiteral("DELETE FROM schema_version"));
   query.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
   query.addBindValue(version);
-  if (!query.exec()) return Fail(query, "cannot record the schema version", error);
-  return transaction.Commit(error);
+  if (!query.exec()) return Fail(query.lastError(), "cannot record the schema version", error, failure);
+  if (!transaction.Commit(error)) return Fail(transaction.Failure(), "cannot commit", error, failure);
+  return true;
 }
 
 }  // namespace records

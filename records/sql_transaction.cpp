@@ -1,6 +1,5 @@
 #include "records/sql_transaction.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace records {
@@ -9,10 +8,10 @@ SqlTransaction::SqlTransaction(QSqlDatabase& db, bool sqlite) : db_(db), sqlite_
   if (sqlite_) {
     QSqlQuery begin(db_);
     begun_ = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!begun_) error_ = begin.lastError().text().toStdString();
+    if (!begun_) failure_ = begin.lastError();
   } else {
     begun_ = db_.transaction();
-    if (!begun_) error_ = db_.lastError().text().toStdString();
+    if (!begun_) failure_ = db_.lastError();
   }
 }
 
@@ -26,7 +25,7 @@ SqlTransaction::~SqlTransaction() {
 }
 
 bool SqlTransaction::Begun(std::string* error) const {
-  if (!begun_) *error = "cannot begin a transaction: " + error_;
+  if (!begun_) *error = "cannot begin a transaction: " + failure_.text().toStdString();
   return begun_;
 }
 
@@ -35,11 +34,12 @@ bool SqlTransaction::Commit(std::string* error) {
   if (sqlite_) {
     QSqlQuery commit(db_);
     ok = commit.exec(QStringLiteral("COMMIT"));
-    if (!ok) *error = "cannot commit: " + commit.lastError().text().toStdString();
+    if (!ok) failure_ = commit.lastError();
   } else {
     ok = db_.commit();
-    if (!ok) *error = "cannot commit: " + db_.lastError().text().toStdString();
+    if (!ok) failure_ = db_.lastError();
   }
+  if (!ok) *error = "cannot commit: " + failure_.text().toStdString();
   done_ = ok;
   return ok;
 }

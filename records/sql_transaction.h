@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <string>
 
 namespace records {
@@ -16,13 +17,15 @@ class SqlTransaction {
 
   bool Begun(std::string* error) const;
   bool Commit(std::string* error);
+  // Why the begin or the commit failed.
+  const QSqlError& Failure() const { return failure_; }
 
  private:
   QSqlDatabase& db_;
   const bool sqlite_;
   bool begun_ = false;
   bool done_ = false;
-  std::string error_;
+  QSqlError failure_;
 };
 
 }  // namespace records

@@ -40,6 +40,16 @@ struct SettingsExchange {
   bool operator==(const SettingsExchange&) const = default;
 };
 
+// A step of a line station's recipe, as the unit's run told it.
+struct RecipeStep {
+  std::string step;    // "check", "label", "gps", "settings", "firmware"
+  std::string result;  // "pass", "fail" or "skipped"
+  std::string reason;
+  double seconds = 0;
+
+  bool operator==(const RecipeStep&) const = default;
+};
+
 struct UnitRecord {
   std::string id;  // made at the station, unique across stations
   std::string startedAt;
@@ -65,6 +75,16 @@ struct UnitRecord {
   std::vector<std::string> coldStarts;  // when each began
   std::vector<FirmwareUpdate> updates;
   std::vector<SettingsExchange> settings;
+  // A unit a line station tested: its slot (the socket's place on the USB
+  // hub), its recipe, whether the recipe had been unlocked, each step, and
+  // the exit code of its program (none when it did not exit by itself). Empty
+  // for a unit tested otherwise.
+  std::string slot;
+  std::string recipeName;
+  std::string recipeSha256;
+  bool recipeUnlocked = false;
+  std::vector<RecipeStep> steps;
+  std::optional<std::int32_t> exitCode;
   std::string verdict = "fail";  // kPass or kFail
 
   bool operator==(const UnitRecord&) const = default;
@@ -79,6 +99,8 @@ inline constexpr char kEndClose[] = "close";
 inline constexpr char kEndPortLost[] = "port lost";
 inline constexpr char kEndSignal[] = "signal";
 inline constexpr char kEndTimeOut[] = "timed out";
+inline constexpr char kEndUnplugged[] = "unplugged";  // a line station's unit whose cable went first
+inline constexpr char kEndCrashed[] = "crashed";      // one whose program ended without its verdict
 inline constexpr char kEndNoSession[] = "no session";  // an update or exchange outside any session
 inline constexpr char kFixNone[] = "none";
 inline constexpr char kFix2D[] = "2D";

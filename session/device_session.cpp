@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/port_diagnosis.h"
 #include "serial/com_port.h"
 #include "serial/device_check.h"
 #include "session/check_digit.h"
@@ -83,6 +84,8 @@ bool DeviceSession::Start(const PortEntry& port) {
     Tell([&](ISessionObserver& o) { o.DeviceAnswered(answer); });
     return false;
   }
+  // Another program with the port open takes the tracker's answers.
+  if (const std::string others = platform::AlsoOpenIn(m_hComPort->Path()); !others.empty()) AppendLine(others, kRed);
   std::string reply;
   if (!CheckForDevice(m_hComPort, host_.wait, &reply)) {
     answer.failure = "Device does not found!!";

@@ -125,6 +125,8 @@ class MessageStoreExchange : public std::enable_shared_from_this<MessageStoreExc
   // The session's port, borrowed.
   const platform::PortHandle m_hPort;
   std::atomic<bool> m_bListening{false};
+  // Set to end a Set early: it ends before its next message, which it leaves as it was.
+  std::atomic<bool> stopAsked{false};
   // Auto-reset, waited for together: OK, ERROR, mismatch (see AnswerEvent).
   platform::Event g_hAnswerEvents[3];
 

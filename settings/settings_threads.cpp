@@ -121,7 +121,7 @@ SettingsOutcome SaveSettingsThread(MessageStoreExchange& x, const SettingsValues
   bool connected = true;
   // Each place is emptied just before its message is written, so an early end
   // leaves the messages after it as they were.
-  for (int k = 1; k <= kMessageCount && mismatches <= kMaxMismatches && connected; ++k) {
+  for (int k = 1; k <= kMessageCount && mismatches <= kMaxMismatches && connected && !x.stopAsked; ++k) {
     const char* text = texts[k - 1];
     bool deleted = false;
     while (mismatches <= kMaxMismatches) {

@@ -9,6 +9,7 @@ constexpr char kStx = 0x02;
 constexpr char kEot = 0x04;
 constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
+constexpr char kCan = 0x18;
 constexpr char kCancel[] = "\x18\x18";
 
 constexpr auto kOpeningPeriod = std::chrono::seconds(1);
@@ -84,14 +85,14 @@ void FirmwareLoader::OnTick(Clock::time_point now, TrackerLink& link) {
   }
 }
 
-void FirmwareLoader::OnInput(std::string_view bytes, Clock::time_point now, TrackerLink& link) {
-  if (phase_ == Phase::Off || phase_ == Phase::Silent || options_.fault == LoaderFault::NeverOpens) return;
+std::string FirmwareLoader::OnInput(std::string_view bytes, Clock::time_point now, TrackerLink& link) {
+  if (phase_ == Phase::Off || phase_ == Phase::Silent || options_.fault == LoaderFault::NeverOpens) return {};
   lastInput_ = now;
   pending_.append(bytes);
-  ProcessPending(link);
+  return ProcessPending(link);
 }
 
-void FirmwareLoader::ProcessPending(TrackerLink& link) {
+std::string FirmwareLoader::ProcessPending(TrackerLink& link) {
   while (!pending_.empty() && phase_ != Phase::Off && phase_ != Phase::Silent) {
     const char first = pending_[0];
     if (first == kEot) {
@@ -99,13 +100,23 @@ void FirmwareLoader::ProcessPending(TrackerLink& link) {
       OnEndOfFile(link);
       continue;
     }
+    if (first == kCan) {
+      if (pending_.size() < 2) return {};  // a second one may follow
+      if (pending_[1] == kCan) {
+        image_.cancelledBySender = true;
+        phase_ = Phase::Off;  // back to the tracker's firmware
+        std::string rest = pending_.substr(2);
+        pending_.clear();
+        return rest;
+      }
+    }
     if (first != kSoh && first != kStx) {
       pending_.erase(0, 1);  // noise between packets
       continue;
     }
     const std::size_t size = first == kStx ? 1024 : 128;
     const std::size_t total = 3 + size + CheckSize();
-    if (pending_.size() < total) return;
+    if (pending_.size() < total) return {};
     std::string packet = pending_.substr(0, total);
     pending_.erase(0, total);
     if (phase_ == Phase::Cancelled) {
@@ -128,6 +139,7 @@ void FirmwareLoader::ProcessPending(TrackerLink& link) {
     }
     OnBlock(number, std::move(data), link);
   }
+  return {};
 }
 
 void FirmwareLoader::OnBlock(std::uint8_t number, std::string data, TrackerLink& link) {

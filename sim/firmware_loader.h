@@ -51,20 +51,22 @@ struct LoadedImage {
   bool complete = false;   // the closing block has arrived
   int rejectedBlocks = 0;  // blocks answered with NAK
   int endOfFileCount = 0;  // EOT bytes taken
+  bool cancelledBySender = false;  // CAN CAN came between packets
 };
 
 // The tracker's firmware loader, started by the byte "1": a YMODEM batch
 // receiver for one file. Checks block numbers and CRC or sum (a bad streamed
 // block cancels the batch), answers the first EOT with NAK and the second with
 // ACK, as YMODEM receivers do, and hands the line back to the firmware once
-// the closing block has arrived.
+// the closing block has arrived, or once the sender has cancelled with CAN CAN.
 class FirmwareLoader {
  public:
   explicit FirmwareLoader(LoaderOptions options) : options_(options) {}
 
   void Start(Clock::time_point now);
   bool Active() const { return phase_ != Phase::Off; }
-  void OnInput(std::string_view bytes, Clock::time_point now, TrackerLink& link);
+  // Returns what came after a cancel, which is the firmware's again.
+  std::string OnInput(std::string_view bytes, Clock::time_point now, TrackerLink& link);
   void OnTick(Clock::time_point now, TrackerLink& link);
   const LoadedImage& Image() const { return image_; }
 
@@ -74,8 +76,8 @@ class FirmwareLoader {
   char OpeningChar() const;
   bool Acknowledges() const { return options_.opening != LoaderOpening::Streaming; }
   std::size_t CheckSize() const { return options_.opening == LoaderOpening::Checksum ? 1 : 2; }
-  // Takes complete packets from the front of pending_.
-  void ProcessPending(TrackerLink& link);
+  // Takes complete packets from the front of pending_; returns what follows a cancel.
+  std::string ProcessPending(TrackerLink& link);
   void OnEndOfFile(TrackerLink& link);
   void OnBlock(std::uint8_t number, std::string data, TrackerLink& link);
   void OnHeader(const std::string& data, TrackerLink& link);

@@ -1,31 +1,23 @@
 #include "sim/label_scanner.h"
 
-#include <pthread.h>
 #include <algorithm>
+#include <thread>
 
 namespace sim {
 
 SimLabelScanner::~SimLabelScanner() { Stop(); }
 
 bool SimLabelScanner::Start() {
-  if (thread_.joinable()) return true;
+  if (thread_.Running()) return true;
   if (!line_.Open(kScannerSpeed)) return false;
   devicePath_ = line_.ToolPath();
-  stopping_ = false;
-  thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "qzsim-scanner");  // tells its CPU time apart from the tool's
-    Run();
-  });
+  thread_.Start("qzsim-scanner", [this] { Run(); });
   return true;
 }
 
 void SimLabelScanner::Stop() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard guard(lock_);
-    stopping_ = true;
-  }
-  thread_.join();
+  if (!thread_.Running()) return;
+  thread_.Stop();
   line_.Close();
 }
 
@@ -52,7 +44,7 @@ void SimLabelScanner::Scan(const std::string& label, const std::vector<std::size
 void SimLabelScanner::Run() {
   // A scanner only sends, and a few bytes at a time: a short tick is enough.
   std::unique_lock guard(lock_);
-  while (!stopping_) {
+  while (!thread_.Stopping()) {
     const auto now = Clock::now();
     auto due = std::stable_partition(pending_.begin(), pending_.end(), [&](const Piece& p) { return p.due > now; });
     for (auto it = due; it != pending_.end(); ++it) line_.Queue(it->bytes);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "sim/device_thread.h"
 #include "sim/pty_line.h"
 
 namespace sim {
@@ -42,8 +42,7 @@ class SimLabelScanner {
   PtyLine line_;
   std::vector<Piece> pending_;
   std::string devicePath_;
-  bool stopping_ = false;
-  std::thread thread_;
+  DeviceThread thread_;
 };
 
 }  // namespace sim

@@ -1,9 +1,7 @@
 #include "sim/null_modem_relay.h"
 
-#include <pthread.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,7 +21,7 @@ constexpr std::size_t kMaxPendingToFar = 4096;
 NullModemRelay::~NullModemRelay() { Stop(); }
 
 bool NullModemRelay::Start(const std::string& farDevice, bool throttle) {
-  if (thread_.joinable()) return true;
+  if (thread_.Running()) return true;
   far_ = ::open(farDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (far_ < 0) return false;
   termios raw{};
@@ -37,25 +35,16 @@ bool NullModemRelay::Start(const std::string& farDevice, bool throttle) {
     return false;
   }
   line_.SetThrottle(throttle);
-  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  stopping_ = false;
-  thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "qzsim-relay");  // tells its CPU time apart from the tool's
-    Run();
-  });
+  thread_.Start("qzsim-relay", [this] { Run(); });
   return true;
 }
 
 void NullModemRelay::Stop() {
-  if (!thread_.joinable()) return;
-  stopping_ = true;
-  const std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
-  thread_.join();
+  if (!thread_.Running()) return;
+  thread_.Stop();
   line_.Close();
   ::close(far_);
-  ::close(wakeFd_);
-  far_ = wakeFd_ = -1;
+  far_ = -1;
 }
 
 bool NullModemRelay::FlushToFar() {
@@ -75,19 +64,20 @@ bool NullModemRelay::FlushToFar() {
 void NullModemRelay::Run() {
   bool farOpen = true;
   // After the far end hangs up, what it sent still goes out to the tool.
-  while (!stopping_ && (farOpen || line_.HasOutput())) {
+  while (!thread_.Stopping() && (farOpen || line_.HasOutput())) {
     const bool takeFromTool = line_.CanReceiveNow() && toFar_.size() < kMaxPendingToFar;
     const short farEvents = static_cast<short>(POLLIN | (toFar_.empty() ? 0 : POLLOUT));
     pollfd fds[3] = {{takeFromTool ? line_.PollFd() : -1, POLLIN, 0},
                      {farOpen ? far_ : -1, farEvents, 0},
-                     {wakeFd_, POLLIN, 0}};
+                     {thread_.WakeFd(), POLLIN, 0}};
     auto timeout = std::chrono::duration_cast<Clock::duration>(kIdleTick);
     if (line_.HasOutput()) timeout = std::min(timeout, line_.OutputDelay());
     if (!line_.CanReceiveNow()) timeout = std::min(timeout, line_.InputDelay());
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
     timespec wait{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000L};
     ::ppoll(fds, 3, &wait, nullptr);
-    if (stopping_) break;
+    if (thread_.Stopping()) break;
+    if (fds[2].revents & POLLIN) thread_.TakeWake();
 
     if (fds[1].revents & POLLIN) {
       char buffer[4096];

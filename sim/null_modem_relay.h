@@ -1,8 +1,7 @@
 #pragma once
-#include <atomic>
 #include <string>
-#include <thread>
 
+#include "sim/device_thread.h"
 #include "sim/pty_line.h"
 
 namespace sim {
@@ -33,10 +32,8 @@ class NullModemRelay {
 
   PtyLine line_;
   int far_ = -1;
-  int wakeFd_ = -1;
   std::string toFar_;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
+  DeviceThread thread_;
 };
 
 }  // namespace sim

@@ -1,8 +1,6 @@
 #include "sim/sim_tracker.h"
 
-#include <pthread.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +25,7 @@ SimTracker::SimTracker(TrackerOptions options)
 SimTracker::~SimTracker() { Stop(); }
 
 bool SimTracker::Start() {
-  if (thread_.joinable()) return true;
+  if (thread_.Running()) return true;
   std::string folder = (std::filesystem::temp_directory_path() / "qzsim-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) return false;
   linkFolder_ = folder;
@@ -40,27 +38,15 @@ bool SimTracker::Start() {
   }
   line_.SetThrottle(options_.throttle);
   plugged_ = true;
-  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  stopping_ = false;
-  thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "qzsim-tracker");  // tells its CPU time apart from the tool's
-    Run();
-  });
+  thread_.Start("qzsim-tracker", [this] { Run(); });
   return true;
 }
 
 void SimTracker::Stop() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard guard(lock_);
-    stopping_ = true;
-  }
-  Wake();
-  thread_.join();
+  if (!thread_.Running()) return;
+  thread_.Stop();
   line_.Close();
   plugged_ = false;
-  ::close(wakeFd_);
-  wakeFd_ = -1;
   std::error_code ignored;
   std::filesystem::remove_all(linkFolder_, ignored);
 }
@@ -79,11 +65,11 @@ void SimTracker::Unplug() {
     plugged_ = false;
     // A poll of the line holds it open, so the tool's port would hang up only
     // once that poll returns: end it, and close the line when nobody polls it.
-    Wake();
+    thread_.Wake();
     pollEnded_.wait(guard, [this] { return !pollingLine_; });
     line_.Close();
   }
-  Wake();
+  thread_.Wake();
 }
 
 bool SimTracker::PlugIn() {
@@ -96,7 +82,7 @@ bool SimTracker::PlugIn() {
     }
     plugged_ = true;
   }
-  Wake();
+  thread_.Wake();
   return true;
 }
 
@@ -131,7 +117,7 @@ void SimTracker::SendFromTracker(std::string text) {
     std::lock_guard guard(lock_);
     line_.Queue(text);
   }
-  Wake();
+  thread_.Wake();
 }
 
 std::vector<SimTracker::ToolWrite> SimTracker::ToolWrites() const {
@@ -172,7 +158,7 @@ bool SimTracker::WaitForLoadedImage(std::uint32_t milliseconds) const {
 
 void SimTracker::DispatchInput(std::string_view input) {
   if (loader_.Active()) {
-    loader_.OnInput(input, Clock::now(), *this);
+    if (const std::string rest = loader_.OnInput(input, Clock::now(), *this); !rest.empty()) DispatchInput(rest);
     return;
   }
   if (state_.passThrough) {
@@ -186,7 +172,8 @@ void SimTracker::DispatchInput(std::string_view input) {
     start = i;
     if (gsm_.AwaitsCommand() && !state_.passThrough) {
       loader_.Start(Clock::now());
-      loader_.OnInput(input.substr(i + 1), Clock::now(), *this);
+      if (const std::string rest = loader_.OnInput(input.substr(i + 1), Clock::now(), *this); !rest.empty())
+        DispatchInput(rest);
       return;
     }
   }
@@ -195,11 +182,6 @@ void SimTracker::DispatchInput(std::string_view input) {
 
 void SimTracker::SendLater(Clock::duration delay, std::string bytes) {
   scheduled_.push_back({Clock::now() + delay, std::move(bytes)});
-}
-
-void SimTracker::Wake() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
 }
 
 int SimTracker::PollTimeoutMicroseconds() const {
@@ -213,21 +195,19 @@ int SimTracker::PollTimeoutMicroseconds() const {
 
 void SimTracker::Run() {
   std::unique_lock guard(lock_);
-  while (!stopping_) {
-    pollfd fds[2] = {{plugged_ && line_.CanReceiveNow() ? line_.PollFd() : -1, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  while (!thread_.Stopping()) {
+    pollfd fds[2] = {{plugged_ && line_.CanReceiveNow() ? line_.PollFd() : -1, POLLIN, 0},
+                     {thread_.WakeFd(), POLLIN, 0}};
     const int micros = PollTimeoutMicroseconds();
     pollingLine_ = fds[0].fd >= 0;
     guard.unlock();
     timespec timeout{micros / 1000000, (micros % 1000000) * 1000L};
     ::ppoll(fds, 2, &timeout, nullptr);
-    if (fds[1].revents & POLLIN) {
-      std::uint64_t count;
-      [[maybe_unused]] auto n = ::read(wakeFd_, &count, sizeof count);
-    }
+    if (fds[1].revents & POLLIN) thread_.TakeWake();
     guard.lock();
     pollingLine_ = false;
     pollEnded_.notify_all();
-    if (stopping_) break;
+    if (thread_.Stopping()) break;
 
     bool garbled = false;
     std::string input = line_.CanReceiveNow() ? line_.Receive(&garbled) : std::string();

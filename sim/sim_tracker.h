@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "sim/device_thread.h"
 #include "sim/gps_receiver.h"
 #include "sim/firmware_loader.h"
 #include "sim/gsm_module.h"
@@ -110,7 +110,6 @@ class SimTracker : private TrackerLink {
   // Hands input to the GSM module, or to the loader once a "1" where a command
   // would start (not within a message text) has started it.
   void DispatchInput(std::string_view input);
-  void Wake();
   int PollTimeoutMicroseconds() const;
 
   const TrackerOptions options_;
@@ -129,9 +128,7 @@ class SimTracker : private TrackerLink {
   std::string devicePath_;
   bool plugged_ = false;
   bool pollingLine_ = false;  // the tracker's thread waits in a poll that holds the line open
-  int wakeFd_ = -1;
-  bool stopping_ = false;
-  std::thread thread_;
+  DeviceThread thread_;
 };
 
 }  // namespace sim

@@ -1,9 +1,13 @@
 #include "station/station.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/port_names.h"
+#include "records/unit_record.h"
 
 namespace station {
 
@@ -13,6 +17,18 @@ constexpr int kCableWatchMs = 1000;
 constexpr int kClockMs = 250;
 // How long a unit asked to end (unplugged, timed out) has before it is killed.
 constexpr int kEndGraceMs = 5000;
+
+// The device the cable's port is: where its link by place leads, else its
+// tty's. The link itself is no name to open a port by: its path is longer than
+// the 59 characters a port's name may have.
+std::string DeviceOf(const platform::UsbSerialDevice& cable) {
+  std::error_code error;
+  if (!cable.byPathName.empty()) {
+    const std::filesystem::path device = std::filesystem::canonical(cable.byPathName, error);
+    if (!error) return device.string();
+  }
+  return platform::DevicePathForPort(cable.tty).value_or(cable.tty);
+}
 
 std::string Text(const QJsonObject& event, const char* key) { return event[QLatin1String(key)].toString().toStdString(); }
 
@@ -70,7 +86,7 @@ void Station::FollowCables() {
     auto slot = std::make_unique<Slot>();
     slot->location = location;
     slot->byPathName = cable.byPathName;
-    slot->port = platform::DevicePathForPort(cable.tty).value_or(cable.tty);
+    slot->port = DeviceOf(cable);
     Slot& added = *slot;
     slots_.push_back(std::move(slot));
     StartUnit(added);
@@ -91,7 +107,7 @@ void Station::StartUnit(Slot& slot) {
   started.Start(QString::fromStdString(options_.program),
                 {QStringLiteral("--unit"), QString::fromStdString(slot.port), QStringLiteral("--recipe"),
                  QString::fromStdString(options_.recipeFile), QStringLiteral("--slot"),
-                 QString::fromStdString(slot.location), QStringLiteral("--json"), QStringLiteral("--no-records")});
+                 QString::fromStdString(slot.location), QStringLiteral("--json"), QStringLiteral("--record-as-json")});
 }
 
 void Station::UnitEvent(Slot& slot, const QJsonObject& event) {
@@ -142,6 +158,18 @@ void Station::UnitEnded(Slot& slot, int exitCode) {
     changed_();
   });
   changed_();
+}
+
+void Station::EndUnits() {
+  cableWatch_.stop();
+  for (const auto& [slot, child] : children_) {
+    if (slot->endedAs.empty()) slot->endedAs = records::kEndClose;
+    child->End(kEndGraceMs);
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (!children_.empty() && waited.elapsed() < 2 * kEndGraceMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 bool Station::LabelScanned(const std::string& label) {

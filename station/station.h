@@ -86,6 +86,11 @@ class Station : public QObject {
   bool Unlocked() const { return unlocked_; }
   void Unlock() { unlocked_ = true; }
 
+  // Ends every unit still running, recorded as ended by the window's close,
+  // and waits for their programs (a bounded time, serving the events that
+  // carry their ends); for the station's end.
+  void EndUnits();
+
   const unit::Recipe& Recipe() const { return options_.recipe; }
   const std::string& RecipeFile() const { return options_.recipeFile; }
   const std::vector<std::unique_ptr<Slot>>& Slots() const { return slots_; }

@@ -23,6 +23,7 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
       recipe_(new QLabel(this)),
       counts_(new QLabel(this)),
       overflow_(new QLabel(this)),
+      notice_(new QLabel(this)),
       unlock_(new QPushButton(QStringLiteral("Unlock"), this)),
       recipeText_(new QPlainTextEdit(this)),
       confirm_(AskToUnlock) {
@@ -39,6 +40,8 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
   big.setBold(true);
   counts_->setFont(big);
   overflow_->setStyleSheet(QStringLiteral("color: red"));
+  notice_->setStyleSheet(QStringLiteral("color: red"));
+  notice_->setVisible(false);
   connect(unlock_, &QPushButton::clicked, this, &StationWindow::OnUnlock);
 
   auto* header = new QHBoxLayout;
@@ -57,11 +60,17 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
   layout->addLayout(header);
   layout->addWidget(recipeText_);
   layout->addWidget(overflow_);
+  layout->addWidget(notice_);
   layout->addLayout(grid, 1);
   resize(1340, 700);
   scanner_ = std::make_unique<KeyboardLabelScanner>(
       this, [] { return true; }, [this](const std::string& label) { station_->LabelScanned(label); });
   ShowState();
+}
+
+void StationWindow::ShowNotice(const std::string& text) {
+  notice_->setText(QString::fromStdString(text));
+  notice_->setVisible(true);
 }
 
 void StationWindow::OnUnlock() {

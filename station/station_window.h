@@ -29,6 +29,9 @@ class StationWindow : public QWidget {
   void SetConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
 
   Station& Logic() { return *station_; }
+  // A line in red under the recipe: what the records tell (a station file
+  // that cannot be written, a server that does not answer).
+  void ShowNotice(const std::string& text);
   const std::vector<SlotTile*>& Tiles() const { return tiles_; }
 
  private:
@@ -39,6 +42,7 @@ class StationWindow : public QWidget {
   QLabel* recipe_;
   QLabel* counts_;
   QLabel* overflow_;
+  QLabel* notice_;
   QPushButton* unlock_;
   QPlainTextEdit* recipeText_;
   std::vector<SlotTile*> tiles_;

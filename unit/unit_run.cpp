@@ -8,6 +8,8 @@
 #include "firmware/send_file.h"
 #include "firmware/update_flow.h"
 #include "platform/standard_input.h"
+#include "serial/com_port.h"
+#include "settings/message_store_exchange.h"
 #include "platform/stop_requests.h"
 #include "session/device_session.h"
 #include "session/posted_calls.h"
@@ -146,7 +148,7 @@ class Run {
       case Recipe::Step::Check: return Check();
       case Recipe::Step::Label: return Label();
       case Recipe::Step::Gps: return Gps();
-      case Recipe::Step::Settings: return {StepResult::Fail, "not available in this build"};
+      case Recipe::Step::Settings: return Settings();
       case Recipe::Step::Firmware: return Firmware();
     }
     return {StepResult::Fail, "unknown step"};
@@ -271,6 +273,42 @@ class Run {
              std::to_string(CountedSatellites(*seen, want.snr)) + " such satellites";
     }
     return {StepResult::Fail, "no " + needed + " within " + std::to_string(want.withinSeconds) + " s (" + best + ")"};
+  }
+
+  // Set the profile's values, Load them back, and compare every field. The
+  // exchange borrows the session's port, as the configuration dialog does.
+  Outcome Settings() {
+    if (std::optional<Outcome> failed = EnsureSession(true)) return *failed;
+    if (const std::string why = Interrupted(); !why.empty()) return {StepResult::Fail, why};
+    const SettingsValues& wanted = recipe_.settings.profile.values;
+    session_->PauseReader(true);
+    const std::shared_ptr<MessageStoreExchange> exchange = MessageStoreExchange::Create(session_->m_hComPort);
+    const OpeningOutcome opened = exchange->Open();
+    std::optional<Outcome> outcome;
+    if (opened.portLost) outcome = Outcome{StepResult::Fail, kPortLostText};
+    if (!outcome) {
+      const SettingsOutcome set = exchange->Set(wanted);
+      records_.ExchangeEnded(set);
+      if (!set.ok) outcome = Outcome{StepResult::Fail, "Set: " + set.state};
+    }
+    if (!outcome) {
+      const SettingsOutcome loaded = exchange->Load();
+      records_.ExchangeEnded(loaded);
+      if (!loaded.ok) {
+        outcome = Outcome{StepResult::Fail, "Load: " + loaded.state};
+      } else if (loaded.values != wanted) {
+        // The fields' names only: a value may be the GPRS password.
+        std::string differing;
+        for (const SettingsField& field : AllSettingsFields()) {
+          if (loaded.values.*field.value == wanted.*field.value) continue;
+          differing += (differing.empty() ? "" : ", ") + std::string(field.name);
+        }
+        outcome = Outcome{StepResult::Fail, "loaded back differently: " + differing};
+      }
+    }
+    exchange->Close();
+    session_->PauseReader(false);
+    return outcome.value_or(Outcome{StepResult::Pass, "set and loaded back as the profile has it"});
   }
 
   Outcome Firmware() {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 RecordsOptions Read(const std::vector<std::string>& args, std::string* error) {
@@ -45,5 +49,28 @@ TEST(RecordsOptions, RefusesAValueWithAReason) {
     EXPECT_FALSE(error.empty()) << c.legend;
   }
 }
+
+#ifndef _WIN32
+// A records server needs Qt's PostgreSQL driver: without it the address is
+// refused, naming the package that brings it (Debian's; a build for Windows
+// keeps no records). In a process of its own whose Qt looks for its plugins
+// in a folder that is not there.
+TEST(RecordsOptions, AServerWithoutQtsPostgresDriverNamesThePackage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QCoreApplication::setLibraryPaths({QStringLiteral("/qz-no-such-plugin-folder")});
+        CommandLine cl;
+        RecordsOptions options;
+        std::string error;
+        const bool parsed = ParseCommandLine({"--records", "postgresql://qa@db/line"}, &cl, &error);
+        const bool refused = parsed && !ReadRecordsOptions(cl, &options, &error);
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(refused ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "needs Qt's PostgreSQL driver, which is not installed: install the package "
+                                  "libqt6sql6-psql");
+}
+#endif
 
 }  // namespace

@@ -2,6 +2,9 @@
 // covering another, the compact view is the template's, and the choice made
 // in the window's menu is remembered.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -13,6 +16,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -234,6 +240,40 @@ TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
 }
 
 // A compact window low on the screen would leave most of the larger view below its edge.
+#ifndef _WIN32
+// A save that falls short, as on a full disk (here no file may grow beyond 32
+// bytes, and the signal that would end the program for it is ignored), fails
+// and leaves the old file as it was. In a process of its own, for the limit.
+TEST(ServiceView, ASaveThatFallsShortFailsAndKeepsTheOldFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  QTemporaryDir folder;
+  const QString path = folder.filePath("session.txt");
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("the old log\n") == 12);
+  }
+  const auto saveOnAFullDisk = [&] {
+    CMainDlg dialog(TestUiCalls(), {});
+    dialog.ShowView(MainView::Service);
+    const char line[] = "$GPGGA,083559.00,,,,,0,00,,,M,,M,,*64\r\n";
+    for (int i = 0; i < 3; ++i) dialog.AppendLog(line, int(std::strlen(line)), kBlue);
+    dialog.SetLogFileChooser([&](QWidget*) { return path; });
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit size{32, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &size);  // for the save alone: the test's own output goes to a file too
+    Control<QPushButton>(&dialog, IDC_BTN_SAVE_LOG)->click();
+    size.rlim_cur = RLIM_INFINITY;
+    setrlimit(RLIMIT_FSIZE, &size);
+    QFile old(path);
+    const bool kept = old.open(QIODevice::ReadOnly) && old.readAll() == "the old log\n";
+    const QString said = Control<QLabel>(&dialog, IDC_STATIC_LOG_SAVED)->text();
+    std::fprintf(stderr, "%s, the old file %s\n", qPrintable(said), kept ? "kept" : "replaced");
+    std::_Exit(kept ? 0 : 1);
+  };
+  EXPECT_EXIT(saveOnAFullDisk(), testing::ExitedWithCode(0), "Not saved \\(.*\\): session.txt, the old file kept");
+}
+#endif
+
 TEST(ServiceView, OpensWholeOnTheScreenFromACompactWindowLowOnIt) {
   CMainDlg dialog(TestUiCalls(), {});
   dialog.show();

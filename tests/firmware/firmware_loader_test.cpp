@@ -43,6 +43,25 @@ TEST(FirmwareLoader, OneInsideACommandIsNoRequest) {
   EXPECT_EQ(ReadUntil(*port, "C", 1200).find('C'), std::string::npos) << "no loader";
 }
 
+// A sender that gives up says CAN CAN; the loader then stops waiting for an
+// image and the firmware answers again.
+TEST(FirmwareLoader, SendersCancelHandsTheLineBackToTheFirmware) {
+  sim::SimTracker tracker;
+  ASSERT_TRUE(tracker.Start());
+  PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  ASSERT_TRUE(port);
+  port->Write("1");
+  EXPECT_EQ(ReadUntil(*port, "C", 1000), "C");
+  port->Write("\x18");
+  port->Write("ati\r");
+  EXPECT_EQ(ReadUntil(*port, "OK", 500).find("SIEMENS"), std::string::npos) << "one CAN cancels nothing";
+  EXPECT_FALSE(tracker.LoaderImage().cancelledBySender);
+  port->Write("\x18\x18");
+  port->Write("ati\r");
+  EXPECT_NE(ReadUntil(*port, "OK\r\n", 2000).find("SIEMENS"), std::string::npos);
+  EXPECT_TRUE(tracker.LoaderImage().cancelledBySender);
+}
+
 // Sends the image to the tracker's loader the way the update does; returns the sender's code.
 std::int32_t SendToLoader(sim::SimTracker& tracker, const std::string& image) {
   ScratchFolder folder;

@@ -12,6 +12,7 @@
 #include "sim/sim_tracker.h"
 #include "tests/firmware/program_runner.h"
 #include "tests/firmware/test_image.h"
+#include "tests/support/device_holder.h"
 
 namespace {
 
@@ -116,6 +117,21 @@ TEST(HeadlessUpdate, PortAliasNamesThePort) {
       << out;
   ASSERT_TRUE(tracker.WaitForLoadedImage(2000));
   EXPECT_TRUE(tracker.LoaderImage().data == image);
+}
+
+// A program that opened the port without a lock (gpsd takes none) reads what
+// the tracker says; the update names it before it waits for the tracker.
+TEST(HeadlessUpdate, AnotherProgramWithThePortOpenIsNamed) {
+  sim::SimTracker tracker;
+  ASSERT_TRUE(tracker.Start());
+  const DeviceHolder holder(tracker.DevicePath(), DeviceHolder::Lock::None);
+  ASSERT_GT(holder.Pid(), 0);
+  ScratchFolder folder;
+  folder.Write("fw.bin", TestImage(3000));
+  std::string out, errors;
+  EXPECT_EQ(RunHeadlessUpdate(folder.Path(), tracker.DevicePath(), "fw.bin", &out, &errors), 0) << out;
+  EXPECT_EQ(errors, "qz380test: " + tracker.DevicePath() + ": also open in sleep (pid " +
+                        std::to_string(holder.Pid()) + "); stop it first\n");
 }
 
 // The loader, once asked for, waits for an image and answers nothing else:

@@ -113,7 +113,7 @@ TEST_F(ManualPage, ShowsEveryFormOptionAndSection) {
     EXPECT_NE(page.find(Squeezed(FormOf(option))), std::string::npos) << FormOf(option);
     EXPECT_NE(page.find(Squeezed(option.text)), std::string::npos) << option.text;
   }
-  for (const char* section : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS"})
+  for (const char* section : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES"})
     EXPECT_NE(page.find(std::string(" ") + section + " "), std::string::npos) << section;
 }
 

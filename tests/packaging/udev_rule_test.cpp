@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,43 @@ TEST_F(CableRule, ADanglingLinkIsNoRule) {
   fs::create_symlink(root_ / "nowhere.rules", root_ / "etc/udev/rules.d" / platform::kCableRuleName);
   Put("usr/lib/udev/rules.d", kRule);
   EXPECT_FALSE(platform::CableRuleInstalled(root_));
+}
+
+// The rule lines of a packaged rule file, comments and blank lines left out.
+std::vector<std::string> RuleLines(const std::string& name) {
+  std::ifstream in(fs::path(QZ_SOURCE_DIR) / "packaging" / name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+// The text of the key's match, ATTRS{idProduct}=="..." -> "...".
+std::string Matched(const std::string& rule, const std::string& key) {
+  const std::size_t at = rule.find(key + "==\"");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 3;
+  return rule.substr(from, rule.find('"', from) - from);
+}
+
+// gpsd's rule (Debian 12: /lib/udev/rules.d/60-gpsd.rules; 25-gpsd.rules
+// elsewhere) asks for gpsdctl@ with ENV{SYSTEMD_WANTS}="gpsdctl@%k.service".
+// udev reads the files of all its folders in the order of their names, so
+// the package's rule must sort after gpsd's to clear that, and it must cover
+// the cables the cable rule is for.
+TEST(CableRuleFile, KeepsGpsdsHotPlugAwayFromTheSameCables) {
+  const char kGpsdRule[] = "60-qz380test-gpsd.rules";
+  for (const char* gpsd : {"60-gpsd.rules", "25-gpsd.rules"}) EXPECT_GT(std::string(kGpsdRule), gpsd);
+  const std::vector<std::string> cable = RuleLines(platform::kCableRuleName);
+  const std::vector<std::string> away = RuleLines(kGpsdRule);
+  ASSERT_EQ(cable.size(), 1u);
+  ASSERT_EQ(away.size(), 1u);
+  for (const char* key : {"SUBSYSTEM", "ATTRS{idVendor}", "ATTRS{idProduct}"}) {
+    EXPECT_NE(Matched(away[0], key), "") << key;
+    EXPECT_EQ(Matched(away[0], key), Matched(cable[0], key)) << key;
+  }
+  EXPECT_EQ(Matched(away[0], "ENV{SYSTEMD_WANTS}"), "gpsdctl@*") << "only gpsd's request";
+  EXPECT_TRUE(away[0].ends_with(", ENV{SYSTEMD_WANTS}=\"\"")) << "cleared: " << away[0];
 }
 
 // The name the helper looks for is the one the package installs.

@@ -1,13 +1,9 @@
 #include "platform/port_diagnosis.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +11,7 @@
 #include <fstream>
 
 #include "platform/serial_port.h"
+#include "tests/support/device_holder.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
@@ -25,16 +22,9 @@ namespace fs = std::filesystem;
 class PtyDevice : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(path_.empty()); }
-  void TearDown() override {
-    if (holder_ > 0) {
-      kill(holder_, SIGKILL);
-      waitpid(holder_, nullptr, 0);
-    }
-  }
 
   PtyPair pty_;
   const std::string path_ = pty_.path;
-  pid_t holder_ = -1;
 };
 
 std::string WhyNotOpened(const std::string& path) {
@@ -45,23 +35,33 @@ std::string WhyNotOpened(const std::string& path) {
 }
 
 TEST_F(PtyDevice, HeldByASecondProcessNamesIt) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  holder_ = fork();
-  if (holder_ == 0) {
-    // Takes the device as the tool would, then becomes "sleep" still holding it.
-    const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
-    close(ready[0]);
-    fcntl(ready[1], F_SETFD, FD_CLOEXEC);  // closed by the exec: the parent's sign to go on
-    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-    _exit(1);
+  const DeviceHolder holder(path_, DeviceHolder::Lock::Exclusive);  // as the tool takes it
+  ASSERT_GT(holder.Pid(), 0);
+  EXPECT_EQ(WhyNotOpened(path_), path_ + ": in use by sleep (pid " + std::to_string(holder.Pid()) + ")");
+}
+
+// A second process that opened the device without any lock, as gpsd does, is
+// named once this program holds the device; the far end of the line is not.
+TEST_F(PtyDevice, AlsoOpenNamesASecondProcessWithoutALock) {
+  const platform::PortHandle port = platform::SerialPort::Open(path_, nullptr);
+  ASSERT_TRUE(port);
+  EXPECT_EQ(platform::AlsoOpenIn(path_), "") << "this program alone";
+  const struct {
+    const char* legend;
+    bool keepsMaster;
+    bool named;
+  } cases[] = {
+      {"a program with the device open", false, true},
+      {"the device's own end, which holds the master too (a simulated tracker)", true, false},
+  };
+  for (const auto& c : cases) {
+    // The holder inherits the test's descriptors, the master among them.
+    const DeviceHolder holder(path_, DeviceHolder::Lock::None, c.keepsMaster ? -1 : pty_.master);
+    ASSERT_GT(holder.Pid(), 0) << c.legend;
+    EXPECT_EQ(platform::AlsoOpenIn(path_),
+              c.named ? path_ + ": also open in sleep (pid " + std::to_string(holder.Pid()) + "); stop it first" : "")
+        << c.legend;
   }
-  close(ready[1]);
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 0) << "the holder is running";
-  close(ready[0]);
-  EXPECT_EQ(WhyNotOpened(path_), path_ + ": in use by sleep (pid " + std::to_string(holder_) + ")");
 }
 
 TEST(PortDiagnosis, MissingDeviceMayBeUnplugged) {
@@ -149,6 +149,34 @@ TEST_F(ModemManagerNote, GivenOnceWhileItRunsAndMayProbeTheDevice) {
   EXPECT_NE(byName.find("'SUBSYSTEM==\"tty\", KERNEL==\"" + fs::path(path_).filename().string() + "\", ENV{"),
             std::string::npos)
       << "without the USB identity the rule names the device: " << byName;
+}
+
+// gpsd, seen holding the device or handed it by the device manager while its
+// open files cannot be seen, with its own remedy.
+TEST_F(ModemManagerNote, AlsoOpenInGpsdGivesItsRemedy) {
+  const std::string stop = "; stop it first: sudo systemctl stop gpsd.socket gpsd";
+  const struct {
+    const char* legend;
+    bool holdsIt;    // its fd folder links to the device
+    bool fdsSeen;    // an fd folder this user may read
+    bool handedIt;   // the device manager wants gpsd's hot-plug for the device
+    std::string said;
+  } cases[] = {
+      {"seen holding it", true, true, false, path_ + ": also open in gpsd (pid 812)" + stop},
+      {"its files unseen, handed the device", false, false, true,
+       path_ + ": may also be open in gpsd (pid 812), to which the device manager handed it" + stop},
+      {"its files unseen, not handed the device", false, false, false, ""},
+      {"seen, not holding it", false, true, true, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root_ / "proc");
+    RunningProcess("812", "gpsd");
+    if (c.fdsSeen) fs::create_directories(root_ / "proc/812/fd");
+    if (c.holdsIt) fs::create_symlink(path_, root_ / "proc/812/fd/3");
+    std::ofstream(record_) << "E:ID_VENDOR_ID=067b\n"
+                           << (c.handedIt ? "E:SYSTEMD_WANTS=gpsdctl@ttyUSB0.service\n" : "");
+    EXPECT_EQ(platform::PortDiagnosis(folders_).AlsoOpenIn(path_), c.said) << c.legend;
+  }
 }
 
 // A cable the user may not open: the package's rule is the fix for the user at the seat.

@@ -20,9 +20,9 @@ TEST(RecordExport, CsvHoldsEveryItemOneRowPerUnit) {
   const std::vector<Row> rows = ParseCsv(records::CsvText({full, bare}));
   ASSERT_EQ(rows.size(), 3u);
   const Row& header = rows[0];
-  ASSERT_EQ(header.size(), records::UnitFields().size() + 4);
+  ASSERT_EQ(header.size(), records::UnitFields().size() + 5);
   EXPECT_EQ(header.front(), "id");
-  EXPECT_EQ(Row(header.end() - 4, header.end()), (Row{"labels", "cold_starts", "firmware_updates", "settings"}));
+  EXPECT_EQ(Row(header.end() - 5, header.end()), (Row{"labels", "cold_starts", "firmware_updates", "settings", "steps"}));
   auto cell = [&](const Row& row, const std::string& column) {
     return row[static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin())];
   };
@@ -48,6 +48,36 @@ TEST(RecordExport, CsvHoldsEveryItemOneRowPerUnit) {
   const QJsonArray settings = QJsonDocument::fromJson(QByteArray::fromStdString(cell(rows[1], "settings"))).array();
   EXPECT_EQ(settings[1].toObject().value("message3").toString(), QStringLiteral("80,apn,u,***,,,\r"));
   EXPECT_EQ(cell(rows[2], "settings"), "[]");
+}
+
+// A cell a spreadsheet would run as a formula shows as text: a leading quote.
+// The JSON keeps the texts as they are.
+TEST(RecordExport, CsvCellsThatWouldBeFormulasBeginWithAQuote) {
+  const struct {
+    const char* legend;
+    std::string label;
+    std::string cell;
+  } cases[] = {
+      {"=", "=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+      {"+", "+1234", "'+1234"},
+      {"-", "-2+3", "'-2+3"},
+      {"@", "@SUM(A1)", "'@SUM(A1)"},
+      {"a tab", "\t=1", "'\t=1"},
+      {"a CR", "\r=1", "'\r=1"},
+      {"anything else stays", "35404=1", "35404=1"},
+      {"a quote already", "'=1", "'=1"},
+  };
+  for (const auto& c : cases) {
+    records::UnitRecord r = BareRecord("id", "354043051234567", "2026-12-01T09:00:00Z");
+    r.labels = {{"2026-12-01T09:01:00Z", c.label, false}};
+    const std::vector<Row> rows = ParseCsv(records::CsvText({r}));
+    ASSERT_EQ(rows.size(), 2u) << c.legend;
+    const auto column = std::find(rows[0].begin(), rows[0].end(), "label") - rows[0].begin();
+    EXPECT_EQ(rows[1][static_cast<std::size_t>(column)], c.cell) << c.legend;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(records::JsonText({r}))).object();
+    EXPECT_EQ(json.value("records").toArray()[0].toObject().value("label").toString().toStdString(), c.label)
+        << c.legend;
+  }
 }
 
 TEST(RecordExport, JsonNestsTheListsAndShowsUnknownsAsNull) {

@@ -94,6 +94,21 @@ TEST_F(RecorderFixture, BuildsTheWholeRecordOfASession) {
   EXPECT_EQ(written[1], expected);
 }
 
+// Each way a session can end is its record's end reason, in the record's own words.
+TEST_F(RecorderFixture, EachEndIsItsReasonsText) {
+  const std::pair<session::EndReason, std::string> ends[] = {
+      {session::EndReason::User, "stop"},          {session::EndReason::WindowClosed, "close"},
+      {session::EndReason::PortLost, "port lost"}, {session::EndReason::Signal, "signal"},
+      {session::EndReason::TimeOut, "timed out"},
+  };
+  for (const auto& [end, text] : ends) {
+    recorder.SessionBegun("/dev/ttyUSB0", "");
+    recorder.SessionEnded(end);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back().endReason, text);
+  }
+}
+
 TEST(Verdict, PassOnlyWhenTheLastLabelMatchedAndNothingFailed) {
   struct Case {
     const char* legend;

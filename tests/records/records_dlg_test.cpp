@@ -87,10 +87,13 @@ TEST_F(RecordsWindow, AClickShowsTheWholeRecord) {
   const QString text = dialog_->m_editRecord->toPlainText();
   const records::UnitRecord& r = units_[4];
   for (const std::string& part : std::vector<std::string>{
-           "Record: " + r.id, "IMEI: " + r.imei, "Operator: Zoë", "GSM module: SIEMENS\\r\\nTC35", "Best fix: 3D",
+           "Record: " + r.id, "IMEI: " + r.imei, "Operator: Zoë", "Best fix: 3D",
+           // a text of several lines as lines, each under the first; a closing line end is none
+           "\nGSM module: SIEMENS\n            TC35\n",
            std::string("Label 1: at 2026-12-01T10:01:00Z, label A\"B,C, result mismatch"),
            std::string("Firmware update 2: at 2026-12-01T10:06:00Z, file /srv/fw/qz381 v2.bin, size 5000000000"),
-           std::string("Settings 1: at 2026-12-01T10:07:00Z, kind load, ok 1, result OK, message1 1,3,30,\\r")}) {
+           std::string(
+               "Settings 1: at 2026-12-01T10:07:00Z, kind load, ok 1, result OK, message1 1,3,30,, message2 ,,,,")}) {
     EXPECT_TRUE(text.contains(QString::fromStdString(part))) << part << "\n" << text.toStdString();
   }
   EXPECT_TRUE(SaveScreenshot(dialog_.get(), "records_window_record"));

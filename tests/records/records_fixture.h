@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "records/records_service.h"
 #include "records/sql_store.h"
@@ -28,6 +30,40 @@ inline std::unique_ptr<TestPostgres> StartTestPostgres() {
   setenv("PGPASSWORD", TestPostgres::kPassword, 1);
   return server;
 }
+
+// The ways a server stops answering that the tests go through, each begun and
+// ended: a table another session holds locked, and the server's processes
+// stopped (it takes connections and statements, and answers none). The
+// tables are made first, to be locked.
+class ServerStalls {
+ public:
+  struct Stall {
+    const char* legend;
+    std::function<void()> begin;
+    std::function<void()> end;
+  };
+
+  explicit ServerStalls(TestPostgres& server) {
+    std::string error;
+    EXPECT_TRUE(records::SqlStore::OpenServer(server.Address(), 5, &error)) << error;
+    stalls_ = {{"the units table locked by another session",
+                [this, &server] {
+                  lock_ = std::make_unique<TableLock>(server, "units");
+                  ASSERT_TRUE(lock_->Held()) << lock_->Error();
+                },
+                [this] { lock_.reset(); }},
+               {"the server's processes stopped", [&server] { ASSERT_TRUE(server.Pause()); },
+                [&server] { ASSERT_TRUE(server.Resume()); }}};
+  }
+  ServerStalls(const ServerStalls&) = delete;
+  ServerStalls& operator=(const ServerStalls&) = delete;
+
+  const std::vector<Stall>& All() const { return stalls_; }
+
+ private:
+  std::unique_ptr<TableLock> lock_;
+  std::vector<Stall> stalls_;
+};
 
 // A store on either database: a file in a temporary folder or the test's server.
 class StoreFixture : public testing::TestWithParam<Backend> {

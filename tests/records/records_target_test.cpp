@@ -39,6 +39,9 @@ TEST(RecordsTarget, ServerAddressesTakenApart) {
       {"escapes in user and database", "postgresql://q%40a@h/line%201", {"h", 0, "q@a", "line 1", ""}},
       {"no user: libpq's default", "postgresql://h/line1?sslmode=require", {"h", 0, "", "line1", "require"}},
       {"user and database as parameters", "postgresql://h/x?user=qa&dbname=line2", {"h", 0, "qa", "line2", ""}},
+      {"the scheme in capitals", "POSTGRESQL://qa@db/line1", {"db", 0, "qa", "line1", ""}},
+      {"the short scheme in mixed case", "Postgres://qa@db/line1", {"db", 0, "qa", "line1", ""}},
+      {"an @ in a parameter, no port", "postgresql://h/line1?user=qa@site", {"h", 0, "qa@site", "line1", ""}},
   };
   for (const Case& c : cases) {
     RecordsTarget target;
@@ -60,6 +63,11 @@ TEST(RecordsTarget, RefusesWhatItCannotUseAndNeverEchoesAPassword) {
   };
   const Case cases[] = {
       {"password in the user part", "postgresql://qa:hunter2@h/line1"},
+      {"the scheme in capitals, a password", "POSTGRESQL://qa:hunter2@h/line1"},
+      {"a password holding /", "postgresql://qa:hun/ter2@h:5432/line1"},
+      {"a password holding ? and =", "postgresql://qa:hun?t=er2@h/line1"},
+      {"a password holding @ and :", "postgresql://qa:hu@n:ter2@h/line1"},
+      {"a password holding / after a digit", "postgresql://qa:5/hunter2@h/line1"},
       {"password as a parameter", "postgresql://qa@h/line1?password=hunter2"},
       {"no database", "postgresql://qa@h/"},
       {"no path at all", "postgresql://qa@h"},
@@ -78,7 +86,8 @@ TEST(RecordsTarget, RefusesWhatItCannotUseAndNeverEchoesAPassword) {
     std::string error;
     EXPECT_FALSE(ParseRecordsTarget(c.uri, &target, &error)) << c.legend;
     EXPECT_FALSE(error.empty()) << c.legend;
-    EXPECT_EQ(error.find("hunter2"), std::string::npos) << c.legend << ": " << error;
+    // No piece of a password either (it is "hunter2" split by what it holds).
+    for (const char* piece : {"hun", "ter2"}) EXPECT_EQ(error.find(piece), std::string::npos) << c.legend << ": " << error;
   }
 }
 

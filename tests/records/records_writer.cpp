@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const int count = std::stoi(argv[3]);
   const auto interval = std::chrono::milliseconds(std::stoi(argv[4]));
   records::RecordsService service({target, std::chrono::milliseconds(200), 5},
-                                  [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+                                  [](const records::Notice& n) { std::fprintf(stderr, "%s\n", n.text.c_str()); });
   records::Recorder recorder({station, ""}, [&](const records::UnitRecord& r) { service.Write(r); });
   for (int i = 0; i < count; ++i) {
     recorder.SessionBegun("/dev/ttyUSB0", "");

@@ -1,13 +1,17 @@
 // The records' worker: the station's file, the outbox and the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "records/records_service.h"
 #include "tests/records/records_fixture.h"
 #include "tests/records/sample_records.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -19,19 +23,32 @@ using records::UnitRecord;
 constexpr int kWaitMs = 30000;
 constexpr std::chrono::milliseconds kRetry{200};
 
-// The failure reports a service made.
+using Kind = records::Notice::Kind;
+
+// What a service told.
 struct Reports {
   std::mutex lock;
-  std::vector<std::string> texts;
+  std::vector<records::Notice> notices;
   RecordsService::Report Sink() {
-    return [this](const std::string& text) {
+    return [this](const records::Notice& notice) {
       std::lock_guard guard(lock);
-      texts.push_back(text);
+      notices.push_back(notice);
     };
   }
+  // The texts, and the kinds, in order.
   std::vector<std::string> Taken() {
     std::lock_guard guard(lock);
+    std::vector<std::string> texts;
+    for (const records::Notice& n : notices) {
+      if (!n.text.empty()) texts.push_back(n.text);
+    }
     return texts;
+  }
+  std::vector<Kind> Kinds() {
+    std::lock_guard guard(lock);
+    std::vector<Kind> kinds;
+    for (const records::Notice& n : notices) kinds.push_back(n.kind);
+    return kinds;
   }
 };
 
@@ -92,6 +109,60 @@ TEST(RecordsService, AFileThatCannotBeWrittenIsReportedOnceAndItsRecordsKept) {
   EXPECT_EQ(QueryService(service).records.size(), 3u);
   EXPECT_TRUE(service.Stop(kWaitMs));
   EXPECT_EQ(reports.Taken().size(), 1u);
+  EXPECT_EQ(reports.Kinds(), (std::vector<Kind>{Kind::FileFails, Kind::FileStores}))
+      << "the caption's problem, then its end";
+  EXPECT_EQ(service.Unstored(), 0);
+}
+
+// A station file that is no database, or a damaged one, is renamed beside
+// itself with the date and time, its bytes kept, and a new one takes the records.
+TEST(RecordsService, ADamagedStationFileIsSetAsideAndANewOneBegun) {
+  const struct {
+    const char* legend;
+    std::function<void(const std::string& file)> make;
+  } cases[] = {
+      {"no database at all, found as it opens",
+       [](const std::string& file) { std::ofstream(file) << "a list of IMEIs, not a database"; }},
+      {"a database whose pages after the first are overwritten, found as it is written",
+       [](const std::string& file) {
+         {
+           std::string error;
+           auto store = records::SqlStore::OpenFile(file, &error);
+           ASSERT_TRUE(store && store->Write({SampleRecord(1), SampleRecord(2)}, false, &error)) << error;
+         }
+         std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+         bytes.seekp(4096);
+         const std::string junk(static_cast<std::size_t>(std::filesystem::file_size(file)) - 4096, '\xff');
+         bytes.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    TempFolder folder;
+    const std::string file = folder / "records.sqlite";
+    c.make(file);
+    const std::string before = ReadWholeFile(file);
+    Reports reports;
+    RecordsService service({{file, std::nullopt}}, reports.Sink());
+    const UnitRecord unit = SampleRecord(7);
+    service.Write(unit);
+    const records::QueryAnswer answer = QueryService(service);
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(Ids(answer.records), std::set<std::string>{unit.id});
+    EXPECT_TRUE(service.Stop(kWaitMs));
+
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("records.damaged-") && name.ends_with(".sqlite")) aside.push_back(entry.path().string());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadWholeFile(aside[0]) == before) << "the damaged file's bytes, whole";
+    ASSERT_EQ(reports.Kinds().front(), Kind::SetAside);
+    const std::string said = reports.Taken().front();
+    EXPECT_NE(said.find(file + " is damaged ("), std::string::npos) << said;
+    EXPECT_NE(said.find("set aside as " + aside[0] + " and a new one begun"), std::string::npos) << said;
+  }
 }
 
 TEST(RecordsService, RecordsNoStoreTookAreReportedWhenTheWorkerEnds) {
@@ -103,10 +174,13 @@ TEST(RecordsService, RecordsNoStoreTookAreReportedWhenTheWorkerEnds) {
     service.Write(SampleRecord(1));
     service.Write(SampleRecord(2));
     EXPECT_TRUE(service.Stop(kWaitMs));
+    EXPECT_EQ(service.Unstored(), 2);
   }
   const std::vector<std::string> texts = reports.Taken();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[1].find("2 records could not be stored"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("2 records could not be stored in " + folder / "data/records.sqlite" + " and are lost"),
+            std::string::npos)
+      << texts[1];
 }
 
 // A station with a server: the file in a temporary folder, the server the test's own.
@@ -116,8 +190,11 @@ class WithServer : public testing::Test {
     server_ = StartTestPostgres();
     ASSERT_TRUE(server_->Ready());
   }
+  // The end waits a second for the server: these tests end with records waiting on purpose.
   ServiceOptions Options(const std::string& file = "records.sqlite") {
-    return {{folder_ / file, server_->Address()}, kRetry, 5};
+    ServiceOptions options{{folder_ / file, server_->Address()}, kRetry, 5};
+    options.endWait = std::chrono::seconds(1);
+    return options;
   }
 
   TempFolder folder_;
@@ -217,6 +294,113 @@ TEST_F(WithServer, TheOutboxOutlivesTheTool) {
   EXPECT_TRUE(second.Stop(kWaitMs));
 }
 
+// A server that takes a connection but answers nothing in time, a table
+// another session holds locked or a server whose processes are stopped,
+// holds up neither the station's file, nor the reads (the file answers
+// after a second), nor the end (the server is given its 5 s, a call that
+// still waits then is broken off). What waits goes at the next run, once each.
+TEST_F(WithServer, AStalledServerHoldsUpNeitherTheFileNorTheReadsNorTheEnd) {
+  const ServerStalls stalls(*server_);
+  int run = 0;
+  for (const auto& c : stalls.All()) {
+    SCOPED_TRACE(c.legend);
+    const std::string file = "stalled-" + std::to_string(++run) + ".sqlite";
+    ServiceOptions options = Options(file);
+    options.endWait = ServiceOptions().endWait;
+    Reports reports;
+    std::set<std::string> ids;
+    std::optional<RecordsService> service(std::in_place, options, reports.Sink());
+    ASSERT_TRUE(WaitForStatus(
+                    *service, [](const ServiceStatus& s) { return s.serverReachable; }, kWaitMs)
+                    .serverReachable);
+    c.begin();
+    for (int i = 0; i < 5; ++i) {
+      UnitRecord r = SampleRecord(i);
+      ids.insert(r.id);
+      service->Write(r);
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    const records::QueryAnswer answer = QueryService(*service);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(4)) << "the file answers after about 1 s";
+    EXPECT_TRUE(answer.stationOnly);
+    EXPECT_EQ(Ids(answer.records), ids);
+    // The "passed before" look-up likewise.
+    auto pass = std::make_shared<std::promise<std::optional<records::PassRecord>>>();
+    auto passed = pass->get_future();
+    const auto lookedUp = std::chrono::steady_clock::now();
+    service->LastPass(SampleRecord(1).imei, "", [pass](std::optional<records::PassRecord> p) { pass->set_value(p); });
+    ASSERT_EQ(passed.wait_for(std::chrono::seconds(kWaitMs / 1000)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - lookedUp, std::chrono::seconds(4));
+    const std::optional<records::PassRecord> found = passed.get();
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->station, "station-3");
+    EXPECT_EQ(WaitForStatus(
+                  *service, [](const ServiceStatus& s) { return s.waiting == 5; }, kWaitMs)
+                  .waiting,
+              5);
+
+    const auto ending = std::chrono::steady_clock::now();
+    EXPECT_TRUE(service->Stop(kWaitMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds(10)) << "5 s, and the call broken off";
+    EXPECT_EQ(service->Unstored(), 0);
+    service.reset();
+    const std::vector<std::string> texts = reports.Taken();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Records: 5 records wait in " + folder_ / file + " for the records server " +
+                                server_->Address().Describe() + "; they go there at the next run");
+    for (const std::string& text : texts) EXPECT_EQ(text.find("lost"), std::string::npos) << text;
+
+    c.end();
+    RecordsService next(Options(file), reports.Sink());
+    EXPECT_TRUE(Stored(WaitForStatus(next, Stored, kWaitMs)));
+    EXPECT_TRUE(next.Stop(kWaitMs));
+    const std::vector<UnitRecord> sent = OnServer(*server_);
+    EXPECT_EQ(sent.size(), 5u * static_cast<std::size_t>(run)) << "each once, none under another id";
+    std::set<std::string> onServer = Ids(sent);
+    EXPECT_TRUE(std::includes(onServer.begin(), onServer.end(), ids.begin(), ids.end()));
+  }
+}
+
+// A record whose id another station's record holds on the server is stored
+// under a new id, with a red line, and so is every later version of it; the
+// other station's record stays as it was.
+TEST_F(WithServer, ARecordIdAnotherStationHoldsIsStoredUnderANewId) {
+  const UnitRecord theirs = SampleRecord(1, "station-1");
+  {
+    std::string error;
+    auto store = records::SqlStore::OpenServer(server_->Address(), 5, &error);
+    ASSERT_TRUE(store && store->Write({theirs}, false, &error)) << error;
+  }
+  RecordsService service(Options(), reports_.Sink());
+  UnitRecord ours = SampleRecord(2, "station-3");
+  ours.id = theirs.id;
+  service.Write(ours);
+  EXPECT_TRUE(Stored(WaitForStatus(service, Stored, kWaitMs)));
+  ours.verdict = records::kFail;  // a later version, as after an update
+  service.Write(ours);
+  EXPECT_TRUE(Stored(WaitForStatus(service, Stored, kWaitMs)));
+  EXPECT_TRUE(service.Stop(kWaitMs));
+
+  const std::vector<UnitRecord> sent = OnServer(*server_);
+  ASSERT_EQ(sent.size(), 2u);
+  const UnitRecord& kept = sent[0].id == theirs.id ? sent[0] : sent[1];
+  const UnitRecord& moved = sent[0].id == theirs.id ? sent[1] : sent[0];
+  EXPECT_EQ(kept, theirs);
+  UnitRecord expected = ours;
+  expected.id = moved.id;
+  EXPECT_EQ(moved, expected) << "its latest version, under its new id";
+  EXPECT_NE(moved.id, theirs.id);
+  ASSERT_EQ(reports_.Taken().size(), 1u);
+  EXPECT_EQ(reports_.Taken()[0], "Records: the record id " + theirs.id +
+                                     " is another station's on the records server; this unit's record is stored as " +
+                                     moved.id);
+  std::string error;
+  std::vector<UnitRecord> local;
+  auto file = records::SqlStore::OpenFileToRead(folder_ / "records.sqlite", &error);
+  ASSERT_TRUE(file && file->Query({}, &local, &error)) << error;
+  EXPECT_EQ(Ids(local), std::set<std::string>{moved.id}) << "the station's file holds it under its new id only";
+}
+
 TEST_F(WithServer, PasswordsComeFromTheEnvironmentOrPgpassOnly) {
   unsetenv("PGPASSWORD");
   setenv("HOME", folder_.Path().c_str(), 1);
@@ -228,8 +412,9 @@ TEST_F(WithServer, PasswordsComeFromTheEnvironmentOrPgpassOnly) {
                   .waiting,
               1);
     EXPECT_TRUE(service.Stop(kWaitMs));
-    ASSERT_EQ(reports_.Taken().size(), 1u);
+    ASSERT_EQ(reports_.Taken().size(), 2u);
     EXPECT_NE(reports_.Taken()[0].find("password"), std::string::npos) << reports_.Taken()[0];
+    EXPECT_NE(reports_.Taken()[1].find("1 record waits in"), std::string::npos) << reports_.Taken()[1];
   }
   // ~/.pgpass, as libpq reads it: host (the socket folder), port, database, user, password.
   const std::string pgpass = folder_ / ".pgpass";

@@ -30,14 +30,24 @@ TEST_P(Store, KeepsEveryItemOfARecord) {
   ASSERT_TRUE(store);
   const UnitRecord full = SampleRecord(1);
   const UnitRecord bare = BareRecord(records::NewRecordId(), "", "2026-12-01T09:00:00Z");
+  // A line station's unit, with its slot, recipe, steps and exit code.
+  UnitRecord line = SampleRecord(2);
+  line.slot = "1-1.2";
+  line.recipeName = "Line 7";
+  line.recipeSha256 = std::string(64, 'e');
+  line.recipeUnlocked = true;
+  line.steps = {{"check", "pass", "IMEI 354043050000002", 0.4}, {"label", "fail", "no label within 30 s", 30.1}};
+  line.exitCode = 1;
   std::string error;
-  ASSERT_TRUE(store->Write({full, bare}, false, &error)) << error;
+  ASSERT_TRUE(store->Write({full, bare, line}, false, &error)) << error;
   const std::vector<UnitRecord> found = Query(*store);
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], full);  // newest first
-  EXPECT_EQ(found[1], bare);
-  EXPECT_FALSE(found[1].ttffSeconds);
-  EXPECT_FALSE(found[1].highestSnr);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], line);  // newest first
+  EXPECT_EQ(found[1], full);
+  EXPECT_EQ(found[2], bare);
+  EXPECT_FALSE(found[2].ttffSeconds);
+  EXPECT_FALSE(found[2].highestSnr);
+  EXPECT_FALSE(found[2].exitCode) << "not a station's unit";
 }
 
 TEST_P(Store, AZeroByteFromTheTrackerNeitherFailsTheRecordNorHoldsUpTheNext) {

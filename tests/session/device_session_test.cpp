@@ -15,6 +15,7 @@
 #include "session/posted_calls.h"
 #include "sim/label_scanner.h"
 #include "sim/sim_tracker.h"
+#include "tests/support/device_holder.h"
 
 namespace {
 
@@ -125,6 +126,19 @@ TEST_F(DeviceSessionTest, StartThatFindsNoTrackerToldWithItsReason) {
     EXPECT_TRUE(events_->Has(c.told)) << c.legend << ": " << ::testing::PrintToString(events_->Events());
     EXPECT_FALSE(events_->Has("ended")) << c.legend << ": no session ran";
   }
+}
+
+// A program that opened the tracker's port without a lock (gpsd takes none)
+// would take the tracker's answers: Start names it before the device check.
+TEST_F(DeviceSessionTest, StartNamesAnotherProgramWithThePortOpen) {
+  const DeviceHolder holder(tracker_.DevicePath(), DeviceHolder::Lock::None);
+  ASSERT_GT(holder.Pid(), 0);
+  ASSERT_TRUE(session_->Start({tracker_.DevicePath(), ""}));
+  const std::vector<std::string> all = events_->Events();
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[1], "log " + tracker_.DevicePath() + ": also open in sleep (pid " + std::to_string(holder.Pid()) +
+                        "); stop it first\r");
+  EXPECT_EQ(all[2], "log Device found!!\r");
 }
 
 TEST_F(DeviceSessionTest, LostPortEndsTheSessionOnTheHostsThread) {

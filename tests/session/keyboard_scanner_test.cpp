@@ -1,35 +1,14 @@
 // A label scanner that types into the main window like a keyboard: key
 // events made up with their own times, at a scanner's speed and at a person's.
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 #include "tests/session/session_fixture.h"
 #include "tests/support/qt_test_env.h"
+#include "tests/support/scanner_keys.h"
 
 namespace {
-
-// Types the text into the widget, one key every gapMs by the keys' own clock,
-// then Enter after the same gap unless told not to.
-void Type(QWidget* into, const QString& text, int gapMs, bool enter = true) {
-  static unsigned long clock = 1000000;
-  const auto key = [&](QEvent::Type type, int code, const QString& character) {
-    QKeyEvent event(type, code, Qt::NoModifier, character);
-    event.setTimestamp(clock);
-    QApplication::sendEvent(into, &event);
-  };
-  for (const QChar c : text) {
-    clock += gapMs;
-    key(QEvent::KeyPress, c.unicode(), c);
-    key(QEvent::KeyRelease, c.unicode(), c);
-  }
-  if (!enter) return;
-  clock += gapMs;
-  key(QEvent::KeyPress, Qt::Key_Return, "\r");
-  key(QEvent::KeyRelease, Qt::Key_Return, "\r");
-}
 
 TEST_F(SessionTest, KeysTypedAtScannerSpeedAndEnterAreALabelSlowerOnesAreTyping) {
   const QString imei = "354043051234567";
@@ -58,7 +37,7 @@ TEST_F(SessionTest, KeysTypedAtScannerSpeedAndEnterAreALabelSlowerOnesAreTyping)
     QLineEdit* box = PortList()->lineEdit();
     const QString before = box->text();
     box->setFocus();
-    Type(box, c.typed, c.gapMs);
+    TypeKeys(box, c.typed, c.gapMs);
     if (c.logged != nullptr) {
       ASSERT_TRUE(LogHas(QStringLiteral("Get IMEI : ") + c.logged)) << Log().toStdString();
     } else {
@@ -76,7 +55,7 @@ TEST_F(SessionTest, ScannerSpeedKeysWithoutEnterLandWhereTheyWereTyped) {
   QLineEdit* box = PortList()->lineEdit();
   const QString before = box->text();
   box->setFocus();
-  Type(box, "COM", 10, /*enter=*/false);
+  TypeKeys(box, "COM", 10, /*enter=*/false);
   EXPECT_EQ(box->text(), before) << "held while a scan may be under way";
   EXPECT_TRUE(WaitUntil([&] { return box->text() == before + "COM"; }, 2000)) << box->text().toStdString();
 }

@@ -22,8 +22,7 @@ void RecordedSessionTest::OpenRecorded(sim::TrackerOptions options, const std::s
                                &command, &error) &&
               ReadRecordsOptions(command, &recordsOptions, &error))
       << error;
-  records_ = StartUnitRecords(
-      recordsOptions, [link = dialog_->Link()](const std::string& text) { link->AppendLine(text, kRed); });
+  records_ = StartUnitRecords(recordsOptions, WindowRecordsReport(dialog_->Link()));
   dialog_->SetRecords(records_);
 }
 

@@ -8,8 +8,8 @@
 #include "tests/session/session_fixture.h"
 
 // A session test whose main dialog keeps unit records, as the program's does,
-// in a SQLite file of the test's own (station "bench-1", operator "Ann"). A
-// failure to store is a red line in the dialog's log.
+// in a SQLite file of the test's own (station "bench-1", operator "Ann"),
+// and shows what they tell as the program's window does.
 class RecordedSessionTest : public SessionTest {
  protected:
   void TearDown() override;

@@ -7,6 +7,7 @@
 #include "records/sql_store.h"
 #include "sim/sim_tracker.h"
 #include "tests/records/records_fixture.h"
+#include "tests/records/stored_records.h"
 #include "tests/settings/sample_profile.h"
 #include "tests/support/child_process.h"
 
@@ -41,13 +42,7 @@ ProgramRun SetSettings(const TempFolder& folder, const std::string& port, const 
   return Ended(child, folder);
 }
 
-std::vector<records::UnitRecord> Stored(const TempFolder& folder) {
-  std::string error;
-  auto store = records::SqlStore::OpenFile(folder / "records.sqlite", &error);
-  std::vector<records::UnitRecord> all;
-  EXPECT_TRUE(store && store->Query({}, &all, &error)) << error;
-  return all;
-}
+std::vector<records::UnitRecord> Stored(const TempFolder& folder) { return StoredRecords(folder / "records.sqlite"); }
 
 TEST(SetSettingsCommand, StoresTheProfileAndPrintsWhatTheDialogWouldShow) {
   sim::SimTracker tracker;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "serial/com_port.h"
@@ -37,8 +38,8 @@ pid_t StartQzsim(const std::vector<std::string>& args, std::string* printed) {
   return pid;
 }
 
-int StopQzsim(pid_t pid) {
-  kill(pid, SIGTERM);
+int StopQzsim(pid_t pid, int signal = SIGTERM) {
+  kill(pid, signal);
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -68,6 +69,23 @@ TEST(QzsimTool, AnswersAtiAndGsnThroughItsPseudoTerminal) {
   EXPECT_EQ(StopQzsim(pid), 0);
   EXPECT_NE(access(link.c_str(), F_OK), 0) << "link removed on exit";
   EXPECT_NE(access(path.c_str(), F_OK), 0) << "and the tracker's own";
+}
+
+// A script's stop, a closed terminal and Ctrl+C end it alike: nothing of it is left.
+TEST(QzsimTool, EachStopSignalRemovesItsLinkAndFolder) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string link = "/tmp/qzsim-test-" + std::to_string(getpid()) + "-" + std::to_string(signal);
+    std::string path;
+    const pid_t pid = StartQzsim({"--link", link}, &path);
+    ASSERT_GT(pid, 0);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_EQ(access(link.c_str(), F_OK), 0);
+    EXPECT_EQ(StopQzsim(pid, signal), 0);
+    EXPECT_NE(access(link.c_str(), F_OK), 0) << "its link";
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "the tracker's folder " << folder;
+  }
 }
 
 TEST(QzsimTool, MessageStoreOptions) {

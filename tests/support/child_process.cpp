@@ -28,6 +28,12 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildOption
     dup2(out, STDERR_FILENO);
     close(out);
   }
+  if (!options.errorFile.empty()) {
+    const int err = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (err < 0) _exit(126);
+    dup2(err, STDERR_FILENO);
+    close(err);
+  }
   for (const std::string& name : options.unset) unsetenv(name.c_str());
   for (const std::string& pair : options.environment) putenv(const_cast<char*>(pair.c_str()));
   if (options.runAs) {

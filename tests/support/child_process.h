@@ -15,6 +15,7 @@ struct ChildOptions {
   std::vector<std::string> environment;          // NAME=VALUE added to the test's own
   std::vector<std::string> unset;                // names taken out of it
   std::string outputFile;                        // standard output and error; empty: the test's own
+  std::string errorFile;                         // standard error apart from the output, when given
 };
 
 class ChildProcess {

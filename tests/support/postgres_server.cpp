@@ -6,8 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
 #include <time.h>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +64,7 @@ TestPostgres::TestPostgres() {
 }
 
 TestPostgres::~TestPostgres() {
+  if (paused_) Resume();  // a stopped server would not stop
   if (running_) PgCtl({"-m", "immediate", "stop"});
   if (watchdog_ > 0) {
     // The byte tells it the server is down; without it the watchdog only
@@ -80,6 +88,7 @@ void TestPostgres::StartWatchdog() {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const std::string pidPath = folder_ + "/data/postmaster.pid";
   watchdog_ = fork();
   if (watchdog_ == 0) {
     setsid();  // out of the test's process group, so a kill of the group spares it
@@ -93,6 +102,13 @@ void TestPostgres::StartWatchdog() {
     dup2(quiet, STDERR_FILENO);
     char byte;
     if (read(fds[0], &byte, 1) == 1) _exit(0);  // the test ended as it should
+    // The server may have been paused: its first process goes on, so that it
+    // can stop; it kills the others, still paused, when they do not stop.
+    if (const int pidFile = open(pidPath.c_str(), O_RDONLY); pidFile >= 0) {
+      char text[32] = {};
+      if (read(pidFile, text, sizeof text - 1) > 0 && atoi(text) > 0) kill(atoi(text), SIGCONT);
+      close(pidFile);
+    }
     // The test died. The server may be starting still (no PID file yet): try a while.
     for (int attempt = 0; attempt < 40; ++attempt) {
       const pid_t stop = fork();
@@ -133,6 +149,57 @@ bool TestPostgres::Stop() {
   if (!running_) return true;
   running_ = !PgCtl({"-m", "fast", "stop"});
   return !running_;
+}
+
+// The server is its first process (the PID file's first line) and that
+// process's children, each in a session of its own.
+bool TestPostgres::SignalServer(int signal) {
+  const int server = std::atoi(ReadWholeFile(folder_ + "/data/postmaster.pid").c_str());
+  if (!running_ || server <= 0 || kill(server, signal) != 0) return false;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    // "PID (NAME) STATE PPID ...", the name in parentheses may hold anything.
+    const std::string stat = ReadWholeFile(entry.path().string() + "/stat");
+    const std::size_t close = stat.rfind(')');
+    int parent = 0;
+    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1 &&
+        parent == server) {
+      kill(std::atoi(entry.path().filename().c_str()), signal);
+    }
+  }
+  return true;
+}
+
+bool TestPostgres::Pause() {
+  paused_ = SignalServer(SIGSTOP);
+  return paused_;
+}
+
+bool TestPostgres::Resume() {
+  paused_ = paused_ && !SignalServer(SIGCONT);
+  return !paused_;
+}
+
+TableLock::TableLock(const TestPostgres& server, const std::string& table)
+    : connection_("table-lock-" + std::to_string(reinterpret_cast<std::uintptr_t>(this))) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QString::fromStdString(connection_));
+  db.setHostName(QString::fromStdString(server.Folder()));
+  db.setPort(TestPostgres::kPort);
+  db.setUserName(QString::fromLatin1(TestPostgres::kUser));
+  db.setPassword(QString::fromLatin1(TestPostgres::kPassword));
+  db.setDatabaseName(QStringLiteral("postgres"));
+  QSqlQuery lock(db);
+  held_ = db.open() && db.transaction() &&
+          lock.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(QString::fromStdString(table)));
+  if (!held_) error_ = (db.isOpen() ? lock.lastError() : db.lastError()).text().toStdString();
+}
+
+TableLock::~TableLock() {
+  {
+    QSqlDatabase db = QSqlDatabase::database(QString::fromStdString(connection_), false);
+    if (db.isOpen()) db.rollback();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QString::fromStdString(connection_));
 }
 
 std::string TestPostgres::Uri() const {

@@ -31,6 +31,11 @@ class TestPostgres {
   // Each waits at most 30 s for the server to be up or down.
   bool Start();
   bool Stop();
+  // Stops every process of the server (SIGSTOP) and lets them go on
+  // (SIGCONT): a server that takes connections and statements and answers
+  // none of them, as one that hangs does.
+  bool Pause();
+  bool Resume();
 
   const std::string& Folder() const { return folder_; }
   // postgresql://tester@/postgres?host=FOLDER&port=PORT
@@ -45,9 +50,31 @@ class TestPostgres {
   // (killed at its time-out, say), so no server outlives its test.
   void StartWatchdog();
 
+  bool SignalServer(int signal);
+
   std::string folder_;
+  bool paused_ = false;
   int watchdogPipe_ = -1;
   pid_t watchdog_ = -1;
   std::string error_;
   bool running_ = false;
+};
+
+// Another session that holds a table locked (LOCK TABLE ... IN ACCESS
+// EXCLUSIVE MODE in a transaction left open) until it goes: every statement
+// on the table waits for it.
+class TableLock {
+ public:
+  TableLock(const TestPostgres& server, const std::string& table);
+  ~TableLock();
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+
+  bool Held() const { return held_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  const std::string connection_;
+  bool held_ = false;
+  std::string error_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <filesystem>
+#include <system_error>
 
 #include "tests/support/qt_test_env.h"
 #include "tests/support/temp_folder.h"
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
   // configuration; tests running side by side must not share them.
   const TempFolder home("qz-test-home-");
   if (!home.Path().empty()) {
+    // The runtime folder is the user's alone, or Qt warns about it at every start.
+    std::error_code ignored;
+    std::filesystem::permissions(home.Path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ignored);
     qputenv("XDG_CONFIG_HOME", home.Path().c_str());
     qputenv("XDG_RUNTIME_DIR", home.Path().c_str());
   }

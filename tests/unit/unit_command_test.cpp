@@ -18,6 +18,7 @@
 #include "records/file_digest.h"
 #include "records/sql_store.h"
 #include "sim/sim_tracker.h"
+#include "tests/settings/sample_profile.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -187,6 +188,27 @@ TEST_F(UnitCommandTest, TheFirstFailingStepEndsTheRunWithItsReason) {
     EXPECT_TRUE(unit.Events().back().startsWith(c.last)) << unit.Events().join(' ').toStdString();
   }
   for (const auto& write : tracker_.ToolWrites()) EXPECT_NE(write.bytes, "1") << "no loader asked for after a failed step";
+}
+
+TEST_F(UnitCommandTest, SettingsAreSetLoadedBackAndComparedFieldByField) {
+  std::ofstream(folder_ / "line.ini", std::ios::binary) << SampleProfileText();
+  UnitProcess unit;
+  Run(unit, Recipe("[settings]\nprofile = line.ini\n"));
+  EXPECT_EQ(unit.Wait(90000), 0) << unit.Output();
+  EXPECT_EQ(unit.Events().filter("step_result"), (QStringList{"step_result:check:pass", "step_result:settings:pass"}));
+  EXPECT_EQ(StoredTexts(tracker_), SampleProfileMessages());
+  const std::vector<records::UnitRecord> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(stored[0].settings.size(), 2u) << "the Set and the Load";
+  EXPECT_EQ(stored[0].settings[0].kind, records::kSettingsSet);
+  EXPECT_EQ(stored[0].settings[1].kind, records::kSettingsLoad);
+  EXPECT_EQ(stored[0].settings[1].messages[2].find(kSamplePassword), std::string::npos) << "masked";
+
+  tracker_.SetStoreFault(sim::StoreFault::Error);
+  UnitProcess refused;
+  Run(refused, Recipe("[settings]\nprofile = line.ini\n"));
+  EXPECT_EQ(refused.Wait(90000), 1) << refused.Output();
+  EXPECT_TRUE(refused.Events().back().startsWith("verdict:fail:settings: Set: ")) << refused.Output();
 }
 
 TEST_F(UnitCommandTest, AStopRequestEndsTheRunAsAFailure) {

@@ -1,0 +1,69 @@
+#include "station/station_app.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <cstdio>
+#include <memory>
+
+#include "app/unit_records.h"
+#include "platform/stop_requests.h"
+#include "station/station_records.h"
+#include "station/station_window.h"
+
+namespace station {
+
+int RunLineStation(platform::UiCalls& ui, const CommandLine& options, const RecordsOptions& recordsOptions) {
+  std::string error;
+  const std::optional<unit::Recipe> recipe = unit::ReadRecipe(*options.lineStation, &error);
+  if (!recipe) {
+    std::fprintf(stderr, "qz380test: %s\n", error.c_str());
+    return 2;
+  }
+  // The records' worker answers on its own thread, maybe after the window has
+  // gone: what it tells reaches the window through the event loop, or standard error.
+  const auto shown = std::make_shared<QPointer<StationWindow>>();
+  const UnitRecords records = StartUnitRecords(recordsOptions, [shown](const records::Notice& notice) {
+    if (notice.text.empty()) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [shown, text = notice.text] {
+          if (*shown) {
+            (*shown)->ShowNotice(text);
+          } else {
+            std::fprintf(stderr, "qz380test: %s\n", text.c_str());
+          }
+        },
+        Qt::QueuedConnection);
+  });
+
+  StationOptions station;
+  station.recipeFile = *options.lineStation;
+  station.recipe = *recipe;
+  station.program = QCoreApplication::applicationFilePath().toStdString();
+  station.cables = [] { return platform::UsbSerialLister().List(); };
+  station.recordUnit = [&](const Slot& slot, bool unlocked) {
+    records.service->Write(RecordOfUnit(slot, *recipe, unlocked, recordsOptions));
+  };
+  StationWindow window(std::move(station));
+  *shown = &window;
+  records::RecordFilter today;
+  today.fromUtc = TodayUtc();
+  records.service->Query(today, [shown, name = recordsOptions.station](records::QueryAnswer answer) {
+    const DayCounts counts = CountDay(answer.records, name);
+    QMetaObject::invokeMethod(
+        qApp, [shown, counts] { if (*shown) (*shown)->Logic().AddToday(counts.passes, counts.fails); },
+        Qt::QueuedConnection);
+  });
+  platform::InstallStopRequests();
+  platform::SetStopListener([&window] { QMetaObject::invokeMethod(&window, [&window] { window.close(); }); });
+  window.show();
+  QApplication::exec();
+  platform::SetStopListener({});
+  window.Logic().EndUnits();
+  *shown = nullptr;
+  records.service->RequestStop();
+  if (!ui.WaitServing(*records.service->Worker(), kRecordsEndWaitMs)) ReportRecordsNotEnded();
+  return 0;
+}
+
+}  // namespace station

@@ -1,0 +1,55 @@
+#include "station/station_records.h"
+
+#include <QDate>
+#include <QJsonDocument>
+
+#include "records/record_export.h"
+#include "records/recorder.h"
+#include "records/utc_time.h"
+
+namespace station {
+
+records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, bool recipeUnlocked,
+                                 const RecordsOptions& options) {
+  records::UnitRecord record;
+  if (slot.recordJson) {
+    record = records::RecordOfJson(QJsonDocument::fromJson(QByteArray::fromStdString(*slot.recordJson)).object());
+  }
+  if (record.id.empty()) {
+    // The unit ended before its session did: what the station saw of it.
+    record.id = records::NewRecordId();
+    record.startedAt = records::UtcNow();
+    record.port = slot.port;
+    record.imei = slot.imei;
+    record.endReason = records::kEndCrashed;
+  }
+  if (record.endedAt.empty()) record.endedAt = records::UtcNow();
+  record.station = options.station;
+  record.operatorName = options.operatorName;
+  record.slot = slot.location;
+  if (record.portById.empty()) record.portById = slot.byPathName;
+  record.recipeName = recipe.name;
+  record.recipeSha256 = recipe.sha256;
+  record.recipeUnlocked = recipeUnlocked;
+  record.steps.clear();
+  for (const StepOutcome& step : slot.steps) record.steps.push_back({step.step, step.result, step.reason, step.seconds});
+  if (slot.exitCode >= 0) record.exitCode = slot.exitCode;
+  if (!slot.endedAs.empty()) record.endReason = slot.endedAs;
+  record.verdict = slot.verdict == Slot::Verdict::Pass ? records::kPass : records::kFail;
+  return record;
+}
+
+DayCounts CountDay(const std::vector<records::UnitRecord>& records, const std::string& station) {
+  DayCounts counts;
+  for (const records::UnitRecord& record : records) {
+    if (record.station != station) continue;
+    (record.verdict == records::kPass ? counts.passes : counts.fails) += 1;
+  }
+  return counts;
+}
+
+std::string TodayUtc() {
+  return records::UtcFromUserTime(QDate::currentDate().toString(Qt::ISODate).toStdString()).value_or("");
+}
+
+}  // namespace station

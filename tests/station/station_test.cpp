@@ -1,0 +1,162 @@
+// The line station with simulated trackers plugged into a simulated USB tree:
+// from plug-in to recorded verdict without a click.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QPushButton>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/record_export.h"
+#include "sim/sim_tracker.h"
+#include "sim/usb_tree.h"
+#include "station/station_window.h"
+#include "tests/support/qt_test_env.h"
+#include "tests/support/scanner_keys.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr char kImei[] = "354043051234567";
+
+// A simulated tracker on a socket of the simulated hub.
+struct Plugged {
+  std::unique_ptr<sim::SimTracker> tracker;
+  std::string location;
+  std::string tty;
+};
+
+class StationTest : public ::testing::Test {
+ protected:
+  void OpenWith(const std::string& recipeText) {
+    std::ofstream(folder_ / "r.ini", std::ios::binary) << recipeText;
+    std::string error;
+    const std::optional<unit::Recipe> recipe = unit::ReadRecipe(folder_ / "r.ini", &error);
+    ASSERT_TRUE(recipe) << error;
+    station::StationOptions options;
+    options.recipeFile = folder_ / "r.ini";
+    options.recipe = *recipe;
+    options.program = QZ_BUILD_DIR "/qz380test";
+    options.cables = [this] { return tree_.Lister().List(); };
+    options.recordUnit = [this](const station::Slot& slot, bool unlocked) {
+      recorded_.push_back(slot);
+      unlocked_.push_back(unlocked);
+    };
+    window_ = std::make_unique<station::StationWindow>(std::move(options));
+    window_->show();
+  }
+  void Plug(const std::string& location, sim::TrackerOptions options = {}) {
+    Plugged p{std::make_unique<sim::SimTracker>(options), location, "ttyUSB9" + std::to_string(plugged_.size())};
+    ASSERT_TRUE(p.tracker->Start());
+    tree_.AddDevice(location, "067b", "2303", "", p.tty);
+    tree_.PointTty(p.tty, p.tracker->DevicePath());
+    tree_.AddPathName("pci-0000:00:14.0-usb-0:" + location.substr(2) + ":1.0-port0", p.tty);
+    plugged_.push_back(std::move(p));
+    Logic().FollowCables();
+  }
+  void Unplug(std::size_t index) {
+    Plugged& p = plugged_[index];
+    tree_.RemoveLinks(p.tty);
+    tree_.RemoveDevice(p.location);
+    p.tracker->Unplug();
+    Logic().FollowCables();
+  }
+  station::Station& Logic() { return window_->Logic(); }
+  const station::Slot* SlotAt(const std::string& location) {
+    for (const auto& slot : Logic().Slots())
+      if (slot->location == location) return slot.get();
+    return nullptr;
+  }
+  bool Waiting(const std::string& location) {
+    const station::Slot* slot = SlotAt(location);
+    return slot != nullptr && slot->labelWantedSince.has_value();
+  }
+  // What the station knows of a slot, for a failure's message.
+  std::string Describe(const std::string& location) {
+    const station::Slot* slot = SlotAt(location);
+    if (slot == nullptr) return "no slot " + location;
+    return "slot " + location + " at " + slot->port + ": step '" + slot->step + "', reason '" + slot->reason +
+           "', exit " + std::to_string(slot->exitCode);
+  }
+  void Scan(const std::string& label) { TypeKeys(window_.get(), QString::fromStdString(label), 10); }
+
+  TempFolder folder_;
+  sim::UsbTree tree_;
+  std::vector<Plugged> plugged_;
+  std::unique_ptr<station::StationWindow> window_;
+  std::vector<station::Slot> recorded_;
+  std::vector<bool> unlocked_;
+};
+
+TEST_F(StationTest, PluggedTrackersAreTestedAndEachLabelGoesToTheLongestWaiting) {
+  OpenWith("[label]\nwait = 30\n");
+  Plug("1-1.2");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.2"); }, 15000)) << Describe("1-1.2");
+  Plug("1-1.1");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.1"); }, 15000));
+  ASSERT_EQ(Logic().Slots().size(), 2u);
+  EXPECT_EQ(Logic().Slots()[0]->location, "1-1.1") << "tiles in the order of the hub's sockets";
+
+  Scan(kImei);
+  ASSERT_TRUE(WaitUntil([&] { return SlotAt("1-1.2")->verdict != station::Slot::Verdict::Running; }, 15000));
+  EXPECT_EQ(SlotAt("1-1.2")->label, kImei) << "the slot that waited longest";
+  EXPECT_TRUE(SlotAt("1-1.1")->label.empty());
+  Scan("354043051234560");
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000));
+
+  const station::Slot& passed = *SlotAt("1-1.2");
+  EXPECT_EQ(passed.verdict, station::Slot::Verdict::Pass);
+  EXPECT_EQ(passed.imei, kImei);
+  EXPECT_EQ(passed.exitCode, 0);
+  const station::Slot& failed = *SlotAt("1-1.1");
+  EXPECT_EQ(failed.verdict, station::Slot::Verdict::Fail);
+  EXPECT_EQ(failed.reason, "label: label 354043051234560 is not the IMEI 354043051234567");
+  EXPECT_EQ(failed.exitCode, 1);
+  ASSERT_TRUE(recorded_[0].recordJson) << "the unit's record came with it";
+  EXPECT_EQ(records::RecordOfJson(QJsonDocument::fromJson(QByteArray::fromStdString(*recorded_[0].recordJson)).object()).imei,
+            kImei);
+  EXPECT_EQ(Logic().Passes(), 1);
+  EXPECT_EQ(Logic().Fails(), 1);
+  EXPECT_EQ(window_->Tiles()[1]->Verdict(), "PASS");
+  EXPECT_EQ(window_->Tiles()[0]->Verdict(), "FAIL");
+  SaveScreenshot(window_.get(), "station_two_units");
+
+  Unplug(1);
+  ASSERT_TRUE(WaitUntil([&] { return Logic().Slots().size() == 1; }, 3000)) << "the tile goes with its cable";
+  EXPECT_EQ(Logic().Slots()[0]->location, "1-1.2");
+}
+
+TEST_F(StationTest, UnpluggedBeforeItsVerdictIsRecordedAsUnplugged) {
+  OpenWith("[label]\nwait = 60\n");
+  Plug("1-1.3");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.3"); }, 15000));
+  Unplug(0);
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 1; }, 15000));
+  EXPECT_EQ(recorded_[0].endedAs, "unplugged");
+  EXPECT_EQ(recorded_[0].verdict, station::Slot::Verdict::Fail);
+  EXPECT_EQ(recorded_[0].reason, "unplugged");
+  ASSERT_TRUE(WaitUntil([&] { return Logic().Slots().empty(); }, 3000));
+}
+
+TEST_F(StationTest, UnlockingIsAskedAndNotedInTheRecordsThatFollow) {
+  OpenWith("[label]\nrequired = no\nwait = 1\n");
+  int asked = 0;
+  window_->SetConfirm([&](QWidget*) { return ++asked == 2; });
+  Plug("1-1.4");
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 1; }, 15000));
+  auto* unlock = window_->findChild<QPushButton*>();
+  ASSERT_NE(unlock, nullptr);
+  unlock->click();
+  EXPECT_FALSE(Logic().Unlocked()) << "the user said no";
+  unlock->click();
+  EXPECT_TRUE(Logic().Unlocked());
+  Unplug(0);
+  ASSERT_TRUE(WaitUntil([&] { return Logic().Slots().empty(); }, 3000));
+  Plug("1-1.4");
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000));
+  EXPECT_EQ(unlocked_, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
