@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
   }
   options.station = "bench-w";
   std::atomic<bool> stored{true};  // told from the records' worker
-  UnitRecords records = StartUnitRecords(options, [&](const std::string& failure) {
-    std::printf("not stored: %s\n", failure.c_str());
+  UnitRecords records = StartUnitRecords(options, [&](const records::Notice& notice) {
+    if (notice.kind == records::Notice::Kind::FileStores) return;
+    std::printf("not stored: %s\n", notice.text.c_str());
     stored = false;
   });
   bool ok = true;
