@@ -8,6 +8,7 @@
 #include "firmware/com_transfer_port.h"
 #include "firmware/send_file.h"
 #include "firmware/transfer_result.h"
+#include "platform/stop_requests.h"
 #include "platform/tick.h"
 #include "serial/com_port.h"
 
@@ -102,7 +103,11 @@ std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath
   std::string cause = PathBufferMisfit(firmwarePath);
   std::int32_t code = ERR_SOURCE;
   const bool sendable = cause.empty() && ImageCanBeSent(firmwarePath.c_str(), &cause);
-  const int result = sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause, &code) : 1;
+  // A stop request from outside (SIGTERM, the console closed) cancels the
+  // transfer, as in a run without a window; closing the window does not.
+  const int result =
+      sendable ? TransferFile(portName.c_str(), firmwarePath.c_str(), &progress, &cause, &code, &platform::StopRequested())
+               : 1;
   const UpdateOutcome outcome{
       portName, firmwarePath, code, UpdateResultText(result, cause), (platform::GetTickCount() - started) / 1000.0,
       sendable};

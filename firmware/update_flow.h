@@ -72,8 +72,8 @@ int TransferFile(const char* portName, const char* path, ITransferProgress* prog
 // carriage return, followed by the cause of a failure where it is known.
 std::string UpdateResultText(int result, const std::string& cause);
 
-// The update worker: reports "Updating ...", transfers the image, reports the
-// result in blue or red (and a known cause of a failure in the log, in red),
+// The update worker: reports "Updating ...", transfers the image (a stop
+// request from outside cancels it), reports the result in blue or red (and a known cause of a failure in the log, in red),
 // enables Start and Scan again, and tells the owner how it ended. The path is
 // the caller's own copy, taken when the worker is started. Returns 1.
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath);

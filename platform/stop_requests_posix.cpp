@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/stop_request_state.h"
 #include "platform/stop_requests.h"
 
 namespace platform {
@@ -34,8 +35,6 @@ const char* SignalName(int number) {
 
 class Requests {
  public:
-  Event requested{Event::Kind::ManualReset};
-
   bool Install() {
     std::lock_guard guard(lock_);
     if (watcher_.joinable()) return true;
@@ -64,17 +63,6 @@ class Requests {
     watcher_.join();
   }
 
-  std::string Name() {
-    std::lock_guard guard(lock_);
-    return name_;
-  }
-
-  void SetListener(std::function<void()> listener) {
-    std::lock_guard calling(callLock_);
-    std::lock_guard guard(lock_);
-    listener_ = std::move(listener);
-  }
-
  private:
   void Watch() {
     for (;;) {
@@ -82,25 +70,11 @@ class Requests {
       const ssize_t got = read(g_pipe[0], &byte, 1);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0 || byte == 0) return;
-      {
-        std::lock_guard guard(lock_);
-        if (name_.empty()) name_ = SignalName(byte);
-      }
-      requested.Set();
-      std::lock_guard calling(callLock_);
-      std::function<void()> listener;
-      {
-        std::lock_guard guard(lock_);
-        listener = listener_;
-      }
-      if (listener) listener();
+      TheStopRequestState().Take(SignalName(byte));
     }
   }
 
-  std::mutex lock_;      // guards name_ and listener_
-  std::mutex callLock_;  // held while a listener runs, so a replaced one has returned
-  std::string name_;
-  std::function<void()> listener_;
+  std::mutex lock_;  // guards the start of the watcher
   std::thread watcher_;
 };
 
@@ -112,9 +86,6 @@ Requests& TheRequests() {
 }  // namespace
 
 bool InstallStopRequests() { return TheRequests().Install(); }
-Event& StopRequested() { return TheRequests().requested; }
-std::string StopRequestName() { return TheRequests().Name(); }
-void SetStopListener(std::function<void()> listener) { TheRequests().SetListener(std::move(listener)); }
 void StopRequestAnswered() {}
 
 }  // namespace platform

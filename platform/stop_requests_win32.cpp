@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/stop_request_state.h"
 #include "platform/stop_requests.h"
 
 namespace platform {
@@ -23,7 +24,6 @@ LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPAR
 
 class Requests {
  public:
-  Event requested{Event::Kind::ManualReset};
   Event answered{Event::Kind::ManualReset};
 
   // Log-off and shut-down reach a console program as console events only
@@ -49,32 +49,8 @@ class Requests {
     watcher_.join();
   }
 
-  std::string Name() {
-    std::lock_guard guard(lock_);
-    return name_;
-  }
-
-  void SetListener(std::function<void()> listener) {
-    std::lock_guard calling(callLock_);
-    std::lock_guard guard(lock_);
-    listener_ = std::move(listener);
-  }
-
   // On the thread the system starts for a console event, or the watcher.
-  void Take(const char* name) {
-    {
-      std::lock_guard guard(lock_);
-      if (name_.empty()) name_ = name;
-    }
-    requested.Set();
-    std::lock_guard calling(callLock_);
-    std::function<void()> listener;
-    {
-      std::lock_guard guard(lock_);
-      listener = listener_;
-    }
-    if (listener) listener();
-  }
+  void Take(const char* name) { TheStopRequestState().Take(name); }
 
  private:
   static BOOL WINAPI OnConsoleEvent(DWORD event);
@@ -98,10 +74,6 @@ class Requests {
   }
 
   std::mutex installLock_;
-  std::mutex lock_;      // guards name_ and listener_
-  std::mutex callLock_;  // held while a listener runs, so a replaced one has returned
-  std::string name_;
-  std::function<void()> listener_;
   std::thread watcher_;
   Event ready_{Event::Kind::ManualReset};  // set once the watcher has made its window, or failed to
   std::atomic<HWND> window_ = nullptr;
@@ -148,9 +120,6 @@ LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 bool InstallStopRequests() { return TheRequests().Install(); }
-Event& StopRequested() { return TheRequests().requested; }
-std::string StopRequestName() { return TheRequests().Name(); }
-void SetStopListener(std::function<void()> listener) { TheRequests().SetListener(std::move(listener)); }
 void StopRequestAnswered() { TheRequests().answered.Set(); }
 
 }  // namespace platform

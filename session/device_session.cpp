@@ -63,6 +63,14 @@ void DeviceSession::Failed(const char* failure, const std::string& cause) {
   Tell([&](ISessionObserver& o) { o.ProblemReported(text, cause); });
 }
 
+// Boxes 1012 and 1011 emptied, in that order.
+void DeviceSession::ClearReceiverVersions() {
+  Tell([](ISessionObserver& o) {
+    o.IdentitySeen(IdentityText::GpsVersion2, "");
+    o.IdentitySeen(IdentityText::GpsVersion, "");
+  });
+}
+
 bool DeviceSession::Start(const PortEntry& port) {
   const Changing changing(changing_);
   if (!changing.Entered() || m_hComPort) return false;
@@ -128,10 +136,7 @@ void DeviceSession::Stop(EndReason reason) {
   if (!changing.Entered() || !m_hComPort) return;
   g_bSkipDeviceCheck = false;
   m_receiverType = RECEIVER_UNKNOWN;
-  Tell([](ISessionObserver& o) {
-    o.IdentitySeen(IdentityText::GpsVersion2, "");
-    o.IdentitySeen(IdentityText::GpsVersion, "");
-  });
+  ClearReceiverVersions();
   m_bRunning = false;
   m_ended.Set();  // the workers' pauses end now
   if (m_hReaderThread) {
@@ -223,10 +228,7 @@ void DeviceSession::GpsOff() {
     platform::Sleep(200);
     m_hComPort->Write("qz+gpsoff\r");
   }
-  Tell([](ISessionObserver& o) {
-    o.IdentitySeen(IdentityText::GpsVersion2, "");
-    o.IdentitySeen(IdentityText::GpsVersion, "");
-  });
+  ClearReceiverVersions();
   if (m_receiverType.exchange(RECEIVER_UNKNOWN) != RECEIVER_UNKNOWN) {
     Tell([](ISessionObserver& o) { o.ReceiverSeen(RECEIVER_UNKNOWN); });
   }

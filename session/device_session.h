@@ -117,6 +117,7 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   friend std::uint32_t ScannerReaderThread(DeviceSession& session, platform::PortHandle port);
 
   void OpenScannerPort();
+  void ClearReceiverVersions();
   void Failed(const char* failure, const std::string& cause);
   // The reader found its port gone: the session ends on the host's thread.
   void EndLostSession(const platform::PortHandle& port);

@@ -1,14 +1,12 @@
 #include "settings/settings_profile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
 #include "platform/private_file.h"
-#include "platform/regular_file.h"
+#include "platform/small_file.h"
 #include "res/resource_ids.h"
 #include "res/settings_template.h"
 #include "settings/set_refusal.h"
@@ -137,28 +135,9 @@ std::optional<SettingsProfile> ParseProfile(std::string_view text, const std::st
 }
 
 std::optional<SettingsProfile> ReadProfile(const std::string& path, std::string* error) {
-  errno = 0;
-  std::FILE* file = platform::OpenRegularFile(path.c_str());
-  if (file == nullptr) {
-    *error = path + ": " + (errno != 0 ? std::strerror(errno) : "not a regular file");
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; text.size() <= kMaxProfileBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    text.append(buffer, n);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    *error = path + ": cannot be read";
-    return std::nullopt;
-  }
-  if (text.size() > kMaxProfileBytes) {
-    *error = path + ": larger than a profile can be (64 KiB)";
-    return std::nullopt;
-  }
-  return ParseProfile(text, path, error);
+  const std::optional<std::string> text = platform::ReadSmallFile(path, kMaxProfileBytes, "profile", error);
+  if (!text) return std::nullopt;
+  return ParseProfile(*text, path, error);
 }
 
 std::string ProfileText(const SettingsProfile& profile) {

@@ -51,6 +51,12 @@ Slot* Station::Plugged(const std::string& location) {
   return nullptr;
 }
 
+void Station::UseRecipe(std::string file, unit::Recipe recipe) {
+  options_.recipeFile = std::move(file);
+  options_.recipe = std::move(recipe);
+  changed_();
+}
+
 void Station::AddToday(int passes, int fails) {
   passes_ += passes;
   fails_ += fails;

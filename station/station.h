@@ -82,9 +82,11 @@ class Station : public QObject {
   bool LabelScanned(const std::string& label);
 
   // The recipe stays as read unless the user unlocks it; every record after
-  // an unlock says so.
+  // an unlock says so. Once unlocked, another recipe (or the same one edited)
+  // may be taken for the units that start after it.
   bool Unlocked() const { return unlocked_; }
   void Unlock() { unlocked_ = true; }
+  void UseRecipe(std::string file, unit::Recipe recipe);
 
   // Ends every unit still running, recorded as ended by the window's close,
   // and waits for their programs (a bounded time, serving the events that

@@ -1,6 +1,7 @@
 #include "station/station_window.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -16,6 +17,11 @@ bool AskToUnlock(QWidget* owner) {
          QMessageBox::Yes;
 }
 
+QString ChooseRecipe(QWidget* owner) {
+  return QFileDialog::getOpenFileName(owner, QStringLiteral("Open a recipe"), QString(),
+                                      QStringLiteral("Recipes (*.ini);;All Files (*)"));
+}
+
 }  // namespace
 
 StationWindow::StationWindow(StationOptions options, QWidget* parent)
@@ -26,13 +32,11 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
       notice_(new QLabel(this)),
       unlock_(new QPushButton(QStringLiteral("Unlock"), this)),
       recipeText_(new QPlainTextEdit(this)),
-      confirm_(AskToUnlock) {
+      confirm_(AskToUnlock),
+      chooseRecipe_(ChooseRecipe) {
   setWindowTitle(QStringLiteral("QZ380Test line station"));
-  const QString recipeFile = QString::fromStdString(options.recipeFile);
   station_ = std::make_unique<Station>(std::move(options), [this] { ShowState(); });
-
-  QFile file(recipeFile);
-  recipeText_->setPlainText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+  ShowRecipeText();
   recipeText_->setReadOnly(true);
   recipeText_->setMaximumHeight(80);
   QFont big = counts_->font();
@@ -73,11 +77,29 @@ void StationWindow::ShowNotice(const std::string& text) {
   notice_->setVisible(true);
 }
 
+void StationWindow::ShowRecipeText() {
+  QFile file(QString::fromStdString(station_->RecipeFile()));
+  recipeText_->setPlainText(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+}
+
 void StationWindow::OnUnlock() {
-  if (station_->Unlocked() || !confirm_(this)) return;
+  if (station_->Unlocked()) return OnOpenRecipe();
+  if (!confirm_(this)) return;
   station_->Unlock();
-  recipeText_->setReadOnly(false);
+  unlock_->setText(QStringLiteral("Open recipe..."));
   ShowState();
+}
+
+// A recipe refused says why, and the station goes on with the one it had.
+void StationWindow::OnOpenRecipe() {
+  const QString chosen = chooseRecipe_(this);
+  if (chosen.isEmpty()) return;
+  std::string error;
+  std::optional<unit::Recipe> recipe = unit::ReadRecipe(chosen.toStdString(), &error);
+  if (!recipe) return ShowNotice(error);
+  station_->UseRecipe(chosen.toStdString(), std::move(*recipe));
+  ShowRecipeText();
+  notice_->setVisible(false);
 }
 
 void StationWindow::ShowState() {
@@ -85,7 +107,6 @@ void StationWindow::ShowState() {
   recipe_->setText(QStringLiteral("Recipe: %1  (SHA-256 %2...)  %3")
                        .arg(QString::fromStdString(recipe.name), QString::fromStdString(recipe.sha256.substr(0, 12)),
                             station_->Unlocked() ? QStringLiteral("UNLOCKED") : QStringLiteral("locked")));
-  unlock_->setEnabled(!station_->Unlocked());
   counts_->setText(QStringLiteral("Today: %1 passed, %2 failed").arg(station_->Passes()).arg(station_->Fails()));
   const auto& units = station_->Slots();
   const Clock::time_point now = Clock::now();

@@ -24,9 +24,13 @@ class StationWindow : public QWidget {
 
   StationWindow(StationOptions options, QWidget* parent = nullptr);
 
-  // How "Unlock" asks the user; a question box unless replaced.
+  // How "Unlock" asks the user, and how "Open recipe..." (which it offers
+  // then) asks for the file (empty: cancelled); a question box and Qt's file
+  // dialog unless replaced.
   using Confirm = std::function<bool(QWidget* owner)>;
+  using RecipeChooser = std::function<QString(QWidget* owner)>;
   void SetConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+  void SetRecipeChooser(RecipeChooser chooser) { chooseRecipe_ = std::move(chooser); }
 
   Station& Logic() { return *station_; }
   // A line in red under the recipe: what the records tell (a station file
@@ -36,7 +40,9 @@ class StationWindow : public QWidget {
 
  private:
   void ShowState();
+  void ShowRecipeText();
   void OnUnlock();
+  void OnOpenRecipe();
 
   std::unique_ptr<Station> station_;
   QLabel* recipe_;
@@ -47,6 +53,7 @@ class StationWindow : public QWidget {
   QPlainTextEdit* recipeText_;
   std::vector<SlotTile*> tiles_;
   Confirm confirm_;
+  RecipeChooser chooseRecipe_;
   std::unique_ptr<KeyboardLabelScanner> scanner_;
 };
 

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include "firmware/send_file.h"
-#include "platform/regular_file.h"
+#include "platform/small_file.h"
 #include "records/file_digest.h"
 
 namespace unit {
@@ -38,25 +35,6 @@ std::string Trimmed(std::string_view text) {
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::optional<std::string> ReadText(const std::string& path, std::string* error) {
-  errno = 0;
-  std::FILE* file = platform::OpenRegularFile(path.c_str());
-  if (file == nullptr) {
-    *error = path + ": " + (errno != 0 ? std::strerror(errno) : "not a regular file");
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; text.size() <= kMaxRecipeBytes && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) *error = path + ": cannot be read";
-  if (!failed && text.size() > kMaxRecipeBytes) *error = path + ": larger than a recipe can be (64 KiB)";
-  if (!error->empty()) return std::nullopt;
   return text;
 }
 
@@ -262,7 +240,7 @@ const char* StepName(Recipe::Step step) { return kStepNames[static_cast<int>(ste
 
 std::optional<Recipe> ReadRecipe(const std::string& path, std::string* error) {
   error->clear();
-  const std::optional<std::string> text = ReadText(path, error);
+  const std::optional<std::string> text = platform::ReadSmallFile(path, kMaxRecipeBytes, "recipe", error);
   if (!text) return std::nullopt;
   Recipe recipe;
   recipe.name = Utf8Of(PathOf(path).stem());

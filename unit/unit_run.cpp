@@ -331,7 +331,8 @@ class Run {
     Progress progress(report_);
     std::string cause;
     std::int32_t code = 0;
-    const int result = TransferFile(options_.port.c_str(), firmware.imageFile.c_str(), &progress, &cause, &code);
+    const int result = TransferFile(options_.port.c_str(), firmware.imageFile.c_str(), &progress, &cause, &code,
+                                    &platform::StopRequested());
     const UpdateOutcome outcome{options_.port, firmware.imageFile, code, UpdateResultText(result, cause),
                                 std::chrono::duration<double>(Clock::now() - began).count()};
     records_.UpdateEnded(outcome);

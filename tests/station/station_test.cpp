@@ -152,6 +152,17 @@ TEST_F(StationTest, UnlockingIsAskedAndNotedInTheRecordsThatFollow) {
   EXPECT_FALSE(Logic().Unlocked()) << "the user said no";
   unlock->click();
   EXPECT_TRUE(Logic().Unlocked());
+  EXPECT_EQ(unlock->text(), "Open recipe...");
+  // Another recipe for the units from now on: a bad one is refused and the old one stays.
+  std::ofstream(folder_ / "bad.ini", std::ios::binary) << "[gps]\nfix = 4D\n";
+  std::ofstream(folder_ / "other.ini", std::ios::binary) << "[recipe]\nname = other\n";
+  std::string chosen = folder_ / "bad.ini";
+  window_->SetRecipeChooser([&](QWidget*) { return QString::fromStdString(chosen); });
+  unlock->click();
+  EXPECT_EQ(Logic().Recipe().name, "r");
+  chosen = folder_ / "other.ini";
+  unlock->click();
+  EXPECT_EQ(Logic().Recipe().name, "other");
   Unplug(0);
   ASSERT_TRUE(WaitUntil([&] { return Logic().Slots().empty(); }, 3000));
   Plug("1-1.4");

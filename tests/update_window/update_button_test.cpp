@@ -9,11 +9,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 #include "app/main_dlg.h"
 #include "platform/port_names.h"
+#include "platform/stop_requests.h"
 #include "platform/tick.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
@@ -216,6 +218,25 @@ TEST_F(UpdateButtonTest, ClosingTheDialogLetsTheRunningUpdateFinish) {
   EXPECT_EQ(Status(), "Updating ...\nUpdate Succeed\n");
   ASSERT_TRUE(tracker_->WaitForLoadedImage(1000));
   EXPECT_EQ(tracker_->LoaderImage().data, ReadFile(image));
+}
+
+// A stop request from outside (SIGTERM) cancels what the close lets finish.
+TEST_F(UpdateButtonTest, AStopRequestCancelsTheRunningUpdate) {
+  sim::TrackerOptions options;
+  options.throttle = true;
+  Open(options);
+  const std::string image = WriteImage(images_, "qz-stopped", 60 * 1024);  // about 6 s on the line
+  PressUpdate(image);
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->windowTitle().contains("Updating") && !dialog_->windowTitle().contains(" 0%"); },
+                        10000))
+      << "the transfer under way";
+  ASSERT_TRUE(platform::InstallStopRequests());
+  const auto sent = std::chrono::steady_clock::now();
+  raise(SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return StartAndScanEnabled(); }, 10000));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3));
+  EXPECT_EQ(Status(), "Updating ...\nUpdate Failed, Please Check COM Port or Device\n");
+  EXPECT_TRUE(WaitUntil([&] { return tracker_->LoaderImage().cancelledBySender; }, 5000)) << "CAN CAN between packets";
 }
 
 TEST_F(UpdateButtonTest, TrackerThatNeverAnswersEndsInTheRedFailureText) {
