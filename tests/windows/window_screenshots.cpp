@@ -21,7 +21,6 @@
 #include "platform/port_names.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
-#include "res/rich_edit_control.h"
 #include "tests/windows/shown_windows.h"
 
 namespace {
