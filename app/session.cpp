@@ -39,10 +39,12 @@ void CMainDlg::OnDestroy() {
 
 void CMainDlg::EndOnStopRequest() {
   endReason_ = session::EndReason::Signal;
-  // The dialogs opened from this one first, the innermost first; one that
-  // refuses to close (a Set under way) ends when its work has.
+  // The dialogs opened from this one first, the innermost first; the
+  // configuration dialog during a Set or a Load closes once that has ended.
   for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this;) {
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+    if (auto* config = dynamic_cast<CConfigDlg*>(modal)) {
+      config->EndOnStopRequest();  // a Set stops before its next message
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       dialog->reject();
     } else {
       modal->close();

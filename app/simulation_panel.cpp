@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "sim/label_scanner.h"
@@ -17,8 +18,11 @@
 
 namespace {
 
-// Types the label and Enter into the main window's control with the focus as
-// a keyboard-style scanner does: a key every 10 ms by the keys' own clock.
+// The widest a device's path is shown; its tooltip holds it whole.
+constexpr int kPathWidth = 260;
+
+}  // namespace
+
 void TypeAsScanner(QWidget* window, const QString& label) {
   QWidget* into = window->focusWidget() != nullptr ? window->focusWidget() : window;
   auto time = static_cast<unsigned long>(QDateTime::currentMSecsSinceEpoch());
@@ -34,26 +38,36 @@ void TypeAsScanner(QWidget* window, const QString& label) {
   key(Qt::Key_Return, QStringLiteral("\r"));
 }
 
-}  // namespace
-
 SimulationPanel::SimulationPanel(sim::SimTracker& tracker, sim::SimLabelScanner& scanner, const QString& trackerImei,
                                  QWidget* mainDialog)
     : QWidget(mainDialog, Qt::Tool) {
   // A window of the modal main dialog's own, so it takes input while the dialog runs.
   setWindowTitle(QStringLiteral("Simulated devices"));
+  // Narrow, the labels above their fields, so it fits beside the service view
+  // on a laptop's screen.
   auto* form = new QFormLayout(this);
-  form->addRow(QStringLiteral("Tracker:"), new QLabel(QString::fromStdString(tracker.DevicePath()), this));
-  form->addRow(QStringLiteral("Label scanner (COM1):"), new QLabel(QString::fromStdString(scanner.DevicePath()), this));
+  form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+  const auto path = [this](const std::string& text) {
+    auto* shown = new QLabel(QString::fromStdString(text), this);
+    shown->setToolTip(shown->text());
+    shown->setMaximumWidth(kPathWidth);
+    shown->setText(shown->fontMetrics().elidedText(shown->text(), Qt::ElideLeft, kPathWidth));
+    return shown;
+  };
+  form->addRow(QStringLiteral("Tracker:"), path(tracker.DevicePath()));
+  form->addRow(QStringLiteral("Label scanner (COM1):"), path(scanner.DevicePath()));
 
   auto* label = new QLineEdit(trackerImei, this);
   label->setObjectName(QStringLiteral("label"));
   auto* scan = new QPushButton(QStringLiteral("Scan label"), this);
   auto* type = new QPushButton(QStringLiteral("Type label"), this);
   auto* scanRow = new QHBoxLayout;
-  scanRow->addWidget(label);
   scanRow->addWidget(scan);
   scanRow->addWidget(type);
-  form->addRow(QStringLiteral("Label:"), scanRow);
+  auto* labelRows = new QVBoxLayout;
+  labelRows->addWidget(label);
+  labelRows->addLayout(scanRow);
+  form->addRow(QStringLiteral("Label:"), labelRows);
   connect(scan, &QPushButton::clicked, this, [&scanner, label] { scanner.Scan(label->text().toStdString()); });
   connect(type, &QPushButton::clicked, this, [mainDialog, label] { TypeAsScanner(mainDialog, label->text()); });
 

@@ -25,6 +25,10 @@ class SimulationPanel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Types the label and Enter into the window's control with the focus as a
+// keyboard-style scanner does: a key every 10 ms by the keys' own clock.
+void TypeAsScanner(QWidget* window, const QString& label);
+
 // Where the panel of size PANEL goes beside a main window whose frame is
 // MAIN, so that it covers nothing of it, on a screen whose free area is
 // SCREEN: below it, else on its right, its left or above it; where none of

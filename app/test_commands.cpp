@@ -3,13 +3,6 @@
 
 #include "app/main_dlg.h"
 
-namespace {
-
-// What the log shows before a label, however it came.
-constexpr char kGetImei[] = "Get IMEI : ";
-
-}  // namespace
-
 void CMainDlg::SendTestCommand(const char* command) {
   m_session->SendTestCommand(command);
   m_richLog->setFocus();
@@ -52,9 +45,7 @@ void CMainDlg::OnUpdateSerialNo() {
   // The box takes Enter; a line break reads as CR LF, as a label typed with Enter ends.
   const std::string text = m_editSerialNo->toPlainText().replace('\n', "\r\n").toLatin1().toStdString();
   if (text.find("\r\n") == std::string::npos) return;
-  m_session->AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
-  m_session->AppendLog(text.c_str(), static_cast<int>(text.size()), kGreen);
-  m_session->CheckImei(text.c_str());
+  m_session->CheckTypedLabel(text);
 }
 
 // Logged and compared as a label from the scanner on COM1 arriving whole.

@@ -10,7 +10,8 @@
 // compares the label with it when one is given, and ends the session (so
 // `record`, when given, records the unit). Prints what the window's log would
 // show or, with `json`, one JSON object per line: session_started,
-// device_found, imei, label, verdict (with its reason) and session_ended.
+// device_found, imei, label, verdict (with its reason) and, when a session
+// ran, session_ended.
 // COM1 is left alone: the label comes from the command line. A stop request
 // (SIGTERM, Ctrl+C) ends the session at once. Returns the exit code: 0 when a
 // tracker answered with its IMEI and, with a label, the label matched it; 1

@@ -22,7 +22,8 @@ constexpr OptionHelp kOptions[] = {
     {"--port", "NAME=PATH", "make the port NAME open PATH (for example COM1=/dev/ttyUSB1)"},
     {"--simulate", "[N]",
      "add a simulated tracker, listed first and selected, and make COM1 a simulated IMEI label scanner; with "
-     "--line-station, N simulated trackers (1 to 16) to plug in and pull out from \"Simulated devices\""},
+     "--line-station, N simulated trackers (1 to 16, 8 without N) to plug in, pull out and give faults from "
+     "\"Simulated devices\" or a control FIFO, whose path it prints"},
     {"--service-view", "", "start in the service view (the context menu switches it and remembers the choice)"},
     {"--update-firmware", "PORT FILE",
      "send FILE to the tracker on PORT without a window; exit code 0 when the update succeeded, 1 when not"},
@@ -48,7 +49,7 @@ constexpr OptionHelp kOptions[] = {
     {"--line-station", "RECIPE",
      "open the line station: a tile for each PL2303 cable by the USB socket it is plugged into, each cable's "
      "tracker tested through the recipe as it is plugged in, the labels a keyboard-style scanner types going to the "
-     "unit that has waited longest for one"},
+     "unit plugged in first of those waiting for one"},
     {"--profile", "FILE", "open every configuration dialog with the settings profile FILE, ready for Set"},
     {"--decode-nmea", "FILE",
      "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},

@@ -64,6 +64,15 @@ bool HasGoodChecksum(std::string_view line) {
   return high >= 0 && low >= 0 && sum == high * 16 + low;
 }
 
+// An NMEA sentence as a receiver sends it, "$" and its talker and type in
+// capitals ("$GPGGA,", "$PMTK001,"), whatever its checksum: no message's text,
+// though a text may begin with "$" too (a GPRS port written "$6000").
+bool LooksLikeSentence(std::string_view line) {
+  std::size_t letters = 1;
+  while (letters < line.size() && line[letters] >= 'A' && line[letters] <= 'Z') ++letters;
+  return line.starts_with('$') && letters >= 4 && letters < line.size() && line[letters] == ',';
+}
+
 // The line that ends a GSM module's answer.
 bool IsResultLine(std::string_view line) { return line == "OK\r" || line == "ERROR\r"; }
 
@@ -171,7 +180,7 @@ void LineDispatcher::LogOther(std::string_view line) {
     secretTextOf_ = SettingsMessageOfHeader(line);
   } else if (secretTextOf_ != 0 && IsResultLine(line)) {
     secretTextOf_ = 0;
-  } else if (secretTextOf_ != 0 && !line.starts_with('$') && ReachesSecretField(secretTextOf_, line)) {
+  } else if (secretTextOf_ != 0 && !LooksLikeSentence(line) && ReachesSecretField(secretTextOf_, line)) {
     masked = MaskSecretFields(std::exchange(secretTextOf_, 0), line);
     line = masked;
   }

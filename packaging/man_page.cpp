@@ -88,6 +88,10 @@ constexpr Entry kExitStatus[] = {
     {"2",
      "Wrong options: a message and the usage on standard error; or a settings profile for --set-settings or a "
      "recipe for --unit that was refused, before anything was sent to the tracker."},
+    {"3",
+     "A run without a window (--update-firmware, --set-settings, --check, --unit) did its work, but its unit record "
+     "could be stored nowhere, neither in the station's file nor on the records server (the reason is on standard "
+     "error)."},
 };
 
 // What the examples do, and their command lines.

@@ -178,22 +178,22 @@ std::string DefaultLocalFile() {
   return QDir(folder).filePath(QStringLiteral("qz380test/records.sqlite")).toStdString();
 }
 
-bool ParseRecordsTarget(const std::string& spec, RecordsTarget* out, std::string* error) {
+bool ParseRecordsTarget(const std::string& address, RecordsTarget* out, std::string* error) {
   RecordsTarget target;
   target.localFile = DefaultLocalFile();
   for (std::string_view scheme : kSchemes) {
-    const bool named = spec.size() >= scheme.size() &&
-                       std::equal(scheme.begin(), scheme.end(), spec.begin(), [](char s, char c) {
+    const bool named = address.size() >= scheme.size() &&
+                       std::equal(scheme.begin(), scheme.end(), address.begin(), [](char s, char c) {
                          return s == std::tolower(static_cast<unsigned char>(c));
                        });
     if (!named) continue;
     ServerAddress server;
-    if (!ParseServerUri(std::string_view(spec).substr(scheme.size()), &server, error)) return false;
+    if (!ParseServerUri(std::string_view(address).substr(scheme.size()), &server, error)) return false;
     target.server = server;
     *out = target;
     return true;
   }
-  if (!spec.empty()) target.localFile = spec;
+  if (!address.empty()) target.localFile = address;
   *out = target;
   return true;
 }

@@ -34,6 +34,6 @@ std::string DefaultLocalFile();
 // anything else a file. False, with the reason, for a URI that is malformed,
 // carries a password, or uses what the tool does not support (several hosts,
 // other parameters); no part of a password is ever in the reason.
-bool ParseRecordsTarget(const std::string& spec, RecordsTarget* out, std::string* error);
+bool ParseRecordsTarget(const std::string& address, RecordsTarget* out, std::string* error);
 
 }  // namespace records

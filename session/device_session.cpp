@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kWorkerWaitMs = 60000;
 constexpr char kCheckDigitWrong[] = "label check digit wrong: misread?";
-constexpr char kGetImei[] = "Get IMEI : ";
 
 // The running flag for the length of Start or Stop; neither runs again from
 // within its own waits.
@@ -76,7 +75,6 @@ bool DeviceSession::Start(const PortEntry& port) {
   if (!changing.Entered() || m_hComPort) return false;
   g_bSkipDeviceCheck = false;
   m_receiverType = RECEIVER_UNKNOWN;
-  port_ = port;
   {
     std::lock_guard guard(imeiLock_);
     imei_.clear();
@@ -195,11 +193,10 @@ LabelComparison DeviceSession::CheckImei(const char* text) {
   return compared;
 }
 
-LabelComparison DeviceSession::CheckLabel(const std::string& label) {
-  const std::string scanned = label + "\r";
-  AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
-  AppendLog(scanned.c_str(), static_cast<int>(scanned.size()), kGreen);
-  return CheckImei(scanned.c_str());
+LabelComparison DeviceSession::CheckTypedLabel(const std::string& text) {
+  AppendLog(kGetImeiText, sizeof kGetImeiText - 1, kGreen);
+  AppendLog(text.c_str(), static_cast<int>(text.size()), kGreen);
+  return CheckImei(text.c_str());
 }
 
 std::string DeviceSession::Imei() const {
@@ -235,6 +232,8 @@ void DeviceSession::GpsOff() {
 }
 
 void DeviceSession::ColdStart() {
+  // One at a time: the button stays disabled until the sequence has finished.
+  if (m_hColdStartThread && !m_hColdStartThread->HasEnded()) return;
   if (m_receiverType == RECEIVER_UNKNOWN) {
     // Off and on again, so the receiver's start-up output shows its kind.
     GpsOff();

@@ -18,6 +18,9 @@
 
 namespace session {
 
+// What the log shows before a label, however it came.
+inline constexpr char kGetImeiText[] = "Get IMEI : ";
+
 // What a session needs from whoever runs it: a window, the command line, a
 // line station's unit.
 struct SessionHost {
@@ -59,7 +62,6 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   bool Start(const PortEntry& port);
   void Stop(EndReason reason);
   bool Running() const { return m_bRunning; }
-  const PortEntry& Port() const { return port_; }
 
   // Appends to the session log, as the session's own texts are: told to the
   // observers as SessionLogged. Any thread.
@@ -72,9 +74,12 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   // never matches); a 15-digit label or IMEI with a wrong check digit adds
   // "label check digit wrong: misread?" in red. Any thread.
   LabelComparison CheckImei(const char* text);
-  // A label that came whole (typed, or given on the command line): logged as
-  // a scanned one, "Get IMEI : " and the label, then compared.
-  LabelComparison CheckLabel(const std::string& label);
+  // A label typed into the serial-number box, with its line end: logged as a
+  // scanned one, "Get IMEI : " and the text, then compared.
+  LabelComparison CheckTypedLabel(const std::string& text);
+  // A label that came whole (typed by a keyboard-style scanner, or given on
+  // the command line): as a typed one ending in a carriage return.
+  LabelComparison CheckLabel(const std::string& label) { return CheckTypedLabel(label + "\r"); }
   // The IMEI the tracker reported this session; empty until then.
   std::string Imei() const;
   // The tracker's firmware text, seen elsewhere (the configuration dialog's opening).
@@ -98,7 +103,7 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   // feeds to see the production dispatch.
   unsigned DispatchReceived(const char* buffer, unsigned length);
 
-  // State as the spec of the window names it.
+  // The session's state, by the names the window's own code gives it.
   platform::PortHandle m_hComPort;
   platform::PortHandle m_hScannerPort;
   platform::ThreadHandle m_hReaderThread;
@@ -140,7 +145,6 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
 
   const SessionHost host_;
   std::vector<std::shared_ptr<ISessionObserver>> observers_;
-  PortEntry port_;
   std::string scannerPortName_ = "COM1";
   mutable std::mutex imeiLock_;
   std::string imei_;

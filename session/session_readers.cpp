@@ -89,8 +89,7 @@ std::uint32_t ScannerReaderThread(DeviceSession& session, platform::PortHandle p
       std::size_t fresh = got > 0 ? static_cast<std::size_t>(got) : 0;
       if (discarding) fresh = DropThroughCarriageReturn(buffer, fresh, &discarding);
       if (fresh > 0) {
-        static const char kGetImei[] = "Get IMEI : ";
-        session.AppendLog(kGetImei, sizeof kGetImei - 1, kGreen);
+        session.AppendLog(kGetImeiText, sizeof kGetImeiText - 1, kGreen);
         kept += fresh;
         buffer[kept] = '\0';
         session.AppendLog(buffer, static_cast<int>(kept), kGreen);

@@ -149,6 +149,13 @@ void CConfigDlg::OnSaveDone(const SettingsOutcome& outcome) {
   if (outcome.command == SettingsOutcome::Command::Load) ShowValues(*this, outcome.values);
   EnableFieldsAndCommands(true);
   if (commandEnded_) commandEnded_(outcome);
+  if (closeWhenDone_) OnClose();
+}
+
+void CConfigDlg::EndOnStopRequest() {
+  if (exchange_) exchange_->stopAsked = true;
+  closeWhenDone_ = true;
+  OnClose();
 }
 
 void CConfigDlg::ShowLoadedValues(const SettingsValues& values) {

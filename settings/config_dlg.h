@@ -28,6 +28,11 @@ class CConfigDlg : public QDialog, public IConfigControls {
   explicit CConfigDlg(platform::UiCalls& ui, SettingsTiming timing = {});
   ~CConfigDlg() override;
 
+  // A stop request from outside (SIGTERM): a Set ends before its next
+  // message, and the dialog closes as the close box would, at once or as
+  // soon as its Set or Load has ended.
+  void EndOnStopRequest();
+
   // Borrows the session's port (the main dialog's m_hComPort), runs the
   // dialog modally and returns its result once it has closed.
   int RunModal(const platform::PortHandle& comPort);
@@ -72,6 +77,7 @@ class CConfigDlg : public QDialog, public IConfigControls {
   void OnSaveDone(const SettingsOutcome& outcome);
   void OnExit();
   void OnClose();
+
   // Stops the listener and lets go of the dialog's threads; false, with
   // nothing done, while a Set or a Load runs.
   bool CloseSequence();
@@ -111,6 +117,7 @@ class CConfigDlg : public QDialog, public IConfigControls {
   std::shared_ptr<MessageStoreExchange> exchange_;  // from RunModal on
   // A Set or a Load runs (Load is guarded like Set: the dialog must outlive its worker).
   bool m_bSaving = false;
+  bool closeWhenDone_ = false;  // a stop request came while a Set or Load ran
   platform::ThreadHandle worker_;  // the last Set or Load
   QPushButton* m_btnSet = nullptr;
   QPushButton* m_btnLoad = nullptr;

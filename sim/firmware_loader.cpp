@@ -11,6 +11,7 @@ constexpr char kAck = 0x06;
 constexpr char kNak = 0x15;
 constexpr char kCan = 0x18;
 constexpr char kCancel[] = "\x18\x18";
+constexpr char kStray = '\xFF';
 
 constexpr auto kOpeningPeriod = std::chrono::seconds(1);
 // A block that stops arriving halfway is dropped and answered with NAK.
@@ -58,6 +59,7 @@ void FirmwareLoader::MaybeDamage(std::string& bytes, std::size_t from) {
 
 void FirmwareLoader::Reply(std::string bytes, TrackerLink& link) {
   MaybeDamage(bytes, 0);
+  if (options_.fault == LoaderFault::StrayBytes) bytes.insert(bytes.begin(), kStray);
   link.Send(bytes);
 }
 

@@ -29,6 +29,8 @@ enum class LoaderFault {
   // the block number, the data or the check, so the complement, CRC-16 or the
   // 8-bit sum always catches it) and of the replies it sends.
   NoisyLine,
+  // A noisy loader: a stray byte, none of the protocol's, ahead of every reply.
+  StrayBytes,
 };
 
 struct LoaderOptions {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,9 @@ struct NmeaScenario {
   double speedKnots = 12.9;
   double courseDegrees = 77.52;
   // Output seconds from power-on or cold start until the first fix; before it
-  // the satellites are in view without signal and nothing is used.
+  // the satellites are in view without signal and nothing is used. A slow
+  // fix takes longer; kNeverFixes is a receiver that finds no fix at all.
+  static constexpr int kNeverFixes = std::numeric_limits<int>::max();
   int secondsToFirstFix = 3;
   std::string pdop = "1.62", hdop = "1.31", vdop = "0.95";
   std::vector<ScenarioSatellite> satellites = {

@@ -13,7 +13,10 @@ namespace station {
 
 namespace {
 
-constexpr int kCableWatchMs = 1000;
+// Twice a second: a unit's program needs about 0.4 s from start to the
+// device check's verdict, and a verdict within 1.5 s of plug-in leaves the
+// look no more than this.
+constexpr int kCableWatchMs = 500;
 constexpr int kClockMs = 250;
 // How long a unit asked to end (unplugged, timed out) has before it is killed.
 constexpr int kEndGraceMs = 5000;
@@ -28,6 +31,11 @@ std::string DeviceOf(const platform::UsbSerialDevice& cable) {
     if (!error) return device.string();
   }
   return platform::DevicePathForPort(cable.tty).value_or(cable.tty);
+}
+
+// A slot's name: where the cable is plugged in, else its tty.
+std::string LocationOf(const platform::UsbSerialDevice& cable) {
+  return cable.location.empty() ? cable.tty : cable.location;
 }
 
 std::string Text(const QJsonObject& event, const char* key) { return event[QLatin1String(key)].toString().toStdString(); }
@@ -63,16 +71,24 @@ void Station::AddToday(int passes, int fails) {
   changed_();
 }
 
-void Station::FollowCables() {
+std::vector<platform::UsbSerialDevice> Station::Cables() const {
   std::vector<platform::UsbSerialDevice> cables;
   for (const platform::UsbSerialDevice& device : options_.cables())
     if (IsProlificCable(device)) cables.push_back(device);
+  return cables;
+}
+
+bool Station::Attached(const Slot& slot, const std::vector<platform::UsbSerialDevice>& cables) {
+  return std::any_of(cables.begin(), cables.end(),
+                     [&](const platform::UsbSerialDevice& cable) { return LocationOf(cable) == slot.location; });
+}
+
+void Station::FollowCables() {
+  if (!cableWatch_.isActive()) return;  // the station is ending its units
+  const std::vector<platform::UsbSerialDevice> cables = Cables();
   bool change = false;
   for (const auto& slot : slots_) {
-    const bool attached = std::any_of(cables.begin(), cables.end(), [&](const platform::UsbSerialDevice& cable) {
-      return (cable.location.empty() ? cable.tty : cable.location) == slot->location;
-    });
-    if (attached || !slot->plugged) continue;
+    if (Attached(*slot, cables) || !slot->plugged) continue;
     slot->plugged = false;
     change = true;
     if (const auto child = children_.find(slot.get()); child != children_.end()) {
@@ -87,7 +103,7 @@ void Station::FollowCables() {
   for (const platform::UsbSerialDevice& cable : cables) {
     // A cable plugged in again before its old unit has ended gets a tile of
     // its own; the old one goes once its unit is recorded.
-    const std::string location = cable.location.empty() ? cable.tty : cable.location;
+    const std::string location = LocationOf(cable);
     if (Plugged(location) != nullptr) continue;
     auto slot = std::make_unique<Slot>();
     slot->location = location;
@@ -150,6 +166,11 @@ void Station::UnitEnded(Slot& slot, int exitCode) {
   slot.seconds = std::chrono::duration<double>(Clock::now() - slot.started).count();
   slot.step.clear();
   slot.labelWantedSince.reset();
+  // A cable pulled before the verdict may end the program first, its port
+  // lost: an unplug all the same.
+  if (slot.endedAs.empty() && slot.verdict != Slot::Verdict::Pass && !Attached(slot, Cables())) {
+    slot.endedAs = "unplugged";
+  }
   if (slot.endedAs.empty() && (exitCode < 0 || slot.verdict == Slot::Verdict::Running)) slot.endedAs = "crashed";
   if (!slot.endedAs.empty()) {
     slot.verdict = Slot::Verdict::Fail;
@@ -179,15 +200,19 @@ void Station::EndUnits() {
 }
 
 bool Station::LabelScanned(const std::string& label) {
+  // Of the units waiting for a label the one plugged in first, else the one
+  // running longest: a batch plugged in together reaches its label steps in
+  // no set order, and the operator scans the labels in the order of plugging.
+  // A slot with a scanner of its own takes none.
+  const auto bound = [&](const Slot* slot) {
+    return std::any_of(options_.recipe.scanners.begin(), options_.recipe.scanners.end(),
+                       [&](const unit::Recipe::Scanner& scanner) { return scanner.slot == slot->location; });
+  };
   Slot* chosen = nullptr;
   for (const auto& [slot, child] : children_) {
-    if (!slot->label.empty() || slot->verdict != Slot::Verdict::Running) continue;
-    Slot* candidate = slot;
-    const auto waited = [](const Slot* s) { return s->labelWantedSince.value_or(Clock::time_point::max()); };
-    if (chosen == nullptr || waited(candidate) < waited(chosen) ||
-        (waited(candidate) == waited(chosen) && candidate->started < chosen->started)) {
-      chosen = candidate;
-    }
+    if (!slot->label.empty() || slot->verdict != Slot::Verdict::Running || bound(slot)) continue;
+    const auto order = [](const Slot* s) { return std::make_pair(!s->labelWantedSince.has_value(), s->started); };
+    if (chosen == nullptr || order(slot) < order(chosen)) chosen = slot;
   }
   if (chosen == nullptr) return false;
   chosen->label = label;

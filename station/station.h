@@ -76,9 +76,9 @@ class Station : public QObject {
 
   // The cables attached now: new ones start their unit, pulled ones end it.
   void FollowCables();
-  // A label from a keyboard-style scanner: for the unit that has waited
-  // longest for one, else the one running longest without one. False when no
-  // unit takes labels.
+  // A label from a keyboard-style scanner: for the unit plugged in first of
+  // those waiting for one, else the one running longest without one; never
+  // for a slot the recipe binds a scanner to. False when no unit takes labels.
   bool LabelScanned(const std::string& label);
 
   // The recipe stays as read unless the user unlocks it; every record after
@@ -106,6 +106,9 @@ class Station : public QObject {
   void UnitEvent(Slot& slot, const QJsonObject& event);
   void UnitEnded(Slot& slot, int exitCode);
   void CheckTimes();
+  // The PL2303 cables attached now; whether the slot's is among them.
+  std::vector<platform::UsbSerialDevice> Cables() const;
+  static bool Attached(const Slot& slot, const std::vector<platform::UsbSerialDevice>& cables);
   // The slot of a cable plugged in at the location; null when none is.
   Slot* Plugged(const std::string& location);
 

@@ -9,6 +9,9 @@
 #include "platform/stop_requests.h"
 #include "station/station_records.h"
 #include "station/station_window.h"
+#ifdef QZ_STATION_SIMULATION
+#include "station/simulation_window.h"
+#endif
 
 namespace station {
 
@@ -41,11 +44,24 @@ int RunLineStation(platform::UiCalls& ui, const CommandLine& options, const Reco
   station.recipe = *recipe;
   station.program = QCoreApplication::applicationFilePath().toStdString();
   station.cables = [] { return platform::UsbSerialLister().List(); };
+#ifdef QZ_STATION_SIMULATION
+  SimulatedLine simulated;  // outlives the window, whose units use its trackers
+  if (options.simulate) {
+    if (!simulated.Start(options.simulated, &error)) {
+      std::fprintf(stderr, "qz380test: cannot start the simulated trackers: %s\n", error.c_str());
+      return 1;
+    }
+    station.cables = simulated.Cables();
+  }
+#endif
   station.recordUnit = [&](const Slot& slot, bool unlocked) {
     records.service->Write(RecordOfUnit(slot, *recipe, unlocked, recordsOptions));
   };
   StationWindow window(std::move(station));
   *shown = &window;
+#ifdef QZ_STATION_SIMULATION
+  if (options.simulate) simulated.ShowBeside(window);
+#endif
   records::RecordFilter today;
   today.fromUtc = TodayUtc();
   records.service->Query(today, [shown, name = recordsOptions.station](records::QueryAnswer answer) {

@@ -16,12 +16,14 @@ records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, b
     record = records::RecordOfJson(QJsonDocument::fromJson(QByteArray::fromStdString(*slot.recordJson)).object());
   }
   if (record.id.empty()) {
-    // The unit ended before its session did: what the station saw of it.
+    // The program gave no record (its tracker never answered, or it ended
+    // before its session did): what the station saw of it. It ended its run
+    // itself unless the slot says otherwise (crashed, unplugged, timed out).
     record.id = records::NewRecordId();
     record.startedAt = records::UtcNow();
     record.port = slot.port;
     record.imei = slot.imei;
-    record.endReason = records::kEndCrashed;
+    record.endReason = records::kEndStop;
   }
   if (record.endedAt.empty()) record.endedAt = records::UtcNow();
   record.station = options.station;

@@ -30,6 +30,7 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
       counts_(new QLabel(this)),
       overflow_(new QLabel(this)),
       notice_(new QLabel(this)),
+      empty_(new QLabel(QStringLiteral("Plug in a tracker's cable: its unit starts by itself."), this)),
       unlock_(new QPushButton(QStringLiteral("Unlock"), this)),
       recipeText_(new QPlainTextEdit(this)),
       confirm_(AskToUnlock),
@@ -46,6 +47,7 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
   overflow_->setStyleSheet(QStringLiteral("color: red"));
   notice_->setStyleSheet(QStringLiteral("color: red"));
   notice_->setVisible(false);
+  empty_->setAlignment(Qt::AlignCenter);
   connect(unlock_, &QPushButton::clicked, this, &StationWindow::OnUnlock);
 
   auto* header = new QHBoxLayout;
@@ -66,9 +68,13 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
   layout->addWidget(overflow_);
   layout->addWidget(notice_);
   layout->addLayout(grid, 1);
+  layout->addWidget(empty_, 1);
   resize(1340, 700);
   scanner_ = std::make_unique<KeyboardLabelScanner>(
-      this, [] { return true; }, [this](const std::string& label) { station_->LabelScanned(label); });
+      this, [] { return true; },
+      [this](const std::string& label) {
+        if (!station_->LabelScanned(label)) ShowNotice("Label " + label + ": no unit is waiting for one");
+      });
   ShowState();
 }
 
@@ -114,6 +120,7 @@ void StationWindow::ShowState() {
     tiles_[i]->setVisible(i < units.size());
     if (i < units.size()) tiles_[i]->Show(*units[i], now);
   }
+  empty_->setVisible(units.empty());
   overflow_->setVisible(units.size() > tiles_.size());
   overflow_->setText(QStringLiteral("%1 cables beyond the %2 slots are not shown").arg(units.size() - tiles_.size()).arg(kMaxTiles));
 }

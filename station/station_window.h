@@ -16,7 +16,7 @@ namespace station {
 // The line station's window: the recipe, shown and locked, the day's passes
 // and fails, and a tile for each slot, up to 16 in a grid that fits a
 // 1366 x 768 screen. A label typed by a keyboard-style scanner goes to the
-// unit that has waited longest for one.
+// unit plugged in first of those waiting for one.
 class StationWindow : public QWidget {
  public:
   static constexpr int kColumns = 4;
@@ -34,7 +34,8 @@ class StationWindow : public QWidget {
 
   Station& Logic() { return *station_; }
   // A line in red under the recipe: what the records tell (a station file
-  // that cannot be written, a server that does not answer).
+  // that cannot be written, a server that does not answer), or a label no
+  // unit took.
   void ShowNotice(const std::string& text);
   const std::vector<SlotTile*>& Tiles() const { return tiles_; }
 
@@ -49,6 +50,7 @@ class StationWindow : public QWidget {
   QLabel* counts_;
   QLabel* overflow_;
   QLabel* notice_;
+  QLabel* empty_;  // the hint while no cable is plugged in
   QPushButton* unlock_;
   QPlainTextEdit* recipeText_;
   std::vector<SlotTile*> tiles_;

@@ -26,6 +26,8 @@ constexpr std::uint32_t kFirmwareAnswerMs = 3000;
 // this often until it answers, for at most this long.
 constexpr std::uint32_t kRestartTriesMs = 2000;
 constexpr auto kRestartWait = std::chrono::seconds(60);
+// After "qz+gpsoff": the reader's poll and a second of the receiver's output.
+constexpr std::uint32_t kGpsQuietMs = 1300;
 
 struct Outcome {
   StepResult result;
@@ -247,6 +249,7 @@ class Run {
       w.gps_.reset();
       w.coldStartFinished_ = false;
     });
+    gpsOn_ = true;
     if (want.coldStart) {
       session_->ColdStart();
     } else {
@@ -283,6 +286,9 @@ class Run {
     const SettingsValues& wanted = recipe_.settings.profile.values;
     session_->PauseReader(true);
     const std::shared_ptr<MessageStoreExchange> exchange = MessageStoreExchange::Create(session_->m_hComPort);
+    // A stop request ends a Set before its next message, so no place is left deleted.
+    platform::SetStopListener([exchange] { exchange->stopAsked = true; });
+    if (Stopped()) exchange->stopAsked = true;
     const OpeningOutcome opened = exchange->Open();
     std::optional<Outcome> outcome;
     if (opened.portLost) outcome = Outcome{StepResult::Fail, kPortLostText};
@@ -306,8 +312,10 @@ class Run {
         outcome = Outcome{StepResult::Fail, "loaded back differently: " + differing};
       }
     }
+    platform::SetStopListener({});
     exchange->Close();
     session_->PauseReader(false);
+    if (const std::string why = Interrupted(); !why.empty() && outcome) outcome->reason = why;
     return outcome.value_or(Outcome{StepResult::Pass, "set and loaded back as the profile has it"});
   }
 
@@ -322,6 +330,14 @@ class Run {
       if (version == firmware.unlessVersion) return {StepResult::Skipped, "the firmware is " + version + " already"};
     }
     if (const std::string why = Interrupted(); !why.empty()) return {StepResult::Fail, why};
+    // A receiver left on keeps sending sentences, whose 'C' and 'G' the
+    // transfer would take for the loader's opening: off first, and what it
+    // sent meanwhile read away.
+    if (gpsOn_ && session_->Running()) {
+      session_->GpsOff();
+      gpsOn_ = false;
+      WaitFor([] { return false; }, kGpsQuietMs);
+    }
     // The update opens the port itself: the session lets go of it first.
     if (session_->Running()) session_->Stop(session::EndReason::User);
     const Clock::time_point began = Clock::now();
@@ -351,6 +367,7 @@ class Run {
                            [this](std::function<void()> fn) { calls_.Post(std::move(fn)); }});
   platform::InputLines input_;
   std::optional<std::string> label_;
+  bool gpsOn_ = false;  // switched on by a step of this run
 };
 
 }  // namespace

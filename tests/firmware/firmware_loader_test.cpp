@@ -94,6 +94,8 @@ TEST(FirmwareLoader, FaultModesAndWhatTheSenderMakesOfThem) {
       {"CAN CAN, then CAN CAN to the resend", sim::LoaderFault::Cancel, 2, ERR_CANCELLED, false, 0, 2},
       {"the wrong prompt after the header", sim::LoaderFault::WrongPrompt, 1, ERR_BAD_PROMPT, false, 0, 0},
       {"silent after block 3", sim::LoaderFault::SilentAfterBlock, 3, ERR_TIMEOUT, false, 0, 3},
+      {"a stray byte before every reply: the header is sent until the retries run out", sim::LoaderFault::StrayBytes,
+       1, ERR_RETRIES, false, 0, 0},
   };
   const std::string image = TestImage(5 * 1024);
   for (const auto& c : cases) {

@@ -44,6 +44,8 @@ TEST(SettingsMask, SessionLogAndRecordMaskThePasswordAlike) {
       {"the password last, then LF alone", "6000,apn,user,s3cret\n", "6000,apn,user,***\n"},
       {"the password ends the text", "6000,apn,user,s3cret", "6000,apn,user,***"},
       {"a quote in the password", "6000,apn,user,a\"b,d1,\r", "6000,apn,user,***,d1,\r"},
+      {"a GPRS port beginning with $, as no sentence does", "$6000,apn,user,s3cret,d1,d2,\r",
+       "$6000,apn,user,***,d1,d2,\r"},
       {"an empty text", "", ""},
   };
   for (const Case& c : cases) {

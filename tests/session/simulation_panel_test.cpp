@@ -51,6 +51,7 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   dialog_->repaint();
   SaveScreenshot(dialog_.get(), "main_dialog_session_wrong_label");
   SaveScreenshot(&panel, "simulation_panel");
+  EXPECT_LE(panel.frameGeometry().width(), 330) << "narrow enough to stand beside the service view on a 1366-wide screen";
 }
 
 QStringList PortItems(const CMainDlg& dialog) {

@@ -91,4 +91,30 @@ TEST_F(SessionTest, SettingLoadsChangesAndStoresTheTrackersSettings) {
   EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 5000)) << "and reads again after it";
 }
 
+// A stop request from outside while a Set runs: the Set ends before its next
+// message, leaving none deleted, and the dialog and the window close.
+TEST_F(SessionTest, AStopRequestDuringASetClosesTheDialogWhenItsMessageIsDone) {
+  Open();
+  ASSERT_TRUE(tracker_->PutMessages(sim::SampleSettingsMessages()));
+  StartSession();
+  bool closed = false;
+  long tookMs = 0;
+  WhenModalOpens([&](QWidget* config) {
+    Press(config, IDC_BTN_LOAD);
+    ASSERT_TRUE(CommandEnds(config));
+    Press(config, IDC_BTN_SET);
+    QTest::qWait(1500);  // within message 1 or 2
+    const auto asked = std::chrono::steady_clock::now();
+    dialog_->EndOnStopRequest();
+    closed = WaitUntil([&] { return !config->isVisible(); }, 10000);
+    tookMs = ElapsedMs(asked);
+    if (config->isVisible()) static_cast<QDialog*>(config)->done(0);
+  });
+  Click(IDC_BTN_SETTING);
+  EXPECT_TRUE(closed);
+  EXPECT_LT(tookMs, 4000) << "the message under way, then no more";
+  EXPECT_FALSE(dialog_->isVisible()) << "the window ends with it";
+  for (const auto& stored : tracker_->StoredMessages()) EXPECT_FALSE(stored.text.empty()) << "no place left deleted";
+}
+
 }  // namespace

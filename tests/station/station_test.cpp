@@ -3,16 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "records/record_export.h"
+#include "sim/label_scanner.h"
 #include "sim/sim_tracker.h"
 #include "sim/usb_tree.h"
+#include "station/station_records.h"
 #include "station/station_window.h"
+#include "tests/station/station_slots.h"
 #include "tests/support/qt_test_env.h"
 #include "tests/support/scanner_keys.h"
 #include "tests/support/temp_folder.h"
@@ -30,7 +38,7 @@ struct Plugged {
 
 class StationTest : public ::testing::Test {
  protected:
-  void OpenWith(const std::string& recipeText) {
+  void OpenWith(const std::string& recipeText, const std::function<void(station::StationOptions&)>& more = {}) {
     std::ofstream(folder_ / "r.ini", std::ios::binary) << recipeText;
     std::string error;
     const std::optional<unit::Recipe> recipe = unit::ReadRecipe(folder_ / "r.ini", &error);
@@ -44,6 +52,7 @@ class StationTest : public ::testing::Test {
       recorded_.push_back(slot);
       unlocked_.push_back(unlocked);
     };
+    if (more) more(options);
     window_ = std::make_unique<station::StationWindow>(std::move(options));
     window_->show();
   }
@@ -64,22 +73,9 @@ class StationTest : public ::testing::Test {
     Logic().FollowCables();
   }
   station::Station& Logic() { return window_->Logic(); }
-  const station::Slot* SlotAt(const std::string& location) {
-    for (const auto& slot : Logic().Slots())
-      if (slot->location == location) return slot.get();
-    return nullptr;
-  }
-  bool Waiting(const std::string& location) {
-    const station::Slot* slot = SlotAt(location);
-    return slot != nullptr && slot->labelWantedSince.has_value();
-  }
-  // What the station knows of a slot, for a failure's message.
-  std::string Describe(const std::string& location) {
-    const station::Slot* slot = SlotAt(location);
-    if (slot == nullptr) return "no slot " + location;
-    return "slot " + location + " at " + slot->port + ": step '" + slot->step + "', reason '" + slot->reason +
-           "', exit " + std::to_string(slot->exitCode);
-  }
+  const station::Slot* SlotAt(const std::string& location) { return FindSlot(Logic(), location); }
+  bool Waiting(const std::string& location) { return WaitsForLabel(Logic(), location); }
+  std::string Describe(const std::string& location) { return DescribeSlot(Logic(), location); }
   void Scan(const std::string& label) { TypeKeys(window_.get(), QString::fromStdString(label), 10); }
 
   TempFolder folder_;
@@ -121,6 +117,11 @@ TEST_F(StationTest, PluggedTrackersAreTestedAndEachLabelGoesToTheLongestWaiting)
   EXPECT_EQ(Logic().Fails(), 1);
   EXPECT_EQ(window_->Tiles()[1]->Verdict(), "PASS");
   EXPECT_EQ(window_->Tiles()[0]->Verdict(), "FAIL");
+  Scan(kImei);
+  const auto notices = window_->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](QLabel* notice) {
+    return notice->isVisible() && notice->text() == QString("Label %1: no unit is waiting for one").arg(kImei);
+  })) << "a label no unit took is shown, not lost unseen";
   SaveScreenshot(window_.get(), "station_two_units");
 
   Unplug(1);
@@ -168,6 +169,50 @@ TEST_F(StationTest, UnlockingIsAskedAndNotedInTheRecordsThatFollow) {
   Plug("1-1.4");
   ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000));
   EXPECT_EQ(unlocked_, (std::vector<bool>{false, true}));
+}
+
+TEST_F(StationTest, AScannerOfItsOwnGivesItsSlotTheLabelAndKeyboardLabelsGoElsewhere) {
+  sim::SimLabelScanner scanner;
+  ASSERT_TRUE(scanner.Start());
+  OpenWith("[recipe]\nscanner = 1-1.5 " + scanner.DevicePath() + "\n[label]\nwait = 30\n");
+  Plug("1-1.5");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.5"); }, 15000)) << Describe("1-1.5");
+  Plug("1-1.6");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.6"); }, 15000)) << Describe("1-1.6");
+
+  Scan(kImei);
+  EXPECT_EQ(SlotAt("1-1.6")->label, kImei) << "the bound slot waited longer, but takes no keyboard label";
+  EXPECT_TRUE(SlotAt("1-1.5")->label.empty());
+  scanner.Scan(kImei);
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000)) << Describe("1-1.5");
+  for (const station::Slot& slot : recorded_) {
+    EXPECT_EQ(slot.verdict, station::Slot::Verdict::Pass) << slot.location << ": " << slot.reason;
+    EXPECT_EQ(slot.label, kImei) << slot.location << ": shown on its tile";
+  }
+}
+
+TEST_F(StationTest, AUnitPastItsTimeAndTheGraceIsEndedAndRecordedAsTimedOut) {
+  // A program that hangs, deaf to the station's request to end.
+  const std::string hang = folder_ / "hang";
+  std::ofstream(hang) << "#!/bin/sh\ntrap '' TERM\nexec sleep 60\n";
+  std::filesystem::permissions(hang, std::filesystem::perms::owner_all);
+  OpenWith("[recipe]\nunit-time = 1\n", [&](station::StationOptions& options) {
+    options.program = hang;
+    options.unitGraceSeconds = 1;
+  });
+  const auto plugged = std::chrono::steady_clock::now();
+  Plug("1-1.7");
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 1; }, 20000)) << Describe("1-1.7");
+  EXPECT_GE(std::chrono::steady_clock::now() - plugged, std::chrono::seconds(2)) << "not before its time and the grace";
+  const station::Slot& ended = recorded_[0];
+  EXPECT_EQ(ended.verdict, station::Slot::Verdict::Fail);
+  EXPECT_EQ(ended.reason, "timed out");
+  EXPECT_EQ(ended.exitCode, -1) << "killed";
+  const records::UnitRecord record = station::RecordOfUnit(ended, Logic().Recipe(), false, {});
+  EXPECT_EQ(record.endReason, "timed out");
+  EXPECT_EQ(record.verdict, records::kFail);
+  EXPECT_EQ(record.slot, "1-1.7");
+  SaveScreenshot(window_.get(), "station_timed_out");
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ TEST_F(UnitCommandTest, EveryStepPassesWithTheLabelOnStandardInput) {
       << "the transfer's bytes";
   ASSERT_TRUE(tracker_.WaitForLoadedImage(2000));
   EXPECT_EQ(tracker_.LoaderImage().data, std::string(30000, 'f'));
+  EXPECT_FALSE(tracker_.State().gpsOn) << "off before the transfer: its sentences hold letters the sender would take for the loader's opening";
 
   const std::vector<records::UnitRecord> stored = Stored();
   ASSERT_EQ(stored.size(), 1u) << "the update belongs to the unit's record";
