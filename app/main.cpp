@@ -86,5 +86,5 @@ int main(int argc, char** argv) {
     }
     return app.InitInstance(options, keepsRecords ? &records.Options() : nullptr, profile);
   };
-  return RunProgram(args, parts);
+  return platform::EndProgram(RunProgram(args, parts));
 }

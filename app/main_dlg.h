@@ -218,6 +218,8 @@ class CMainDlg : public QDialog, private IPortList {
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
   // The port list as port discovery fills it.
   void InsertItem(int index, const PortItem& item) override;
@@ -230,6 +232,7 @@ class CMainDlg : public QDialog, private IPortList {
 
   void ShowCaption();
   void KeepOnScreen();
+  void PlaceServiceControls();
   // The service view enables 1022 and 1023 during a session, so a label can be
   // typed and the MediaTek receiver queried; the compact view never does.
   void EnableServiceViewEntries(bool session);

@@ -1,8 +1,10 @@
 // The compact and the service view of the main dialog, and the user's choice
 // between them.
 #include <QGroupBox>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
 #include <algorithm>
 #include <string_view>
 
@@ -26,6 +28,16 @@ const ControlPlacement* PlacementOf(const ViewTemplate& view, const ControlTempl
   return nullptr;
 }
 
+// Where a control of the service view stands when the view is `grown` pixels
+// taller than the template: what reaches below the least height grows with it.
+QRect ServiceControlRect(const ControlTemplate& placed, int grown) {
+  QRect rect = ControlRect(MainDialogTemplate(), placed);
+  if (placed.y + placed.cy > ServiceViewTemplate().minCy) rect.setBottom(rect.bottom() + grown);
+  return rect;
+}
+
+QSize ServiceViewSize(int cy) { return PixelRect(MainDialogTemplate(), 0, 0, ServiceViewTemplate().cx, cy).size(); }
+
 }  // namespace
 
 MainView RememberedView() {
@@ -45,6 +57,7 @@ PanelRect ServicePanelRect() {
   return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
+
 void CMainDlg::ShowView(MainView view) {
   const bool service = view == MainView::Service;
   if (service == serviceView_) return;
@@ -52,42 +65,78 @@ void CMainDlg::ShowView(MainView view) {
   const ViewTemplate& serviceView = ServiceViewTemplate();
   const std::vector<QWidget*> controls = TemplateControls(this);
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    ControlTemplate placed = units.controls[i];
+    const ControlTemplate& placed = units.controls[i];
     const ControlPlacement* p = PlacementOf(serviceView, placed);
-    if (service && p != nullptr) {
-      placed.x = p->x;
-      placed.y = p->y;
-      placed.cx = p->cx;
-      placed.cy = p->cy;
-    }
     controls[i]->setGeometry(ControlRect(units, placed));
     controls[i]->setVisible(service ? p != nullptr && !p->hidden : placed.visible);
     if (placed.id == IDC_STATIC) controls[i]->setEnabled(service || placed.enabled);
   }
   for (QWidget* w : serviceControls_) w->setVisible(service);
+  serviceView_ = service;
   if (service) {
     // Group boxes below what they frame, or they would take its clicks.
     for (QGroupBox* group : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) group->lower();
     compactPanel_ = m_panelRect;
     m_panelRect = ServicePanelRect();
-    setFixedSize(PixelRect(units, 0, 0, serviceView.cx, serviceView.cy).size());
+    const QSize size = ServiceViewSize(serviceView.cy);
+    setMinimumSize(ServiceViewSize(serviceView.minCy));
+    setMaximumSize(size.width(), QWIDGETSIZE_MAX);
+    resize(size);
+    PlaceServiceControls();
     KeepOnScreen();
   } else {
     StackInOrder(controls);
     m_panelRect = compactPanel_;  // all zero until the compact view's first paint places it
     setFixedSize(PixelRect(units, units.x, units.y, units.cx, units.cy).size());
   }
-  serviceView_ = service;
   EnableServiceViewEntries(m_session->Running());
   ShowCaption();
   update();
 }
 
-// The larger view grows to the right and down from where the compact one
-// stood: moved back as far as needed to show it whole.
+// The service view's controls where its template puts them, for the height
+// the window has now.
+void CMainDlg::PlaceServiceControls() {
+  const DialogTemplate& units = MainDialogTemplate();
+  const ViewTemplate& serviceView = ServiceViewTemplate();
+  const int grown = height() - ServiceViewSize(serviceView.cy).height();
+  const std::vector<QWidget*> controls = TemplateControls(this);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const ControlPlacement* p = PlacementOf(serviceView, units.controls[i]);
+    if (p == nullptr) continue;
+    ControlTemplate placed = units.controls[i];
+    placed.x = p->x;
+    placed.y = p->y;
+    placed.cx = p->cx;
+    placed.cy = p->cy;
+    controls[i]->setGeometry(ServiceControlRect(placed, grown));
+  }
+  for (std::size_t i = 0; i < serviceControls_.size(); ++i)
+    serviceControls_[i]->setGeometry(ServiceControlRect(serviceView.controls[i], grown));
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) KeepOnScreen();  // not when it comes back from the taskbar
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (serviceView_) PlaceServiceControls();
+}
+
+// The service view opens no taller than the screen's work area leaves room
+// for, below the window's title bar, down to its least height. Either view
+// grows to the right and down from where the window stood: moved back as far
+// as needed to show it whole.
 void CMainDlg::KeepOnScreen() {
   if (!isVisible() || screen() == nullptr) return;
   const QRect area = screen()->availableGeometry();
+  if (serviceView_) {
+    const int frame = frameGeometry().height() - height();
+    const int room = std::max(minimumHeight(), area.height() - frame);
+    if (height() > room) resize(width(), room);
+  }
   const QRect frame = frameGeometry();
   const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
   const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));

@@ -22,3 +22,28 @@ if(NOT wineboot_result EQUAL 0 OR NOT EXISTS ${QZ_WINEPREFIX}/system.reg)
     TIMEOUT 30)
   message(FATAL_ERROR "wineboot could not make the wine prefix ${QZ_WINEPREFIX} (${wineboot_result}):\n${wineboot_output}")
 endif()
+# Qt's plugins of the prefixes in QZ_MINGW_PREFIXES (the SQL drivers have one
+# of their own) reach the programs through QT_PLUGIN_PATH of the user's
+# environment in the prefix's registry: wine leaves the host's QT_ variables
+# out of a program's environment.
+set(plugin_path "")
+foreach(prefix IN LISTS QZ_MINGW_PREFIXES)
+  if(IS_DIRECTORY ${prefix}/plugins)
+    list(APPEND plugin_path "Z:${prefix}/plugins")
+  endif()
+endforeach()
+if(plugin_path)
+  # Through a file for regedit: a value with ';' would be cut in two as a
+  # command's argument here.
+  list(JOIN plugin_path ";" plugin_path)
+  set(reg_file ${CMAKE_BINARY_DIR}/wineprefix-environment.reg)
+  file(WRITE ${reg_file} "REGEDIT4\n\n[HKEY_CURRENT_USER\\Environment]\n\"QT_PLUGIN_PATH\"=\"${plugin_path}\"\n")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY WINEPREFIX=${QZ_WINEPREFIX} WINEDEBUG=-all
+      ${QZ_WINE} regedit /S Z:${reg_file}
+    TIMEOUT 120 RESULT_VARIABLE reg_result OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${QZ_WINEPREFIX} ${QZ_WINESERVER} -w TIMEOUT 60)
+  if(NOT reg_result EQUAL 0)
+    message(FATAL_ERROR "could not give the wine prefix ${QZ_WINEPREFIX} Qt's plugin path (${reg_result})")
+  endif()
+endif()

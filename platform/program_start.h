@@ -14,6 +14,12 @@ namespace platform {
 // time is the system's zone's, for the C runtime and Qt alike.
 std::vector<std::string> StartProgram(int argc, char** argv);
 
+// What a program does last, with the code main is to return: on Windows the
+// process ends here, once what it printed is written out and the console's
+// code page is given back, without running the exit code of the DLLs it
+// loaded (program_start_win32.cpp says why); elsewhere it returns the code.
+int EndProgram(int code);
+
 // Windows only: the folder that holds the program's file, in UTF-8.
 std::string ProgramFolder();
 

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -66,6 +67,21 @@ std::vector<std::string> StartProgram(int argc, char** argv) {
   }
   // Without the wide command line (never seen): the narrow one, as given.
   return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// ExitProcess first cuts off every other thread, then runs each DLL's exit
+// code. Qt's thread that watches the threads it has adopted (the records'
+// workers, which use Qt's SQL classes) ends by itself once they have ended;
+// cut off in the middle of its own end, it leaves the thread-key lock of the
+// C runtime's copy in Qt6Core taken, and Qt6Core's exit code waits for that
+// lock for ever (seen under wine after an update with its record on a
+// server, one run in a few). When main is done, the records are stored and
+// every file is closed: the process ends without that code.
+int EndProgram(int code) {
+  std::fflush(nullptr);
+  if (g_consoleCodePage != 0) GiveConsoleCodePageBack();
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  return code;  // not reached: the process has ended
 }
 
 std::string ProgramFolder() {

@@ -59,7 +59,8 @@ const ControlTemplate kControls[] = {
     {IDC_STATIC, K::GroupBox, "IMEI label", 308, 249, 194, 28, false, true, 0},
 };
 
-const ViewTemplate kService{506, 348, kPlacements, kControls, 6, 44, 296, 138};
+// At its least height the log keeps 69 units, some nine lines.
+const ViewTemplate kService{506, 348, 280, kPlacements, kControls, 6, 44, 296, 138};
 
 }  // namespace
 

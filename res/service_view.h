@@ -23,8 +23,12 @@ struct ControlPlacement {
   bool hidden = false;
 };
 
+// The view's height may change: what reaches below minCy (the session log
+// and its group) keeps its distance to the lower edge, everything else its
+// place. minCy is the least height, every other control whole above it.
 struct ViewTemplate {
-  int cx, cy;                                    // client area
+  int cx, cy;                                    // client area as it opens on a screen with room
+  int minCy;                                     // the least client height
   std::span<const ControlPlacement> placements;  // every control of dialog 102
   std::span<const ControlTemplate> controls;     // the view's own, in stacking order
   int panelX, panelY, panelCx, panelCy;          // the status panel's area

@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
   relay.Stop();
   if (!link.empty()) ::unlink(link.c_str());
   const sim::LoadedImage image = tracker.LoaderImage();
+  // Said for the scripts that stop a sender mid-transfer.
+  if (image.cancelledBySender)
+    std::fprintf(stderr, "qzsim: the sender cancelled the transfer with CAN CAN after %zu bytes\n", image.data.size());
   if (!loaderImage.empty() && image.complete && !WriteFile(loaderImage, image.data)) {
     std::fprintf(stderr, "qzsim: cannot write %s: %s\n", loaderImage.c_str(), std::strerror(errno));
     return 1;

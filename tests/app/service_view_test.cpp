@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "app/main_dlg.h"
 #include "res/dialog_builder.h"
@@ -44,6 +45,7 @@ std::string Name(const QWidget* w) {
 void ExpectTheTemplatesLayout(const CMainDlg& dialog) {
   const DialogTemplate& t = MainDialogTemplate();
   EXPECT_EQ(dialog.size(), QSize(662, 102));
+  EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the compact view is not resizable";
   const std::vector<QWidget*> controls = TemplateControls(&dialog);
   ASSERT_EQ(controls.size(), t.controls.size());
   for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -56,23 +58,18 @@ void ExpectTheTemplatesLayout(const CMainDlg& dialog) {
   for (int id : {IDC_BTN_SAVE_LOG, IDC_BTN_CLEAR_LOG, IDC_STATIC_LOG_SAVED}) EXPECT_FALSE(FindControl(&dialog, id)->isVisible());
 }
 
-TEST(ServiceView, ShowsEveryControlWithoutOverlapAndTheCompactViewComesBackAsTheTemplate) {
-  CMainDlg dialog(TestUiCalls(), {});
-  dialog.show();
-  ExpectTheTemplatesLayout(dialog);
-
-  dialog.ShowView(MainView::Service);
-  EXPECT_EQ(dialog.View(), MainView::Service);
-  EXPECT_EQ(dialog.windowTitle(), "QZ_381ConfigTools");
-  const QRect client = dialog.rect();
+std::vector<QWidget*> ShownControls(const CMainDlg& dialog) {
   std::vector<QWidget*> shown;
   for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (w->isVisible()) shown.push_back(w);
-  for (QWidget* w : TemplateControls(&dialog)) {
-    // Box 1020 lends its place to the painted IMEI box, as in the compact view.
-    EXPECT_EQ(w->isVisible(), w != FindControl(&dialog, IDC_EDIT_IMEI)) << Name(w);
-  }
-  for (int id : {IDC_BTN_SAVE_LOG, IDC_BTN_CLEAR_LOG, IDC_STATIC_LOG_SAVED}) EXPECT_TRUE(FindControl(&dialog, id)->isVisible()) << id;
+  return shown;
+}
+
+// Every control whole in the window, none over the status panel, none over
+// another but for the group boxes that frame them.
+void ExpectEveryControlWholeAndApart(const CMainDlg& dialog) {
+  const QRect client = dialog.rect();
+  const std::vector<QWidget*> shown = ShownControls(dialog);
   for (QWidget* a : shown) {
     EXPECT_TRUE(client.contains(a->geometry())) << Name(a) << " lies outside the window";
     const bool aGroup = qobject_cast<QGroupBox*>(a) != nullptr;
@@ -86,6 +83,22 @@ TEST(ServiceView, ShowsEveryControlWithoutOverlapAndTheCompactViewComesBackAsThe
       }
     }
   }
+}
+
+TEST(ServiceView, ShowsEveryControlWithoutOverlapAndTheCompactViewComesBackAsTheTemplate) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.show();
+  ExpectTheTemplatesLayout(dialog);
+
+  dialog.ShowView(MainView::Service);
+  EXPECT_EQ(dialog.View(), MainView::Service);
+  EXPECT_EQ(dialog.windowTitle(), "QZ_381ConfigTools");
+  for (QWidget* w : TemplateControls(&dialog)) {
+    // Box 1020 lends its place to the painted IMEI box, as in the compact view.
+    EXPECT_EQ(w->isVisible(), w != FindControl(&dialog, IDC_EDIT_IMEI)) << Name(w);
+  }
+  for (int id : {IDC_BTN_SAVE_LOG, IDC_BTN_CLEAR_LOG, IDC_STATIC_LOG_SAVED}) EXPECT_TRUE(FindControl(&dialog, id)->isVisible()) << id;
+  ExpectEveryControlWholeAndApart(dialog);
   // A group box frames its controls, below them, so clicks reach them.
   const QPoint onGpsOn = FindControl(&dialog, IDC_BTN_GPS_ON)->geometry().center();
   EXPECT_EQ(dialog.childAt(onGpsOn), FindControl(&dialog, IDC_BTN_GPS_ON));
@@ -97,6 +110,48 @@ TEST(ServiceView, ShowsEveryControlWithoutOverlapAndTheCompactViewComesBackAsThe
 
   dialog.ShowView(MainView::Compact);
   ExpectTheTemplatesLayout(dialog);
+}
+
+// The service view may be made shorter, down to where every control but the
+// log is whole, or taller: the log pane and its group take the difference.
+TEST(ServiceView, ResizedTheLogTakesWhatTheHeightLeavesAndTheRestKeepsItsPlace) {
+  CMainDlg dialog(TestUiCalls(), {});
+  dialog.ShowView(MainView::Service);
+  dialog.show();
+  ASSERT_EQ(dialog.size(), QSize(1012, 696)) << "the offscreen screen has room for the whole view";
+  const QWidget* log = FindControl(&dialog, IDC_RICH_LOG);
+  std::map<const QWidget*, QRect> standing;
+  for (QWidget* w : ShownControls(dialog)) standing[w] = w->geometry();
+  const int logBelow = dialog.height() - log->geometry().bottom();
+  const int lineSpacing = QFontMetrics(log->font()).lineSpacing();
+  const struct {
+    const char* legend;
+    int asked, height;  // what the window is resized to, what it takes
+  } kCases[] = {
+      {"taller", 900, 900},
+      {"a little shorter", 640, 640},
+      {"the least height", 560, 560},
+      {"shorter than the least height", 300, 560},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.legend);
+    dialog.resize(1012, c.asked);
+    EXPECT_EQ(dialog.size(), QSize(1012, c.height));
+    dialog.resize(1300, c.height);
+    EXPECT_EQ(dialog.width(), 1012) << "the width stays";
+    ExpectEveryControlWholeAndApart(dialog);
+    EXPECT_EQ(dialog.height() - log->geometry().bottom(), logBelow) << "the log reaches as far down as before";
+    EXPECT_GE(log->height(), 8 * lineSpacing) << "room for eight lines at least";
+    for (const auto& [w, rect] : standing) {
+      if (w == log || rect.bottom() > 560) continue;  // the log and the group that frames it
+      EXPECT_EQ(w->geometry(), rect) << Name(w);
+    }
+  }
+  SaveScreenshot(&dialog, "main_dialog_service_view_least_height");
+  dialog.ShowView(MainView::Compact);
+  ExpectTheTemplatesLayout(dialog);
+  dialog.ShowView(MainView::Service);
+  EXPECT_EQ(dialog.size(), QSize(1012, 696)) << "the view opens as its template again";
 }
 
 // Right-clicks the dialog and picks the menu item with that text.
@@ -228,8 +283,12 @@ TEST(ServiceView, OpensWholeOnTheScreenFromACompactWindowLowOnIt) {
   const QRect frame = dialog.frameGeometry();
   EXPECT_TRUE(area.contains(frame.topLeft()));
   // Each way it fits the screen, it is whole on it (offscreen's screen is narrower than the view).
-  if (frame.height() <= area.height()) EXPECT_LE(frame.bottom(), area.bottom());
-  if (frame.width() <= area.width()) EXPECT_LE(frame.right(), area.right());
+  if (frame.height() <= area.height()) {
+    EXPECT_LE(frame.bottom(), area.bottom());
+  }
+  if (frame.width() <= area.width()) {
+    EXPECT_LE(frame.right(), area.right());
+  }
   EXPECT_TRUE(frame.height() <= area.height() || frame.width() <= area.width()) << "the test needs room one way";
 }
 

@@ -1,14 +1,18 @@
-// Shows the main window, the About box and the scan dialog with the platform
-// plugin of the system (under wine: the windows plugin on an X server, since
-// wine's offscreen plugin has no fonts) and saves what reached the screen of
-// each as FOLDER/main_window.png, about_box.png and scan_dialog.png.
-// Exit code 0 when all three were saved, 1 when not, 2 when one was not shown
-// within 30 s.
+// Shows the main window, the About box, the scan dialog and the service view
+// with the platform plugin of the system (under wine: the windows plugin on an
+// X server, since wine's offscreen plugin has no fonts) and saves what reached
+// the screen of each as FOLDER/main_window.png, about_box.png, scan_dialog.png
+// and service_view.png, and the whole screen with the service view on it as
+// screen.png. The service view must fit the screen's work area, which a
+// taskbar makes smaller than the screen, with its title bar, and leave its log
+// room for eight lines; what it found is printed.
+// Exit code 0 when all was saved and the service view fits, 1 when not, 2 when
+// a window was not shown within 30 s.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <cstdio>
 #include <functional>
 
@@ -17,6 +21,7 @@
 #include "platform/port_names.h"
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
+#include "tests/windows/shown_windows.h"
 
 namespace {
 
@@ -26,7 +31,7 @@ void WhenShown(const std::function<QWidget*()>& find, const std::function<void(Q
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, find, then] {
     QWidget* widget = find();
-    if (widget == nullptr || widget->windowHandle() == nullptr || !widget->windowHandle()->isExposed()) return;
+    if (!IsShown(widget)) return;
     poll->stop();
     poll->deleteLater();
     QTimer::singleShot(500, widget, [widget, then] { then(widget); });
@@ -34,10 +39,29 @@ void WhenShown(const std::function<QWidget*()>& find, const std::function<void(Q
   poll->start(50);
 }
 
-bool Save(QWidget* window, const QString& path) {
-  const bool saved = window->screen()->grabWindow(window->winId()).save(path);
-  std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
-  return saved;
+// Whether the service view, shown, fits its screen's work area whole with its
+// title bar, and its log has room for eight lines.
+bool FitsTheScreen(CMainDlg& dialog) {
+  const QScreen* screen = dialog.screen();
+  const QRect area = screen->availableGeometry();
+  const QRect frame = dialog.frameGeometry();
+  const QWidget* log = FindControl(&dialog, IDC_RICH_LOG);
+  const int lines = log->height() / QFontMetrics(log->font()).lineSpacing();
+  std::printf("screen %dx%d at %d %%, its work area %dx%d; the service view %dx%d in a frame of %dx%d, "
+              "its log %d lines\n",
+              screen->geometry().width(), screen->geometry().height(), qRound(screen->devicePixelRatio() * 100),
+              area.width(), area.height(), dialog.width(), dialog.height(), frame.width(), frame.height(), lines);
+  bool fits = true;
+  const auto expect = [&](bool holds, const char* what) {
+    if (!holds) std::printf("not so: %s\n", what);
+    fits &= holds;
+  };
+  expect(area.height() < screen->geometry().height(), "a taskbar takes part of the screen");
+  expect(frame.height() > dialog.height(), "the window has a title bar");
+  expect(area.contains(frame), "the window lies whole in the work area");
+  expect(dialog.rect().contains(log->geometry()), "the log lies whole in the window");
+  expect(lines >= 8, "the log has room for eight lines");
+  return fits;
 }
 
 }  // namespace
@@ -57,17 +81,24 @@ int main(int argc, char** argv) {
   dialog.show();
   bool saved = true;
   WhenShown([&] { return &dialog; }, [&](QWidget*) {
-    saved &= Save(&dialog, folder + "/main_window.png");
+    saved &= SaveWindow(&dialog, folder + "/main_window.png");
     WhenShown([] { return QApplication::activeModalWidget(); }, [&](QWidget* about) {
-      saved &= Save(about, folder + "/about_box.png");
+      saved &= SaveWindow(about, folder + "/about_box.png");
       about->close();
     });
     dialog.OnSysCommand(IDM_ABOUTBOX, 0);  // returns once the About box has closed
     WhenShown([] { return QApplication::activeModalWidget(); }, [&](QWidget* scan) {
       // Both ports have failed to open well within a second and a half.
       QTimer::singleShot(1500, scan, [&, scan] {
-        saved &= Save(scan, folder + "/scan_dialog.png");
-        app.exit(saved ? 0 : 1);
+        saved &= SaveWindow(scan, folder + "/scan_dialog.png");
+        scan->close();
+        dialog.ShowView(MainView::Service);
+        QTimer::singleShot(1000, &dialog, [&] {
+          const bool fits = FitsTheScreen(dialog);
+          saved &= SaveWindow(&dialog, folder + "/service_view.png");
+          saved &= SavePicture(dialog.screen()->grabWindow(0), folder + "/screen.png");
+          app.exit(saved && fits ? 0 : 1);
+        });
       });
     });
     Control<QPushButton>(&dialog, IDC_BTN_SCAN)->click();

@@ -142,11 +142,12 @@ qz_await_file() {
   [ -s "$1" ]
 }
 
-# qz_start_xvfb FOLDER: starts an X server of its own on a free display for
-# the rest of the script and sets DISPLAY; its log goes to FOLDER/xvfb.log.
+# qz_start_xvfb FOLDER [WIDTHxHEIGHT]: starts an X server of its own on a free
+# display, with a screen of that size (1024x768 unless given), for the rest of
+# the script and sets DISPLAY; its log goes to FOLDER/xvfb.log.
 qz_start_xvfb() {
   rm -f "$1/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${2:-1024x768}x24" -nolisten tcp 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
   qz_xvfb_pid=$!
   qz_await_file "$1/xvfb.display" || qz_die "Xvfb did not start within 10 s (log: $1/xvfb.log)"
   export DISPLAY=:$(cat "$1/xvfb.display")
@@ -166,6 +167,19 @@ qz_start_wine() {
   qz_wine_prefix=$1
   timeout 120 wine cmd.exe /c exit </dev/null >>"$1.log" 2>&1 ||
     qz_die "wine could not start in $1 (log: $1.log)"
+}
+
+# qz_wine_desktop PREFIX DPI WIDTHxHEIGHT: makes the windows of the prefix's
+# programs open at DPI (96 is 100 %, 144 is 150 %) in wine's desktop of that
+# size with its taskbar, which draws the windows' title bars and makes the
+# screen's work area smaller, as on a PC. For the programs started after it.
+qz_wine_desktop() {
+  local prefix=$1 dpi=$2 size=$3
+  set_value() { WINEPREFIX=$prefix WINEDEBUG=-all wine reg add "$@" /f >/dev/null 2>&1; }
+  set_value 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" &&
+    set_value 'HKCU\Software\Wine\Explorer' /v Desktop /d shell &&
+    set_value 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d "$size" ||
+    qz_die "could not set the screen of $prefix to $size at $dpi DPI"
 }
 
 # The Linux build, whose simulated tracker the tests under wine talk to.
@@ -206,9 +220,11 @@ qz_stop_sessions() {
   qz_sim_pids=()
   if [ -n "${qz_wine_prefix:-}" ]; then
     WINEPREFIX=$qz_wine_prefix timeout 60 wineserver -k || true
+    qz_wine_prefix=
   fi
   if [ -n "${qz_xvfb_pid:-}" ]; then
     kill "$qz_xvfb_pid" 2>/dev/null || true
     wait "$qz_xvfb_pid" 2>/dev/null || true
+    qz_xvfb_pid=
   fi
 }
