@@ -5,7 +5,11 @@
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 
+namespace app {
+
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  BuildDialog(this, AboutDialogTemplate());
-  connect(Control<QPushButton>(this, IDOK), &QPushButton::clicked, this, &QDialog::accept);
+  res::BuildDialog(this, res::AboutDialogTemplate());
+  connect(res::Control<QPushButton>(this, res::IDOK), &QPushButton::clicked, this, &QDialog::accept);
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace app {
+
 // Asks the user for a file: the path chosen, or an empty one when the user
 // cancelled. The main dialog shows Qt's file dialogs through these; tests put
 // their own answers in their place.
@@ -15,3 +17,5 @@ QString ChooseFirmwareImage(QWidget* owner);
 
 // "Save log...": a new or existing text file.
 QString ChooseLogFile(QWidget* owner);
+
+}  // namespace app

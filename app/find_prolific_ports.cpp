@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace app {
+
 namespace {
 
 constexpr const char* kProlificProducts[] = {"2303", "23a3", "23b3", "23c3", "23d3", "23e3", "23f3"};
@@ -65,3 +67,5 @@ void ProlificPorts::Follow(const std::vector<platform::UsbSerialDevice>& devices
   }
   if (selectionGone && !added) ports.SelectItem(listed_.empty() ? -1 : top);
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 #include "platform/usb_serial_devices.h"
 #include "session/session_observer.h"
 
+namespace app {
+
 // An entry of the port list: the text shown ("ttyUSB0:"), the port it opens
 // with its stable name, and the text shown while the pointer rests on it.
 struct PortItem {
@@ -58,3 +60,5 @@ class ProlificPorts {
  private:
   std::vector<PortItem> listed_;
 };
+
+}  // namespace app

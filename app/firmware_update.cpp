@@ -10,6 +10,8 @@
 #include "firmware/update_flow.h"
 #include "platform/tick.h"
 
+namespace app {
+
 namespace {
 
 const QString kAllFilesFilter = QStringLiteral("All Files (*.*)");
@@ -57,11 +59,13 @@ void CMainDlg::OnUpdateFirmware() {
   const std::string path = chosen.toStdString();
   // The loader, once asked for, waits for an image: an image that cannot be
   // sent leaves the tracker alone, and the worker reports the failure.
-  if (ImageCanBeSent(path.c_str())) SendUpdateRequest(SelectedPort().name.c_str());
+  if (firmware::ImageCanBeSent(path.c_str())) firmware::SendUpdateRequest(SelectedPort().name.c_str());
   std::erase_if(updateWorkers_, [](const platform::ThreadHandle& worker) { return worker->HasEnded(); });
   updateWorkers_.push_back(
-      platform::WorkerThread::Start([link = link_, path] { return UpdateFirmwareThread(*link, path); }));
+      platform::WorkerThread::Start([link = link_, path] { return firmware::UpdateFirmwareThread(*link, path); }));
   m_richStatus->setFocus();
   m_btnStart->setEnabled(false);
   m_btnScan->setEnabled(false);
 }
+
+}  // namespace app

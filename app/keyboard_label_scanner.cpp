@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+namespace app {
+
 namespace {
 
 // A key that types one visible character: no Ctrl, Alt or Meta, not repeated.
@@ -87,3 +89,5 @@ bool KeyboardLabelScanner::eventFilter(QObject* watched, QEvent* event) {
   if (!held_.empty()) HandOn();
   return false;
 }
+
+}  // namespace app

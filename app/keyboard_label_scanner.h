@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // A label scanner that works as a keyboard types the label and ends it with
 // Enter, far faster than a person types. While `active` holds, the printable
 // keys typed into the window are held back from its controls as they come: a
@@ -50,3 +52,5 @@ class KeyboardLabelScanner : public QObject {
   QTimer pause_;
   bool handingOn_ = false;
 };
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "platform/ui_calls.h"
 #include "res/rich_edit_control.h"
 
+namespace app {
+
 // What the stream-in callback delivers from: lives on the appending call's stack.
 struct LOGSTREAM {
   std::int32_t length;  // bytes still to deliver
@@ -23,5 +25,7 @@ std::uint32_t StreamInCallback(std::uintptr_t cookie, std::uint8_t* buffer, std:
 // any thread, returns once the text is in the pane (or at once when the pane's
 // dialog has closed: false). A null text appends nothing.
 // The pane is looked up on the user-interface thread, inside the call.
-bool AppendToPane(platform::UiCalls::Target& dialog, const std::function<RichEditControl*()>& pane, const char* text,
-                  int length, COLORREF colour);
+bool AppendToPane(platform::UiCalls::Target& dialog, const std::function<res::RichEditControl*()>& pane, const char* text,
+                  int length, platform::COLORREF colour);
+
+}  // namespace app

@@ -11,6 +11,8 @@
 #include "res/dialog_builder.h"
 #include "res/service_view.h"
 
+namespace app {
+
 namespace {
 
 // The pane's text as UTF-8, one line per logged line, each ended by a line
@@ -40,7 +42,7 @@ QString ChooseLogFile(QWidget* owner) {
 void CMainDlg::OnSaveLog() {
   const QString path = chooseLogFile_(this);
   if (path.isEmpty()) return;
-  auto* saved = Control<QLabel>(this, IDC_STATIC_LOG_SAVED);
+  auto* saved = res::Control<QLabel>(this, res::IDC_STATIC_LOG_SAVED);
   const QByteArray lines = LogLines(*m_richLog->document());
   const QString name = QFileInfo(path).fileName();
   QSaveFile file(path);
@@ -56,7 +58,9 @@ void CMainDlg::OnSaveLog() {
 
 void CMainDlg::OnClearLog() {
   m_richLog->clear();
-  auto* saved = Control<QLabel>(this, IDC_STATIC_LOG_SAVED);
+  auto* saved = res::Control<QLabel>(this, res::IDC_STATIC_LOG_SAVED);
   saved->clear();
   saved->setToolTip(QString());
 }
+
+}  // namespace app

@@ -32,20 +32,20 @@ void EndFailedStart(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 // The unit records of this build, kept through Qt SQL.
-class ProgramRecords : public IProgramRecords {
+class ProgramRecords : public cli::IProgramRecords {
  public:
-  bool ReadOptions(const CommandLine& options, std::string* error) override {
-    return ReadRecordsOptions(options, &options_, error);
+  bool ReadOptions(const cli::CommandLine& options, std::string* error) override {
+    return app::ReadRecordsOptions(options, &options_, error);
   }
-  std::unique_ptr<IHeadlessRecords> ForRun() override { return std::make_unique<HeadlessRecords>(options_); }
-  std::unique_ptr<IHeadlessRecords> Printed() override { return std::make_unique<PrintedRecords>(options_); }
-  int Export(const CommandLine& options) override {
+  std::unique_ptr<cli::IHeadlessRecords> ForRun() override { return std::make_unique<app::HeadlessRecords>(options_); }
+  std::unique_ptr<cli::IHeadlessRecords> Printed() override { return std::make_unique<app::PrintedRecords>(options_); }
+  int Export(const cli::CommandLine& options) override {
     return records::RunRecordsExport({options_.target, *options.recordsExport, options_.sinceUtc});
   }
-  const RecordsOptions& Options() const { return options_; }
+  const app::RecordsOptions& Options() const { return options_; }
 
  private:
-  RecordsOptions options_;
+  app::RecordsOptions options_;
 };
 
 }  // namespace
@@ -53,7 +53,7 @@ class ProgramRecords : public IProgramRecords {
 int main(int argc, char** argv) {
   const std::vector<std::string> args = platform::StartProgram(argc, argv);
   ProgramRecords records;
-  ProgramParts parts;
+  cli::ProgramParts parts;
   // The records are kept through Qt's SQLite driver; a Qt without it keeps
   // none, and the records' options are refused.
 #ifdef _WIN32
@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
   }
   parts.simulation = QZ_SIMULATION;
   if (keepsRecords) parts.unit = unit::RunUnitCommand;
-  parts.window = [&](const CommandLine& options, const std::optional<SettingsProfile>& profile) {
+  parts.window = [&](const cli::CommandLine& options, const std::optional<settings::SettingsProfile>& profile) {
     if (!keepsRecords) {
       std::fprintf(stderr, "qz380test: no unit record is kept: this build was made without %s\n", parts.builtWithout);
     }
     g_qtMessages = qInstallMessageHandler(EndFailedStart);
-    CToolApp app(argc, argv);
+    app::CToolApp app(argc, argv);
     qInstallMessageHandler(g_qtMessages);
     if (options.lineStation) {
       if (!keepsRecords) {
@@ -86,5 +86,5 @@ int main(int argc, char** argv) {
     }
     return app.InitInstance(options, keepsRecords ? &records.Options() : nullptr, profile);
   };
-  return platform::EndProgram(RunProgram(args, parts));
+  return platform::EndProgram(cli::RunProgram(args, parts));
 }

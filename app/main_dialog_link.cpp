@@ -14,6 +14,8 @@
 #include "res/dialog_builder.h"
 #include "res/resource_ids.h"
 
+namespace app {
+
 namespace {
 
 // A red line of the session log tells that the session could not start or
@@ -21,8 +23,8 @@ namespace {
 // data dropped, a port lost), except the label comparison's "ERROR !!!" and a
 // speed change, which report how a step of the user's turned out. Its text
 // up to the line end; empty for any other line.
-std::string_view SessionProblem(std::string_view line, COLORREF colour) {
-  if (colour != kRed) return {};
+std::string_view SessionProblem(std::string_view line, platform::COLORREF colour) {
+  if (colour != platform::kRed) return {};
   if (line.starts_with("ERROR !!!") || line.starts_with("Change BaudRate")) return {};
   return line.substr(0, line.find_first_of("\r\n"));
 }
@@ -41,9 +43,9 @@ void MainDialogLink::SetRecorder(std::shared_ptr<records::Recorder> recorder) {
   recorder_ = std::move(recorder);
 }
 
-void MainDialogLink::AppendLog(const char* text, int length, COLORREF colour) { LogText(text, length, colour); }
+void MainDialogLink::AppendLog(const char* text, int length, platform::COLORREF colour) { LogText(text, length, colour); }
 
-bool MainDialogLink::AppendLine(const std::string& text, COLORREF colour) {
+bool MainDialogLink::AppendLine(const std::string& text, platform::COLORREF colour) {
   const std::string line = text + "\r";
   return LogText(line.c_str(), static_cast<int>(line.size()), colour);
 }
@@ -53,26 +55,26 @@ void MainDialogLink::ShowRecordsProblem(const std::string& problem) {
 }
 
 // The caption first, so that a line in the log is in the caption too.
-bool MainDialogLink::LogText(const char* text, int length, COLORREF colour) {
+bool MainDialogLink::LogText(const char* text, int length, platform::COLORREF colour) {
   const std::string_view line(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0);
   if (const std::string problem(SessionProblem(line, colour)); !problem.empty()) {
     target_->Call([&] { dialog_->ShowSessionMessage(QString::fromLatin1(problem.c_str())); });
   }
-  return AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_LOG); }, text, length,
+  return AppendToPane(*target_, [this] { return res::Control<res::RichEditControl>(dialog_, res::IDC_RICH_LOG); }, text, length,
                       colour);
 }
 
-void MainDialogLink::AppendStatus(const char* text, int length, COLORREF colour) {
-  AppendToPane(*target_, [this] { return Control<RichEditControl>(dialog_, IDC_RICH_STATUS); }, text, length, colour);
+void MainDialogLink::AppendStatus(const char* text, int length, platform::COLORREF colour) {
+  AppendToPane(*target_, [this] { return res::Control<res::RichEditControl>(dialog_, res::IDC_RICH_STATUS); }, text, length, colour);
 }
 
 void MainDialogLink::SetBoxText(int controlId, const std::string& text) {
   target_->Call([&] {
-    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog_, controlId))) edit->setText(Latin1(text));
+    if (auto* edit = qobject_cast<QLineEdit*>(res::FindControl(dialog_, controlId))) edit->setText(Latin1(text));
   });
 }
 
-void MainDialogLink::SessionLogged(std::string_view text, COLORREF colour) {
+void MainDialogLink::SessionLogged(std::string_view text, platform::COLORREF colour) {
   LogText(text.data(), static_cast<int>(text.size()), colour);
 }
 
@@ -84,8 +86,8 @@ void MainDialogLink::ProblemReported(const std::string& failure, const std::stri
 void MainDialogLink::SessionStarted(const session::PortEntry&) {
   target_->Call([&] {
     dialog_->ShowSessionMessage(QString());
-    Control<QLineEdit>(dialog_, IDC_EDIT_IMEI)->clear();
-    Control<QPlainTextEdit>(dialog_, IDC_EDIT_SERIAL_NO)->clear();
+    res::Control<QLineEdit>(dialog_, res::IDC_EDIT_IMEI)->clear();
+    res::Control<QPlainTextEdit>(dialog_, res::IDC_EDIT_SERIAL_NO)->clear();
     dialog_->update();  // the IMEI box, empty and white
   });
 }
@@ -99,25 +101,25 @@ void MainDialogLink::DeviceAnswered(const session::DeviceAnswer& answer) {
 }
 
 void MainDialogLink::ImeiRead(const std::string& imei) {
-  SetBoxText(IDC_EDIT_IMEI, imei);
+  SetBoxText(res::IDC_EDIT_IMEI, imei);
   target_->Call([&] { dialog_->update(); });
 }
 
 void MainDialogLink::IdentitySeen(session::IdentityText which, const std::string& text) {
   switch (which) {
-    case session::IdentityText::GpsVersion: SetBoxText(IDC_EDIT_GPS_VERSION, text); break;
-    case session::IdentityText::GpsVersion2: SetBoxText(IDC_EDIT_GPS_VERSION2, text); break;
+    case session::IdentityText::GpsVersion: SetBoxText(res::IDC_EDIT_GPS_VERSION, text); break;
+    case session::IdentityText::GpsVersion2: SetBoxText(res::IDC_EDIT_GPS_VERSION2, text); break;
     case session::IdentityText::Firmware: break;  // the main dialog has no box for it
   }
 }
 
-void MainDialogLink::GpsStatusChanged(const GPS_STATUS&) {
+void MainDialogLink::GpsStatusChanged(const gps::GPS_STATUS&) {
   target_->Call([&] { dialog_->PanelChanged(); });
 }
 
 void MainDialogLink::CountsChanged(std::int32_t keys, std::int32_t vibrations) {
-  SetBoxText(IDC_EDIT_KEY_COUNT, std::to_string(keys));
-  SetBoxText(IDC_EDIT_VIB_COUNT, std::to_string(vibrations));
+  SetBoxText(res::IDC_EDIT_KEY_COUNT, std::to_string(keys));
+  SetBoxText(res::IDC_EDIT_VIB_COUNT, std::to_string(vibrations));
 }
 
 void MainDialogLink::LabelCompared(const session::LabelComparison& comparison) {
@@ -126,7 +128,7 @@ void MainDialogLink::LabelCompared(const session::LabelComparison& comparison) {
   // again, without end, whenever a label holds an inner CR or LF (two scans in
   // one read, a scanner that sends CR LF split across reads).
   target_->Call([&] {
-    auto* box = Control<QPlainTextEdit>(dialog_, IDC_EDIT_SERIAL_NO);
+    auto* box = res::Control<QPlainTextEdit>(dialog_, res::IDC_EDIT_SERIAL_NO);
     const QSignalBlocker quiet(box);
     box->setPlainText(Latin1(comparison.label));
     dialog_->update();  // the IMEI box in the comparison's colour
@@ -152,8 +154,8 @@ std::string MainDialogLink::SelectedPortName() {
 
 void MainDialogLink::SetStartAndScanEnabled(bool enabled) {
   target_->Call([&] {
-    FindControl(dialog_, IDC_BTN_START)->setEnabled(enabled);
-    FindControl(dialog_, IDC_BTN_SCAN)->setEnabled(enabled);
+    res::FindControl(dialog_, res::IDC_BTN_START)->setEnabled(enabled);
+    res::FindControl(dialog_, res::IDC_BTN_SCAN)->setEnabled(enabled);
     if (enabled) dialog_->ShowUpdateProgress(QString());  // the update has ended
   });
 }
@@ -166,7 +168,7 @@ void MainDialogLink::ShowUpdateProgress(std::int32_t sent, std::int32_t total) {
 }
 
 // The caption shows how the update ended, in place of an older session's message.
-void MainDialogLink::UpdateEnded(const UpdateOutcome& outcome) {
+void MainDialogLink::UpdateEnded(const firmware::UpdateOutcome& outcome) {
   target_->Call([&] { dialog_->ShowSessionMessage(QString::fromLatin1(outcome.resultText.c_str())); });
   std::shared_ptr<records::Recorder> recorder;
   {
@@ -175,3 +177,5 @@ void MainDialogLink::UpdateEnded(const UpdateOutcome& outcome) {
   }
   if (recorder) recorder->FirmwareUpdated(outcome.port, FirmwareUpdateEntry(outcome));
 }
+
+}  // namespace app

@@ -17,6 +17,8 @@
 #include "serial/com_port.h"
 #include "scan/scan_port_dlg.h"
 
+namespace app {
+
 CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource cables, QWidget* parent)
     : QDialog(parent),
       ui_(ui),
@@ -33,8 +35,8 @@ CMainDlg::CMainDlg(platform::UiCalls& ui, ExtraPorts extraPorts, UsbSerialSource
       chooseFirmware_(ChooseFirmwareImage),
       chooseLogFile_(ChooseLogFile) {
   m_session->AddObserver(link_);
-  BuildDialog(this, MainDialogTemplate());
-  m_hIcon = ApplicationIcon();
+  res::BuildDialog(this, res::MainDialogTemplate());
+  m_hIcon = res::ApplicationIcon();
   OnInitDialog();
   waitLook_ = std::make_unique<ServedWaitLook>(ui_, m_btnStart);
   keyboardScanner_ = std::make_unique<KeyboardLabelScanner>(
@@ -51,31 +53,31 @@ CMainDlg::~CMainDlg() {
 }
 
 void CMainDlg::DoDataExchange() {
-  m_btnSetting = Control<QPushButton>(this, IDC_BTN_SETTING);
-  m_editSerialNo = Control<QPlainTextEdit>(this, IDC_EDIT_SERIAL_NO);
-  m_btnColdStart = Control<QPushButton>(this, IDC_BTN_COLD_START);
-  m_editImei = Control<QLineEdit>(this, IDC_EDIT_IMEI);
-  m_btnVibOff = Control<QPushButton>(this, IDC_BTN_VIB_OFF);
-  m_btnVibOn = Control<QPushButton>(this, IDC_BTN_VIB_ON);
-  m_btnUpdate = Control<QPushButton>(this, IDC_BTN_UPDATE);
-  m_editVibCount = Control<QLineEdit>(this, IDC_EDIT_VIB_COUNT);
-  m_editKeyCount = Control<QLineEdit>(this, IDC_EDIT_KEY_COUNT);
-  m_editGpsVersion2 = Control<QLineEdit>(this, IDC_EDIT_GPS_VERSION2);
-  m_editGpsVersion = Control<QLineEdit>(this, IDC_EDIT_GPS_VERSION);
-  m_btnScan = Control<QPushButton>(this, IDC_BTN_SCAN);
-  m_btnStart = Control<QPushButton>(this, IDC_BTN_START);
-  m_richLog = Control<RichEditControl>(this, IDC_RICH_LOG);
-  m_richStatus = Control<RichEditControl>(this, IDC_RICH_STATUS);
-  m_btnGsmModuleVer = Control<QPushButton>(this, IDC_BTN_GSM_MODULE_VER);
-  m_btnGsmLedOn = Control<QPushButton>(this, IDC_BTN_GSM_LED_ON);
-  m_btnFirmwareVer = Control<QPushButton>(this, IDC_BTN_FIRMWARE_VER);
-  m_btnStatusLedOn = Control<QPushButton>(this, IDC_BTN_STATUS_LED_ON);
-  m_btnStatusLedOff = Control<QPushButton>(this, IDC_BTN_STATUS_LED_OFF);
-  m_btnGsmOn = Control<QPushButton>(this, IDC_BTN_GSM_ON);
-  m_btnGsmOff = Control<QPushButton>(this, IDC_BTN_GSM_OFF);
-  m_btnGpsOn = Control<QPushButton>(this, IDC_BTN_GPS_ON);
-  m_btnGpsOff = Control<QPushButton>(this, IDC_BTN_GPS_OFF);
-  m_comboPort = Control<QComboBox>(this, IDC_COMBO_PORT);
+  m_btnSetting = res::Control<QPushButton>(this, res::IDC_BTN_SETTING);
+  m_editSerialNo = res::Control<QPlainTextEdit>(this, res::IDC_EDIT_SERIAL_NO);
+  m_btnColdStart = res::Control<QPushButton>(this, res::IDC_BTN_COLD_START);
+  m_editImei = res::Control<QLineEdit>(this, res::IDC_EDIT_IMEI);
+  m_btnVibOff = res::Control<QPushButton>(this, res::IDC_BTN_VIB_OFF);
+  m_btnVibOn = res::Control<QPushButton>(this, res::IDC_BTN_VIB_ON);
+  m_btnUpdate = res::Control<QPushButton>(this, res::IDC_BTN_UPDATE);
+  m_editVibCount = res::Control<QLineEdit>(this, res::IDC_EDIT_VIB_COUNT);
+  m_editKeyCount = res::Control<QLineEdit>(this, res::IDC_EDIT_KEY_COUNT);
+  m_editGpsVersion2 = res::Control<QLineEdit>(this, res::IDC_EDIT_GPS_VERSION2);
+  m_editGpsVersion = res::Control<QLineEdit>(this, res::IDC_EDIT_GPS_VERSION);
+  m_btnScan = res::Control<QPushButton>(this, res::IDC_BTN_SCAN);
+  m_btnStart = res::Control<QPushButton>(this, res::IDC_BTN_START);
+  m_richLog = res::Control<res::RichEditControl>(this, res::IDC_RICH_LOG);
+  m_richStatus = res::Control<res::RichEditControl>(this, res::IDC_RICH_STATUS);
+  m_btnGsmModuleVer = res::Control<QPushButton>(this, res::IDC_BTN_GSM_MODULE_VER);
+  m_btnGsmLedOn = res::Control<QPushButton>(this, res::IDC_BTN_GSM_LED_ON);
+  m_btnFirmwareVer = res::Control<QPushButton>(this, res::IDC_BTN_FIRMWARE_VER);
+  m_btnStatusLedOn = res::Control<QPushButton>(this, res::IDC_BTN_STATUS_LED_ON);
+  m_btnStatusLedOff = res::Control<QPushButton>(this, res::IDC_BTN_STATUS_LED_OFF);
+  m_btnGsmOn = res::Control<QPushButton>(this, res::IDC_BTN_GSM_ON);
+  m_btnGsmOff = res::Control<QPushButton>(this, res::IDC_BTN_GSM_OFF);
+  m_btnGpsOn = res::Control<QPushButton>(this, res::IDC_BTN_GPS_ON);
+  m_btnGpsOff = res::Control<QPushButton>(this, res::IDC_BTN_GPS_OFF);
+  m_comboPort = res::Control<QComboBox>(this, res::IDC_COMBO_PORT);
 }
 
 // The handlers of the dialog's controls, in one place and in map order, then
@@ -99,9 +101,9 @@ void CMainDlg::MapMessages() {
   connect(m_btnColdStart, &QPushButton::clicked, this, &CMainDlg::OnColdStart);
   connect(m_editSerialNo, &QPlainTextEdit::textChanged, this, &CMainDlg::OnUpdateSerialNo);
   m_editSerialNo->installEventFilter(this);  // its focus-in: OnSetFocusSerialNo
-  connect(Control<QPushButton>(this, IDC_BTN_BUTTON1), &QPushButton::clicked, this, &CMainDlg::OnButton1);
-  connect(Control<QPushButton>(this, IDC_BTN_SAVE_LOG), &QPushButton::clicked, this, &CMainDlg::OnSaveLog);
-  connect(Control<QPushButton>(this, IDC_BTN_CLEAR_LOG), &QPushButton::clicked, this, &CMainDlg::OnClearLog);
+  connect(res::Control<QPushButton>(this, res::IDC_BTN_BUTTON1), &QPushButton::clicked, this, &CMainDlg::OnButton1);
+  connect(res::Control<QPushButton>(this, res::IDC_BTN_SAVE_LOG), &QPushButton::clicked, this, &CMainDlg::OnSaveLog);
+  connect(res::Control<QPushButton>(this, res::IDC_BTN_CLEAR_LOG), &QPushButton::clicked, this, &CMainDlg::OnClearLog);
   connect(m_btnSetting, &QPushButton::clicked, this, &CMainDlg::OnSetting);
 }
 
@@ -111,17 +113,17 @@ bool CMainDlg::OnInitDialog() {
   MapMessages();
   // X11 and Wayland give a program no system menu of its own: the About item
   // lives in the dialog's context menu instead.
-  aboutMenuText_ = QString::fromUtf8(AboutMenuItemText());
+  aboutMenuText_ = QString::fromUtf8(res::AboutMenuItemText());
   setWindowIcon(m_hIcon);
   FindProlificPorts();
   for (const std::string& name : extraPorts_.names) {
-    InsertItem(0, PortItem{name, {PortNameFromSelection(name), ""}, ""});
+    InsertItem(0, PortItem{name, {serial::PortNameFromSelection(name), ""}, ""});
     SelectItem(0);
   }
   const int selected = m_comboPort->currentIndex();
   InsertItem(m_comboPort->count(), PortItem{"COM1:", {"COM1", ""}, ""});
   m_comboPort->setCurrentIndex(selected);  // adding selects nothing (a combo box picks its first item)
-  m_bmpSky = SkyViewBitmap();
+  m_bmpSky = res::SkyViewBitmap();
   m_brWhite = QBrush(QColor(255, 255, 255));
   m_brRed = QBrush(QColor(255, 0, 0));
   m_brBlue = QBrush(QColor(0, 0, 255));
@@ -132,7 +134,7 @@ bool CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::OnSysCommand(unsigned id, long) {
-  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+  if ((id & 0xFFF0) == res::IDM_ABOUTBOX) {
     CAboutDlg about(this);
     about.exec();
   }
@@ -156,7 +158,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event) {
     RememberView(view);
   });
   if (records_.service) menu.addAction(QStringLiteral("Records..."), this, &CMainDlg::OnRecords);
-  if (!aboutMenuText_.isEmpty()) menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(IDM_ABOUTBOX, 0); });
+  if (!aboutMenuText_.isEmpty()) menu.addAction(aboutMenuText_, this, [this] { OnSysCommand(res::IDM_ABOUTBOX, 0); });
   menu.exec(event->globalPos());
 }
 
@@ -166,7 +168,7 @@ void CMainDlg::SetRecords(const UnitRecords& records) {
   // The answer of "passed before" comes on the records' worker, maybe after the session has gone.
   m_session->AddObserver(std::make_shared<records::SessionRecording>(
       records.recorder, records.service, [session = std::weak_ptr(m_session)](const std::string& line) {
-        if (const auto s = session.lock()) s->AppendLine(line, kRed);
+        if (const auto s = session.lock()) s->AppendLine(line, platform::kRed);
       }));
 }
 
@@ -193,7 +195,7 @@ void CMainDlg::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-QString CMainDlg::Caption() const { return QString::fromUtf8(MainDialogTemplate().caption); }
+QString CMainDlg::Caption() const { return QString::fromUtf8(res::MainDialogTemplate().caption); }
 
 void CMainDlg::ShowSessionMessage(const QString& message) {
   sessionMessage_ = message;
@@ -224,7 +226,7 @@ void CMainDlg::ShowCaption() {
 }
 
 void CMainDlg::OnScanPorts() {
-  CScanPortDlg scan(ui_, m_comboPort, this);
+  scan::CScanPortDlg scan(ui_, m_comboPort, this);
   scanning_ = true;
   scan.DoModal();
   scanning_ = false;
@@ -236,10 +238,10 @@ void CMainDlg::OnScanPorts() {
 // leaves it alone meanwhile. What it shows of the tracker and each Load and
 // Set reach the unit's record.
 void CMainDlg::OnSetting() {
-  CConfigDlg config(ui_);
+  settings::CConfigDlg config(ui_);
   config.SetIdentityListener(
       [session = m_session](const std::string& firmware, const std::string&) { session->FirmwareSeen(firmware); });
-  config.SetCommandListener([recorder = records_.recorder](const SettingsOutcome& outcome) {
+  config.SetCommandListener([recorder = records_.recorder](const settings::SettingsOutcome& outcome) {
     if (recorder) recorder->SettingsExchanged(SettingsEntry(outcome));
   });
   if (settingsProfile_) config.UseOpeningProfile(*settingsProfile_);
@@ -248,3 +250,5 @@ void CMainDlg::OnSetting() {
   config.RunModal(m_session->m_hComPort);
   m_session->PauseReader(false);
 }
+
+}  // namespace app

@@ -29,6 +29,8 @@
 
 class QPainter;
 
+namespace app {
+
 // What start-up adds to the port list beyond the cables found: each entry is
 // put at the top and selected, in order.
 struct ExtraPorts {
@@ -57,8 +59,8 @@ class CMainDlg : public QDialog, private IPortList {
   ~CMainDlg() override;
 
   // Appends to the session log (1018) or the status box (1025); any thread.
-  void AppendLog(const char* text, int length, COLORREF colour) { link_->AppendLog(text, length, colour); }
-  void AppendStatus(const char* text, int length, COLORREF colour) { link_->AppendStatus(text, length, colour); }
+  void AppendLog(const char* text, int length, platform::COLORREF colour) { link_->AppendLog(text, length, colour); }
+  void AppendStatus(const char* text, int length, platform::COLORREF colour) { link_->AppendStatus(text, length, colour); }
 
   // The system-menu command handler: the About item, or default processing.
   void OnSysCommand(unsigned id, long lparam);
@@ -81,10 +83,10 @@ class CMainDlg : public QDialog, private IPortList {
   void SetRecords(const UnitRecords& records);
   // Before the first Setting: every configuration dialog opens with these
   // values once its opening sequence has run.
-  void SetSettingsProfile(SettingsProfile profile) { settingsProfile_ = std::move(profile); }
+  void SetSettingsProfile(settings::SettingsProfile profile) { settingsProfile_ = std::move(profile); }
   // Called with each configuration dialog before it runs, so tests can put
   // their file choosers in its place.
-  void SetConfigDialogSetup(std::function<void(CConfigDlg&)> setup) { configSetup_ = std::move(setup); }
+  void SetConfigDialogSetup(std::function<void(settings::CConfigDlg&)> setup) { configSetup_ = std::move(setup); }
 
   // Switches the layout; a running session goes on. The view the user chooses
   // from the context menu is remembered for the next start, this one is not.
@@ -149,8 +151,8 @@ class CMainDlg : public QDialog, private IPortList {
   QLineEdit* m_editGpsVersion = nullptr;
   QPushButton* m_btnScan = nullptr;
   QPushButton* m_btnStart = nullptr;
-  RichEditControl* m_richLog = nullptr;
-  RichEditControl* m_richStatus = nullptr;
+  res::RichEditControl* m_richLog = nullptr;
+  res::RichEditControl* m_richStatus = nullptr;
   QPushButton* m_btnGsmModuleVer = nullptr;
   QPushButton* m_btnGsmLedOn = nullptr;
   QPushButton* m_btnFirmwareVer = nullptr;
@@ -259,6 +261,8 @@ class CMainDlg : public QDialog, private IPortList {
   std::unique_ptr<KeyboardLabelScanner> keyboardScanner_;
   UnitRecords records_;  // none unless SetRecords gave them
   session::EndReason endReason_ = session::EndReason::WindowClosed;  // of a session running as the dialog ends
-  std::optional<SettingsProfile> settingsProfile_;
-  std::function<void(CConfigDlg&)> configSetup_;
+  std::optional<settings::SettingsProfile> settingsProfile_;
+  std::function<void(settings::CConfigDlg&)> configSetup_;
 };
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "res/resource_ids.h"
 #include "res/service_view.h"
 
+namespace app {
+
 namespace {
 
 const QString kServiceViewSetting = QStringLiteral("mainWindow/serviceView");
@@ -21,22 +23,22 @@ QSettings ToolSettings() { return QSettings(QStringLiteral("qz380test"), QString
 
 // Where the view puts a control of the template: by its ID, or by its text
 // for a static one; null when it has no place there.
-const ControlPlacement* PlacementOf(const ViewTemplate& view, const ControlTemplate& control) {
-  for (const ControlPlacement& p : view.placements) {
-    if (p.id == control.id && (p.id != IDC_STATIC || std::string_view(p.text) == control.text)) return &p;
+const res::ControlPlacement* PlacementOf(const res::ViewTemplate& view, const res::ControlTemplate& control) {
+  for (const res::ControlPlacement& p : view.placements) {
+    if (p.id == control.id && (p.id != res::IDC_STATIC || std::string_view(p.text) == control.text)) return &p;
   }
   return nullptr;
 }
 
 // Where a control of the service view stands when the view is `grown` pixels
 // taller than the template: what reaches below the least height grows with it.
-QRect ServiceControlRect(const ControlTemplate& placed, int grown) {
-  QRect rect = ControlRect(MainDialogTemplate(), placed);
-  if (placed.y + placed.cy > ServiceViewTemplate().minCy) rect.setBottom(rect.bottom() + grown);
+QRect ServiceControlRect(const res::ControlTemplate& placed, int grown) {
+  QRect rect = res::ControlRect(res::MainDialogTemplate(), placed);
+  if (placed.y + placed.cy > res::ServiceViewTemplate().minCy) rect.setBottom(rect.bottom() + grown);
   return rect;
 }
 
-QSize ServiceViewSize(int cy) { return PixelRect(MainDialogTemplate(), 0, 0, ServiceViewTemplate().cx, cy).size(); }
+QSize ServiceViewSize(int cy) { return res::PixelRect(res::MainDialogTemplate(), 0, 0, res::ServiceViewTemplate().cx, cy).size(); }
 
 }  // namespace
 
@@ -47,13 +49,13 @@ MainView RememberedView() {
 void RememberView(MainView view) { ToolSettings().setValue(kServiceViewSetting, view == MainView::Service); }
 
 void CMainDlg::AddServiceViewControls() {
-  for (const ControlTemplate& c : ServiceViewTemplate().controls)
-    serviceControls_.push_back(AddControl(this, MainDialogTemplate(), c));
+  for (const res::ControlTemplate& c : res::ServiceViewTemplate().controls)
+    serviceControls_.push_back(AddControl(this, res::MainDialogTemplate(), c));
 }
 
 PanelRect ServicePanelRect() {
-  const ViewTemplate& view = ServiceViewTemplate();
-  const QRect area = PixelRect(MainDialogTemplate(), view.panelX, view.panelY, view.panelCx, view.panelCy);
+  const res::ViewTemplate& view = res::ServiceViewTemplate();
+  const QRect area = res::PixelRect(res::MainDialogTemplate(), view.panelX, view.panelY, view.panelCx, view.panelCy);
   return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
@@ -61,15 +63,15 @@ PanelRect ServicePanelRect() {
 void CMainDlg::ShowView(MainView view) {
   const bool service = view == MainView::Service;
   if (service == serviceView_) return;
-  const DialogTemplate& units = MainDialogTemplate();
-  const ViewTemplate& serviceView = ServiceViewTemplate();
-  const std::vector<QWidget*> controls = TemplateControls(this);
+  const res::DialogTemplate& units = res::MainDialogTemplate();
+  const res::ViewTemplate& serviceView = res::ServiceViewTemplate();
+  const std::vector<QWidget*> controls = res::TemplateControls(this);
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    const ControlTemplate& placed = units.controls[i];
-    const ControlPlacement* p = PlacementOf(serviceView, placed);
-    controls[i]->setGeometry(ControlRect(units, placed));
+    const res::ControlTemplate& placed = units.controls[i];
+    const res::ControlPlacement* p = PlacementOf(serviceView, placed);
+    controls[i]->setGeometry(res::ControlRect(units, placed));
     controls[i]->setVisible(service ? p != nullptr && !p->hidden : placed.visible);
-    if (placed.id == IDC_STATIC) controls[i]->setEnabled(service || placed.enabled);
+    if (placed.id == res::IDC_STATIC) controls[i]->setEnabled(service || placed.enabled);
   }
   for (QWidget* w : serviceControls_) w->setVisible(service);
   serviceView_ = service;
@@ -85,9 +87,9 @@ void CMainDlg::ShowView(MainView view) {
     PlaceServiceControls();
     KeepOnScreen();
   } else {
-    StackInOrder(controls);
+    res::StackInOrder(controls);
     m_panelRect = compactPanel_;  // all zero until the compact view's first paint places it
-    setFixedSize(PixelRect(units, units.x, units.y, units.cx, units.cy).size());
+    setFixedSize(res::PixelRect(units, units.x, units.y, units.cx, units.cy).size());
   }
   EnableServiceViewEntries(m_session->Running());
   ShowCaption();
@@ -97,14 +99,14 @@ void CMainDlg::ShowView(MainView view) {
 // The service view's controls where its template puts them, for the height
 // the window has now.
 void CMainDlg::PlaceServiceControls() {
-  const DialogTemplate& units = MainDialogTemplate();
-  const ViewTemplate& serviceView = ServiceViewTemplate();
+  const res::DialogTemplate& units = res::MainDialogTemplate();
+  const res::ViewTemplate& serviceView = res::ServiceViewTemplate();
   const int grown = height() - ServiceViewSize(serviceView.cy).height();
-  const std::vector<QWidget*> controls = TemplateControls(this);
+  const std::vector<QWidget*> controls = res::TemplateControls(this);
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    const ControlPlacement* p = PlacementOf(serviceView, units.controls[i]);
+    const res::ControlPlacement* p = PlacementOf(serviceView, units.controls[i]);
     if (p == nullptr) continue;
-    ControlTemplate placed = units.controls[i];
+    res::ControlTemplate placed = units.controls[i];
     placed.x = p->x;
     placed.y = p->y;
     placed.cx = p->cx;
@@ -145,5 +147,7 @@ void CMainDlg::KeepOnScreen() {
 
 void CMainDlg::EnableServiceViewEntries(bool session) {
   m_editSerialNo->setEnabled(session && serviceView_);
-  FindControl(this, IDC_BTN_BUTTON1)->setEnabled(session && serviceView_);
+  res::FindControl(this, res::IDC_BTN_BUTTON1)->setEnabled(session && serviceView_);
 }
+
+}  // namespace app

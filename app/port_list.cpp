@@ -1,6 +1,8 @@
 // The port list: the cables found at start-up, then followed as they come and go.
 #include "app/main_dlg.h"
 
+namespace app {
+
 namespace {
 
 // How often the attached cables are looked at while the tool is idle. A poll,
@@ -61,3 +63,5 @@ int CMainDlg::ItemCount() const { return m_comboPort->count(); }
 std::string CMainDlg::ItemText(int index) const { return m_comboPort->itemText(index).toStdString(); }
 
 int CMainDlg::SelectedItem() const { return m_comboPort->currentIndex(); }
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "records/record_text.h"
 #include "records/utc_time.h"
 
+namespace app {
+
 namespace {
 
 constexpr int kFilterPauseMs = 300;
@@ -180,3 +182,5 @@ void RecordsDlg::OnExportCsv() {
     });
   });
 }
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "platform/ui_calls.h"
 #include "records/records_service.h"
 
+namespace app {
+
 // The "Records..." window: the latest units in a table, a filter by IMEI (or
 // part of it) and by day, the whole record of the unit picked, and "Export
 // CSV..." of every unit the filter selects. The records worker does the
@@ -51,3 +53,5 @@ class RecordsDlg : public QDialog {
   int query_ = 0;       // the latest query asked; older answers are dropped
   std::vector<records::UnitRecord> shown_;
 };
+
+}  // namespace app

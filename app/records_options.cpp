@@ -5,7 +5,9 @@
 #include "records/recorder.h"
 #include "records/utc_time.h"
 
-bool ReadRecordsOptions(const CommandLine& options, RecordsOptions* out, std::string* error) {
+namespace app {
+
+bool ReadRecordsOptions(const cli::CommandLine& options, RecordsOptions* out, std::string* error) {
   RecordsOptions read;
   if (!records::ParseRecordsTarget(options.records.value_or(""), &read.target, error)) return false;
   if (read.target.server && !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
@@ -27,3 +29,5 @@ bool ReadRecordsOptions(const CommandLine& options, RecordsOptions* out, std::st
   *out = std::move(read);
   return true;
 }
+
+}  // namespace app

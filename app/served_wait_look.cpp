@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 
+namespace app {
+
 namespace {
 
 // What the user does; only the events the window system delivers (spontaneous
@@ -55,3 +57,5 @@ void ServedWaitLook::Ends() {
 }
 
 bool ServedWaitLook::eventFilter(QObject*, QEvent* event) { return IsUserInput(event); }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 #include "platform/ui_calls.h"
 
+namespace app {
+
 // How the program looks while its user-interface thread waits for a worker
 // (the device check, the scan dialog's OK, Stop waiting for the readers):
 // the windows keep painting, Start shows disabled, and what the user does
@@ -27,3 +29,5 @@ class ServedWaitLook : public QObject {
   int depth_ = 0;  // waits under way, one inside the other
   bool startWasEnabled_ = false;
 };
+
+}  // namespace app

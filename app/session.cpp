@@ -4,6 +4,8 @@
 #include "app/main_dlg.h"
 #include "res/resource_ids.h"
 
+namespace app {
+
 void CMainDlg::OnStart() {
   if (m_session->Running()) {
     m_session->Stop(session::EndReason::User);
@@ -42,7 +44,7 @@ void CMainDlg::EndOnStopRequest() {
   // The dialogs opened from this one first, the innermost first; the
   // configuration dialog during a Set or a Load closes once that has ended.
   for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this;) {
-    if (auto* config = dynamic_cast<CConfigDlg*>(modal)) {
+    if (auto* config = dynamic_cast<settings::CConfigDlg*>(modal)) {
       config->EndOnStopRequest();  // a Set stops before its next message
     } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
       dialog->reject();
@@ -55,3 +57,5 @@ void CMainDlg::EndOnStopRequest() {
   }
   reject();
 }
+
+}  // namespace app

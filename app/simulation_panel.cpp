@@ -16,6 +16,8 @@
 #include "sim/label_scanner.h"
 #include "sim/sim_tracker.h"
 
+namespace app {
+
 namespace {
 
 // The widest a device's path is shown; its tooltip holds it whole.
@@ -143,3 +145,5 @@ UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTrack
     return devices;
   };
 }
+
+}  // namespace app

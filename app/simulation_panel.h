@@ -8,6 +8,8 @@ class SimLabelScanner;
 class SimTracker;
 }  // namespace sim
 
+namespace app {
+
 // With --simulate: a small window beside the main dialog that plays the
 // technician's hands on the simulated devices: scan a label (on COM1, or typed
 // into the main window as a keyboard-style scanner does), press the tracker's
@@ -44,3 +46,5 @@ PanelPlacement PlacePanel(const QRect& main, const QSize& panel, const QRect& sc
 // tracker as a PL2303 cable listed after them, so it comes and goes in the
 // port list as a cable would. The tracker must outlive the source.
 UsbSerialSource WithSimulatedTracker(UsbSerialSource cables, const sim::SimTracker& tracker);
+
+}  // namespace app

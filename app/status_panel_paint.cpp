@@ -15,6 +15,8 @@
 
 #include "app/main_dlg.h"
 
+namespace app {
+
 namespace {
 
 // The panel's texts are black, whatever pen the shapes around them use.
@@ -105,7 +107,7 @@ PanelParts ServiceParts(const PanelRect& panel, const QSize& sky) {
   const QPoint skyAt(panel.left + 8, panel.top + 112);
   const QPoint skyCentre = skyAt + QPoint(sky.width() / 2, sky.height() / 2);
   return {QPoint(panel.left + 8, panel.top + 10) - QPoint(185, 60), skyAt,
-          QPoint(skyAt.x() + sky.width() + 17, skyCentre.y() + 18), skyCentre - QPoint(kSkyCentreX, kSkyCentreY)};
+          QPoint(skyAt.x() + sky.width() + 17, skyCentre.y() + 18), skyCentre - QPoint(gps::kSkyCentreX, gps::kSkyCentreY)};
 }
 
 PanelParts PartsOf(bool serviceView, const PanelRect& panel, const QPixmap& sky) {
@@ -157,7 +159,7 @@ void CMainDlg::DrawPanel(QPainter& dc) {
   };
   for (const TextRow& label : kLabels) row(label.text, label.left, label.top, label.right, label.bottom);
 
-  const GPS_STATUS gps = m_session->m_gps.Snapshot();
+  const gps::GPS_STATUS gps = m_session->m_gps.Snapshot();
   row(gps.dateText, 260, 70, 375, 60);
   row(gps.timeText, 260, 90, 375, 80);
   if (gps.rmcValid) {
@@ -178,8 +180,8 @@ void CMainDlg::DrawPanel(QPainter& dc) {
   if (!gps.gsvValid) return;
 
   const int base = parts.barOrigin.y();
-  for (int k = 0; k < kSatelliteSlots; ++k) {
-    const SATELLITE_SLOT& sat = gps.sats[k];
+  for (int k = 0; k < gps::kSatelliteSlots; ++k) {
+    const gps::SATELLITE_SLOT& sat = gps.sats[k];
     if (sat.prn[0] == '\0') continue;
     const int left = parts.barOrigin.x() + kBarPitch * k;
     const int right = left + kBarWidth;
@@ -227,3 +229,5 @@ void CMainDlg::DrawImeiBox(QPainter& dc) {
   DrawText(dc, m_editImei->text().toLatin1().constData(), box.left(), box.top(), box.left() + box.width(),
            box.top() + box.height(), 0);
 }
+
+}  // namespace app

@@ -3,6 +3,8 @@
 
 #include "app/main_dlg.h"
 
+namespace app {
+
 void CMainDlg::SendTestCommand(const char* command) {
   m_session->SendTestCommand(command);
   m_richLog->setFocus();
@@ -55,3 +57,5 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_editSerialNo && event->type() == QEvent::FocusIn) OnSetFocusSerialNo();
   return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "sim/sim_tracker.h"
 #endif
 
+namespace app {
+
 namespace {
 
 constexpr std::uint32_t kUpdateEndWaitMs = 30 * 60 * 1000;
@@ -30,8 +32,8 @@ CToolApp::CToolApp(int& argc, char** argv)
 
 CToolApp::~CToolApp() = default;
 
-int CToolApp::InitInstance(const CommandLine& options, const RecordsOptions* recordsOptions,
-                           const std::optional<SettingsProfile>& profile) {
+int CToolApp::InitInstance(const cli::CommandLine& options, const RecordsOptions* recordsOptions,
+                           const std::optional<settings::SettingsProfile>& profile) {
   ExtraPorts extra;
   for (const std::string& port : options.ports) extra.names.push_back(port);
   UsbSerialSource cables = [] { return platform::UsbSerialLister().List(); };
@@ -96,3 +98,5 @@ bool CToolApp::StartSimulation(UsbSerialSource* cables) {
   return true;
 }
 #endif
+
+}  // namespace app

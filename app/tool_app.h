@@ -15,6 +15,8 @@ class SimTracker;
 }  // namespace sim
 #endif
 
+namespace app {
+
 // The application: owns the Qt application and the unit records, and runs the
 // main dialog modally.
 class CToolApp {
@@ -25,8 +27,8 @@ class CToolApp {
   // Runs the program with its options (their port aliases already made, the
   // records' options, null when no records are kept, and the profile of
   // --profile read); returns the exit code.
-  int InitInstance(const CommandLine& options, const RecordsOptions* recordsOptions,
-                   const std::optional<SettingsProfile>& profile);
+  int InitInstance(const cli::CommandLine& options, const RecordsOptions* recordsOptions,
+                   const std::optional<settings::SettingsProfile>& profile);
 
   // The calls of workers to the user-interface thread, for a window other
   // than the main dialog (the line station's).
@@ -45,3 +47,5 @@ class CToolApp {
   std::unique_ptr<sim::SimLabelScanner> simulatedScanner_;
 #endif
 };
+
+}  // namespace app

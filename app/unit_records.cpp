@@ -13,6 +13,8 @@
 #include "records/session_recording.h"
 #include "records/unit_record.h"
 
+namespace app {
+
 UnitRecords StartUnitRecords(const RecordsOptions& options, records::RecordsService::Report report) {
   UnitRecords unit;
   unit.service = std::make_shared<records::RecordsService>(records::ServiceOptions{options.target}, std::move(report));
@@ -27,7 +29,7 @@ records::RecordsService::Report WindowRecordsReport(std::shared_ptr<MainDialogLi
     using Kind = records::Notice::Kind;
     if (notice.kind == Kind::FileFails || notice.kind == Kind::FileStores) link->ShowRecordsProblem(notice.text);
     if (notice.text.empty()) return;
-    if (!link->AppendLine(notice.text, kRed) || notice.kind == Kind::SetAside) {
+    if (!link->AppendLine(notice.text, platform::kRed) || notice.kind == Kind::SetAside) {
       std::fprintf(stderr, "qz380test: %s\n", notice.text.c_str());
     }
   };
@@ -38,7 +40,7 @@ void ReportRecordsNotEnded() {
                kRecordsEndWaitMs / 1000);
 }
 
-records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome) {
+records::FirmwareUpdate FirmwareUpdateEntry(const firmware::UpdateOutcome& outcome) {
   records::FirmwareUpdate update;
   update.file = outcome.imagePath;
   if (!outcome.imageSent) {
@@ -54,9 +56,9 @@ records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome) {
   return update;
 }
 
-records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome) {
+records::SettingsExchange SettingsEntry(const settings::SettingsOutcome& outcome) {
   records::SettingsExchange exchange;
-  exchange.kind = outcome.command == SettingsOutcome::Command::Set ? records::kSettingsSet : records::kSettingsLoad;
+  exchange.kind = outcome.command == settings::SettingsOutcome::Command::Set ? records::kSettingsSet : records::kSettingsLoad;
   exchange.ok = outcome.ok;
   exchange.result = outcome.state;
   exchange.messages = outcome.messages;
@@ -69,10 +71,10 @@ PrintedRecords::PrintedRecords(const RecordsOptions& options)
             QJsonObject event;
             event.insert(QStringLiteral("event"), QStringLiteral("record"));
             event.insert(QStringLiteral("record"), records::RecordJson(record));
-            PrintLine(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n");
+            cli::PrintLine(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString() + "\n");
           })) {}
 
-void PrintedRecords::UpdateEnded(const UpdateOutcome& outcome) {
+void PrintedRecords::UpdateEnded(const firmware::UpdateOutcome& outcome) {
   recorder_->FirmwareUpdated(outcome.port, FirmwareUpdateEntry(outcome));
 }
 
@@ -80,7 +82,7 @@ std::shared_ptr<session::ISessionObserver> PrintedRecords::SessionRecord() {
   return std::make_shared<records::SessionRecording>(recorder_, nullptr, nullptr);
 }
 
-void PrintedRecords::ExchangeEnded(const SettingsOutcome& outcome) {
+void PrintedRecords::ExchangeEnded(const settings::SettingsOutcome& outcome) {
   recorder_->SettingsExchanged(SettingsEntry(outcome));
 }
 
@@ -104,7 +106,7 @@ bool HeadlessRecords::End() {
   return allStored_;
 }
 
-void HeadlessRecords::UpdateEnded(const UpdateOutcome& outcome) {
+void HeadlessRecords::UpdateEnded(const firmware::UpdateOutcome& outcome) {
   records_.recorder->FirmwareUpdated(outcome.port, FirmwareUpdateEntry(outcome));
 }
 
@@ -124,11 +126,13 @@ void HeadlessRecords::IdentityShown(const std::string& firmware, const std::stri
   if (!firmware.empty()) records_.recorder->IdentitySeen(records::IdentityText::Firmware, firmware);
 }
 
-void HeadlessRecords::ExchangeEnded(const SettingsOutcome& outcome) {
+void HeadlessRecords::ExchangeEnded(const settings::SettingsOutcome& outcome) {
   records_.recorder->SettingsExchanged(SettingsEntry(outcome));
 }
 
-void HeadlessRecords::SetEnded(const SettingsOutcome& outcome) {
+void HeadlessRecords::SetEnded(const settings::SettingsOutcome& outcome) {
   records_.recorder->SettingsExchanged(SettingsEntry(outcome));
   records_.recorder->SessionEnded(session::EndReason::User);
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include "records/records_service.h"
 #include "settings/settings_outcome.h"
 
+namespace app {
+
 // The unit records of a run: the records worker, and the recorder that builds
 // each unit's record and writes it through the worker.
 struct UnitRecords {
@@ -38,22 +40,22 @@ void ReportRecordsNotEnded();
 // An update's entry of its unit's record. Reads a sent image for its SHA-256,
 // so it runs on the update's worker; an image that was never sent (refused,
 // as one of 2 GiB is) is not read, only its size taken.
-records::FirmwareUpdate FirmwareUpdateEntry(const UpdateOutcome& outcome);
+records::FirmwareUpdate FirmwareUpdateEntry(const firmware::UpdateOutcome& outcome);
 // A settings Load's or Set's entry (the recorder masks the GPRS password).
-records::SettingsExchange SettingsEntry(const SettingsOutcome& outcome);
+records::SettingsExchange SettingsEntry(const settings::SettingsOutcome& outcome);
 
 // The records of a unit run by a line station: each record, as the recorder
 // makes it (again after a later update), printed as a JSON line {"event":
 // "record", "record": {...}} on standard output, where the station reads it.
-class PrintedRecords : public IHeadlessRecords {
+class PrintedRecords : public cli::IHeadlessRecords {
  public:
   explicit PrintedRecords(const RecordsOptions& options);
-  void UpdateEnded(const UpdateOutcome& outcome) override;
+  void UpdateEnded(const firmware::UpdateOutcome& outcome) override;
   std::shared_ptr<session::ISessionObserver> SessionRecord() override;
-  void ExchangeEnded(const SettingsOutcome& outcome) override;
+  void ExchangeEnded(const settings::SettingsOutcome& outcome) override;
   void DeviceFound(const std::string&, const std::string&) override {}
   void IdentityShown(const std::string&, const std::string&) override {}
-  void SetEnded(const SettingsOutcome& outcome) override { ExchangeEnded(outcome); }
+  void SetEnded(const settings::SettingsOutcome& outcome) override { ExchangeEnded(outcome); }
   bool End() override { return true; }  // the station keeps the record
 
  private:
@@ -62,7 +64,7 @@ class PrintedRecords : public IHeadlessRecords {
 
 // The records of a run without a window: what they tell on standard error;
 // at its end the worker stores what was queued and gives the server its time.
-class HeadlessRecords : public IHeadlessRecords {
+class HeadlessRecords : public cli::IHeadlessRecords {
  public:
   explicit HeadlessRecords(const RecordsOptions& options);
   ~HeadlessRecords() override;
@@ -70,15 +72,15 @@ class HeadlessRecords : public IHeadlessRecords {
   HeadlessRecords& operator=(const HeadlessRecords&) = delete;
 
   // An update without a session: a record of its own.
-  void UpdateEnded(const UpdateOutcome& outcome) override;
+  void UpdateEnded(const firmware::UpdateOutcome& outcome) override;
   // A session run without a window (--check): the record of its unit.
   std::shared_ptr<session::ISessionObserver> SessionRecord() override;
   // A Set from the command line: the unit's record as a session's, from the
   // device check to the Set's end (or to the end of the run).
   void DeviceFound(const std::string& port, const std::string& moduleIdentity) override;
   void IdentityShown(const std::string& firmware, const std::string& imei) override;
-  void SetEnded(const SettingsOutcome& outcome) override;
-  void ExchangeEnded(const SettingsOutcome& outcome) override;
+  void SetEnded(const settings::SettingsOutcome& outcome) override;
+  void ExchangeEnded(const settings::SettingsOutcome& outcome) override;
   bool End() override;
 
  private:
@@ -86,3 +88,5 @@ class HeadlessRecords : public IHeadlessRecords {
   bool ended_ = false;
   bool allStored_ = true;
 };
+
+}  // namespace app

@@ -61,10 +61,10 @@ double ToolCpuSeconds() {
 // Times of the paints that cover the status panel.
 class PanelPaints : public QObject {
  public:
-  explicit PanelPaints(const CMainDlg& dialog) : dialog_(dialog) {}
+  explicit PanelPaints(const app::CMainDlg& dialog) : dialog_(dialog) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
-      const PanelRect r = dialog_.PanelArea();
+      const app::PanelRect r = dialog_.PanelArea();
       const QRect panel(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
       if (!r.IsAllZero() && static_cast<QPaintEvent*>(event)->region().intersects(panel)) {
         std::lock_guard guard(lock);
@@ -77,7 +77,7 @@ class PanelPaints : public QObject {
   std::vector<Clock::time_point> times;
 
  private:
-  const CMainDlg& dialog_;
+  const app::CMainDlg& dialog_;
 };
 
 }  // namespace
@@ -93,13 +93,13 @@ int main(int argc, char** argv) {
   sim::TrackerOptions options;
   sim::SimTracker tracker(options);
   if (!tracker.Start()) return 1;
-  CMainDlg dialog(calls, ExtraPorts{{tracker.DevicePath()}});
+  app::CMainDlg dialog(calls, app::ExtraPorts{{tracker.DevicePath()}});
   // Tall enough that the status panel, below the visible area, gets painted.
   dialog.setFixedSize(700, 400);
   PanelPaints paints(dialog);
   dialog.installEventFilter(&paints);
   dialog.show();
-  auto* start = Control<QPushButton>(&dialog, IDC_BTN_START);
+  auto* start = res::Control<QPushButton>(&dialog, res::IDC_BTN_START);
   start->click();
   if (start->text() != "Stop") {
     std::fprintf(stderr, "idle_session_bench: the simulated tracker was not found\n");

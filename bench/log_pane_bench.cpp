@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
   const int blocks = argc > 1 ? std::stoi(argv[1]) : 10;
   constexpr int kLinesPerBlock = 25000;  // about an hour of the tracker's lines
   platform::UiCalls calls([] {});  // every append comes from this thread: nothing is queued
-  CMainDlg dialog(calls, {});
+  app::CMainDlg dialog(calls, {});
   const std::string line = "$GPGSV,3,1,12,20,45,100,30,17,30,200,25,23,10,300,20,31,08,100,22*7E\r\n";
   std::printf("lines,resident_kib\n0,%ld\n", ResidentKiB());
   for (int block = 1; block <= blocks; ++block) {
     for (int i = 0; i < kLinesPerBlock; ++i) {
-      dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), Rgb(0, 0, 255));
+      dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), platform::Rgb(0, 0, 255));
       QApplication::processEvents();  // as the user-interface thread does between two appends
     }
     std::printf("%d,%ld\n", block * kLinesPerBlock, ResidentKiB());

@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   std::string image(kImageSize, '\0');
   for (char& c : image) c = static_cast<char>(random());
   Write(folder + "/fw.bin", image);
-  Write(folder + "/profile.ini", std::string(SettingsFileTemplate()));
+  Write(folder + "/profile.ini", std::string(res::SettingsFileTemplate()));
   Write(folder + "/full.ini", "[label]\nwait = 60\n[settings]\nprofile = profile.ini\n[firmware]\nimage = fw.bin\n");
   Write(folder + "/check.ini", "[check]\n");
 

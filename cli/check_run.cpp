@@ -10,6 +10,8 @@
 #include "session/device_session.h"
 #include "session/posted_calls.h"
 
+namespace cli {
+
 namespace {
 
 // How long the tracker has to answer "at+gsn" once the device check passed.
@@ -74,7 +76,7 @@ int RunCheck(const std::string& port, const std::optional<std::string>& label, b
     if (json) PrintLine(JsonLine().Text("event", "verdict").Text("verdict", pass ? "pass" : "fail").Latin1("reason", reason).Line());
     return pass ? 0 : 1;
   };
-  const std::string name = PortNameFromSelection(port);
+  const std::string name = serial::PortNameFromSelection(port);
   if (!session->Start({name, StableNameOf(name)})) return verdict(false, progress->Failure());
 
   platform::Event& stop = platform::StopRequested();
@@ -86,7 +88,7 @@ int RunCheck(const std::string& port, const std::optional<std::string>& label, b
   if (stopped()) {
     reason = "stopped by " + platform::StopRequestName();
   } else if (!session->Running()) {
-    reason = kPortLostText;
+    reason = serial::kPortLostText;
   } else if (!progress->ImeiRead()) {
     reason = "no IMEI within " + std::to_string(kImeiWaitMs / 1000) + " s";
   } else if (label) {
@@ -100,3 +102,5 @@ int RunCheck(const std::string& port, const std::optional<std::string>& label, b
   session->Stop(stopped() ? session::EndReason::Signal : session::EndReason::User);
   return code;
 }
+
+}  // namespace cli

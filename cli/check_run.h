@@ -5,6 +5,8 @@
 
 #include "session/session_observer.h"
 
+namespace cli {
+
 // qz380test --check PORT [--label TEXT] [--json]: a device session without a
 // window. Opens the port, checks that a tracker answers, waits for its IMEI,
 // compares the label with it when one is given, and ends the session (so
@@ -18,3 +20,5 @@
 // otherwise.
 int RunCheck(const std::string& port, const std::optional<std::string>& label, bool json,
              std::shared_ptr<session::ISessionObserver> record);
+
+}  // namespace cli

@@ -5,6 +5,8 @@
 
 #include "platform/port_paths.h"
 
+namespace cli {
+
 namespace {
 
 // FILE.csv or FILE.json, in any case.
@@ -148,3 +150,5 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
   *out = std::move(cl);
   return true;
 }
+
+}  // namespace cli

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace cli {
+
 // Options of qz380test. Without any the program is the plain interactive tool.
 struct CommandLine {
   // --port PATH: listed at the top of the port list and selected, in the order
@@ -67,3 +69,5 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
 // The text of --help: the usage forms, then every option of the table in
 // cli/usage.h with its text wrapped to 79 columns.
 const char* UsageText();
+
+}  // namespace cli

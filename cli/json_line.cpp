@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace cli {
+
 namespace {
 
 // Appends the UTF-8 text as a JSON string's inside.
@@ -77,3 +79,5 @@ JsonLine& JsonLine::Flag(std::string_view name, bool value) {
   body_ += value ? "true" : "false";
   return *this;
 }
+
+}  // namespace cli

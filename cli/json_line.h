@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace cli {
+
 // Bytes that are Latin-1 characters (the tracker's texts) in UTF-8.
 std::string Utf8OfLatin1(std::string_view bytes);
 
@@ -24,3 +26,5 @@ class JsonLine {
   void Name(std::string_view name);
   std::string body_ = "{";
 };
+
+}  // namespace cli

@@ -10,6 +10,8 @@
 #include "platform/stop_requests.h"
 #include "settings/headless_set.h"
 
+namespace cli {
+
 namespace {
 
 constexpr int kExitRecordNotStored = 3;
@@ -45,7 +47,7 @@ class NoRecords : public IHeadlessRecords {
   ~NoRecords() override {
     if (sessionBegun_) Say();
   }
-  void UpdateEnded(const UpdateOutcome&) override { Say(); }
+  void UpdateEnded(const firmware::UpdateOutcome&) override { Say(); }
   std::shared_ptr<session::ISessionObserver> SessionRecord() override {
     // Said where the record would have been written, as the session ends.
     class Unkept : public session::ISessionObserver {
@@ -60,8 +62,8 @@ class NoRecords : public IHeadlessRecords {
   }
   void DeviceFound(const std::string&, const std::string&) override { sessionBegun_ = true; }
   void IdentityShown(const std::string&, const std::string&) override {}
-  void SetEnded(const SettingsOutcome&) override { Say(); }
-  void ExchangeEnded(const SettingsOutcome&) override {}
+  void SetEnded(const settings::SettingsOutcome&) override { Say(); }
+  void ExchangeEnded(const settings::SettingsOutcome&) override {}
   bool End() override { return true; }
 
  private:
@@ -75,13 +77,13 @@ class NoRecords : public IHeadlessRecords {
   bool said_ = false;
 };
 
-int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& profile, const ProgramParts& parts) {
+int RunHeadless(const CommandLine& cl, const std::optional<settings::SettingsProfile>& profile, const ProgramParts& parts) {
   if (cl.help) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
   if (cl.recordsExport) return parts.records->Export(cl);
-  if (cl.decodeNmea) return RunNmeaDecoder(cl.decodeNmea->c_str());
+  if (cl.decodeNmea) return gps::RunNmeaDecoder(cl.decodeNmea->c_str());
   int code;
   bool stored = true;
   {
@@ -93,10 +95,10 @@ int RunHeadless(const CommandLine& cl, const std::optional<SettingsProfile>& pro
     } else if (cl.unit) {
       code = parts.unit ? parts.unit(cl, *records) : Lacks("--unit", "it was made without Qt");
     } else if (cl.updateFirmware) {
-      code = RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
-                               [&](const UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
+      code = firmware::RunHeadlessUpdate(cl.updateFirmware->first.c_str(), cl.updateFirmware->second.c_str(),
+                               [&](const firmware::UpdateOutcome& outcome) { records->UpdateEnded(outcome); });
     } else {
-      code = RunSetSettings(cl.setSettings->first, *profile, records.get());
+      code = settings::RunSetSettings(cl.setSettings->first, *profile, records.get());
     }
     stored = records->End();
   }  // the records are stored now
@@ -132,11 +134,13 @@ int RunProgram(const std::vector<std::string>& args, const ProgramParts& parts) 
   // NAME=PATH holds for every mode, the headless update's port included.
   for (const auto& [name, path] : cl.aliases) platform::SetPortAlias(name, path);
   // A profile that would not be applied whole ends the run before anything is sent.
-  std::optional<SettingsProfile> profile;
-  if (const std::string* file = cl.ProfileFile(); file != nullptr && !(profile = ReadProfile(*file, &error))) {
+  std::optional<settings::SettingsProfile> profile;
+  if (const std::string* file = cl.ProfileFile(); file != nullptr && !(profile = settings::ReadProfile(*file, &error))) {
     std::fprintf(stderr, "qz380test: %s\n", error.c_str());
     return 2;
   }
   if (cl.IsHeadless()) return RunHeadless(cl, profile, parts);
   return parts.window(cl, profile);
 }
+
+}  // namespace cli

@@ -9,6 +9,8 @@
 #include "cli/headless_records.h"
 #include "settings/settings_profile.h"
 
+namespace cli {
+
 // The unit records of a build that keeps them (one with Qt SQL).
 class IProgramRecords {
  public:
@@ -32,7 +34,7 @@ struct ProgramParts {
   IProgramRecords* records = nullptr;
   // Runs the window with its options (the port aliases made, the profile
   // read) and returns the exit code. Empty in a build without Qt.
-  std::function<int(const CommandLine&, const std::optional<SettingsProfile>&)> window;
+  std::function<int(const CommandLine&, const std::optional<settings::SettingsProfile>&)> window;
   // Runs --unit with the run's records; the exit code. Empty in a build
   // without the unit records, which the unit's steps need.
   std::function<int(const CommandLine&, IHeadlessRecords&)> unit;
@@ -46,3 +48,5 @@ struct ProgramParts {
 // this build lacks it. Returns the exit code: 2 for options refused or
 // lacking in this build.
 int RunProgram(const std::vector<std::string>& args, const ProgramParts& parts);
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace cli {
+
 namespace {
 
 std::mutex g_printing;
@@ -18,7 +20,7 @@ SessionLogLines::~SessionLogLines() {
   if (!pending_.empty()) PrintLine(Utf8OfLatin1(pending_) + "\n");
 }
 
-void SessionLogLines::SessionLogged(std::string_view text, COLORREF) {
+void SessionLogLines::SessionLogged(std::string_view text, platform::COLORREF) {
   std::lock_guard guard(lock_);
   for (const char c : text) {
     if (c == '\r' || c == '\n') {
@@ -63,3 +65,5 @@ void SessionJsonLines::LabelCompared(const session::LabelComparison& c) {
 void SessionJsonLines::SessionEnded(session::EndReason reason) {
   PrintLine(JsonLine().Text("event", "session_ended").Text("reason", session::EndReasonText(reason)));
 }
+
+}  // namespace cli

@@ -6,6 +6,8 @@
 #include "cli/json_line.h"
 #include "session/session_observer.h"
 
+namespace cli {
+
 // What the runs without a window print on standard output, from whichever
 // thread: each line whole, in the order the calls came.
 void PrintLine(const std::string& text);
@@ -16,7 +18,7 @@ inline void PrintLine(const JsonLine& line) { PrintLine(line.Line()); }
 class SessionLogLines : public session::ISessionObserver {
  public:
   ~SessionLogLines() override;
-  void SessionLogged(std::string_view text, COLORREF colour) override;
+  void SessionLogged(std::string_view text, platform::COLORREF colour) override;
 
  private:
   std::mutex lock_;
@@ -34,3 +36,5 @@ class SessionJsonLines : public session::ISessionObserver {
   void LabelCompared(const session::LabelComparison& comparison) override;
   void SessionEnded(session::EndReason reason) override;
 };
+
+}  // namespace cli

@@ -2,6 +2,8 @@
 
 #include "cli/command_line.h"
 
+namespace cli {
+
 namespace {
 
 constexpr const char* kUsageForms[] = {
@@ -134,3 +136,5 @@ const char* UsageText() {
   }();
   return text.c_str();
 }
+
+}  // namespace cli

@@ -1,6 +1,8 @@
 #pragma once
 #include <span>
 
+namespace cli {
+
 // The options of qz380test as --help and the manual page show them: one table
 // that both are made from, so a new option reaches both with one row.
 struct OptionHelp {
@@ -12,3 +14,5 @@ struct OptionHelp {
 // The forms of a command line, each without the program's name.
 std::span<const char* const> UsageForms();
 std::span<const OptionHelp> Options();
+
+}  // namespace cli

@@ -1,5 +1,7 @@
 #include "firmware/block_check.h"
 
+namespace firmware {
+
 namespace {
 
 void ShiftIn(std::uint32_t* reg, std::uint8_t byte) {
@@ -26,3 +28,5 @@ std::uint8_t Checksum8(const std::uint8_t* data, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) sum = static_cast<std::uint8_t>(sum + data[i]);
   return sum;
 }
+
+}  // namespace firmware

@@ -7,6 +7,8 @@
 #include "firmware/transfer_result.h"
 #include "platform/tick.h"
 
+namespace firmware {
+
 using namespace ymodem;
 
 namespace {
@@ -211,3 +213,5 @@ std::int32_t CBlockSender::BuildHeaderBlock(std::uint8_t* buffer, const char* fi
   while (count > 0) buffer[used++] = static_cast<std::uint8_t>(digits[--count]);
   return 0;
 }
+
+}  // namespace firmware

@@ -19,6 +19,8 @@ constexpr std::int32_t kHeaderSize = 128;
 constexpr std::int32_t kMaxPacketSize = 3 + 1024 + 2;
 }  // namespace ymodem
 
+namespace firmware {
+
 // Sends one file as a YMODEM batch: header block 0 with name and size, data in
 // 1024- and 128-byte blocks, EOT, and an empty block 0 that closes the batch.
 // A receiver opening with 'G' gets the blocks streamed without acknowledgement,
@@ -71,3 +73,4 @@ class CBlockSender {
   void DiscardInput(std::uint32_t quietMs);
 };
 
+}  // namespace firmware

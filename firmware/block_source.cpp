@@ -5,6 +5,8 @@
 #include "firmware/send_file.h"
 #include "firmware/transfer_result.h"
 
+namespace firmware {
+
 std::int32_t CFileBlockSource::Read(void* buffer, std::int32_t maxCount) {
   const int percent =
       size > 0 ? static_cast<int>(static_cast<std::uint64_t>(sent) * 100 / static_cast<std::uint64_t>(size)) : 0;
@@ -24,3 +26,5 @@ std::int32_t CFileBlockSource::Read(void* buffer, std::int32_t maxCount) {
   sent += static_cast<std::int32_t>(count);
   return static_cast<std::int32_t>(count);
 }
+
+}  // namespace firmware

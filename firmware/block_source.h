@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace firmware {
+
 // Told how far a transfer has got, before every read of the image.
 class ITransferProgress {
  public:
@@ -36,3 +38,5 @@ class CFileBlockSource : public CBlockSource {
   std::int32_t sent = 0;  // bytes handed out so far
   ITransferProgress* progress;
 };
+
+}  // namespace firmware

@@ -5,6 +5,8 @@
 #include "firmware/block_sender.h"
 #include "firmware/transfer_result.h"
 
+namespace firmware {
+
 namespace {
 
 constexpr std::uint32_t kSliceMs = 50;
@@ -54,3 +56,5 @@ std::int32_t CancellableTransferPort::Write(const void* buffer, std::int32_t cou
 std::int32_t CancellableTransferPort::Read(void* buffer, std::int32_t count, std::uint32_t timeoutMs) {
   return InSlices(timeoutMs, [&](std::uint32_t slice) { return port_.Read(buffer, count, slice); });
 }
+
+}  // namespace firmware

@@ -4,6 +4,8 @@
 #include "firmware/transfer_port.h"
 #include "platform/event.h"
 
+namespace firmware {
+
 // A transfer port that ends the transfer once an event is set: the next read
 // or write tells the receiver with CAN CAN and fails with ERR_CANCELLED, as
 // does every one after it. Waits go in slices, so the end comes within a slice
@@ -35,3 +37,5 @@ class CancellableTransferPort : public CTransferPort {
   bool midPacket_ = false;  // the last write took only part of what it was given
   bool cancelled_ = false;
 };
+
+}  // namespace firmware

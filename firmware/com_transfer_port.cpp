@@ -6,6 +6,8 @@
 #include "firmware/transfer_result.h"
 #include "serial/com_port.h"
 
+namespace firmware {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,7 +47,7 @@ std::int32_t CComTransferPort::Open(const char* portName) {
   lost_ = false;
   whyNotOpened_.clear();
   const std::string name = portName != nullptr ? portName : "";
-  auto path = PortDevicePath(name, &whyNotOpened_);
+  auto path = serial::PortDevicePath(name, &whyNotOpened_);
   // No name is no device at all; a name too long to be a port does not exist,
   // as the main window treats it.
   if (!path) return name.empty() ? ERR_PORT : ERR_PORT_NOT_FOUND;
@@ -113,3 +115,5 @@ void CComTransferPort::Close() {
   handle->Close();
   handle.reset();
 }
+
+}  // namespace firmware

@@ -4,6 +4,8 @@
 #include "firmware/transfer_port.h"
 #include "platform/serial_port.h"
 
+namespace firmware {
+
 // The transfer port over a serial device, named as the main window names ports
 // ("COM3", an alias or a device path, up to 59 characters). Opened exclusively.
 // Reads and writes poll in slices of at most 10 ms; a slice ends early once the
@@ -31,3 +33,5 @@ class CComTransferPort : public CTransferPort {
   std::string whyNotOpened_;
   bool lost_ = false;  // what the handle said when it was closed
 };
+
+}  // namespace firmware

@@ -9,6 +9,8 @@
 #include "platform/tick.h"
 #include "serial/com_port.h"
 
+namespace firmware {
+
 namespace {
 
 bool StopAsked() { return platform::StopRequested().Wait(0) == platform::kEventSignalled; }
@@ -17,7 +19,7 @@ bool StopAsked() { return platform::StopRequested().Wait(0) == platform::kEventS
 // transfer waits for them.
 void SayOthersOnPort(const char* portName) {
   std::string ignored;
-  const std::optional<std::string> path = PortDevicePath(portName, &ignored);
+  const std::optional<std::string> path = serial::PortDevicePath(portName, &ignored);
   if (!path) return;
   if (const std::string others = platform::AlsoOpenIn(*path); !others.empty())
     std::fprintf(stderr, "qz380test: %s\n", others.c_str());
@@ -57,3 +59,5 @@ int RunHeadlessUpdate(const char* portName, const char* imagePath,
   }
   return result;
 }
+
+}  // namespace firmware

@@ -9,6 +9,8 @@
 #include "firmware/transfer_result.h"
 #include "platform/regular_file.h"
 
+namespace firmware {
+
 namespace {
 
 std::FILE* g_transferLines = stdout;
@@ -66,3 +68,5 @@ int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress,
   std::fclose(file);
   return result < 0 ? 1 : 0;
 }
+
+}  // namespace firmware

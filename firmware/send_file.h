@@ -4,6 +4,8 @@
 #include "firmware/block_source.h"
 #include "firmware/transfer_port.h"
 
+namespace firmware {
+
 // How long the receiver may take to open the batch.
 constexpr std::uint32_t kHandshakeTimeoutMs = 30000;
 
@@ -28,3 +30,5 @@ int SendFile(CTransferPort* port, const char* path, ITransferProgress* progress 
 // waits for an image and answers nothing else.
 // *whyNot, when given, gets the reason a path cannot be sent.
 bool ImageCanBeSent(const char* path, std::string* whyNot = nullptr);
+
+}  // namespace firmware

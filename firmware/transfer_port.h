@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace firmware {
+
 // The serial port as the block sender sees it. Calling order: Open, Configure,
 // any number of Write and Read, Close, destructor. Results are 0 (or a count)
 // on success and a negative code of firmware/transfer_result.h on failure.
@@ -21,3 +23,5 @@ class CTransferPort {
 };
 
 inline CTransferPort::~CTransferPort() = default;
+
+}  // namespace firmware

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace firmware {
+
 // Result codes of a firmware transfer. Every operation returns zero or a
 // positive count on success, one of these on failure. The port codes come from
 // the transfer port and pass through the sender unchanged.
@@ -16,3 +18,5 @@ constexpr std::int32_t ERR_SOURCE = -300;          // the file ended early or co
 constexpr std::int32_t ERR_BAD_PROMPT = -301;      // the receiver prompted with the wrong character
 constexpr std::int32_t ERR_CANCELLED = -302;       // the receiver sent CAN twice in a row
 constexpr std::int32_t ERR_NAME_TOO_LONG = -303;   // file name and size do not fit the header block
+
+}  // namespace firmware

@@ -12,6 +12,8 @@
 #include "platform/tick.h"
 #include "serial/com_port.h"
 
+namespace firmware {
+
 namespace {
 
 constexpr std::uint32_t kProgressIntervalMs = 250;
@@ -35,7 +37,7 @@ class OwnerProgress : public ITransferProgress {
   std::uint32_t lastShown_ = 0;
 };
 
-void Append(IUpdateOwner& owner, std::string_view text, COLORREF colour) {
+void Append(IUpdateOwner& owner, std::string_view text, platform::COLORREF colour) {
   owner.AppendStatus(text.data(), static_cast<int>(text.size()), colour);
 }
 
@@ -49,7 +51,7 @@ std::string PathBufferMisfit(const std::string& path) {
 }  // namespace
 
 bool SendUpdateRequest(const char* portName) {
-  PortHandle port = OpenComPort(portName, kUpdateLineSpeed);
+  platform::PortHandle port = serial::OpenComPort(portName, kUpdateLineSpeed);
   if (!port) return false;
   port->Write("1", 1);
   port->Close();
@@ -82,7 +84,7 @@ int TransferFile(const char* portName, const char* path, ITransferProgress* prog
   if (cancellable && cancellable->Cancelled()) {
     *cause = kTransferCancelledText;
   } else if (port->IsLost()) {
-    *cause = kPortLostText;
+    *cause = serial::kPortLostText;
   }
   return 1;
 }
@@ -97,7 +99,7 @@ std::string UpdateResultText(int result, const std::string& cause) {
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath) {
   const std::uint32_t started = platform::GetTickCount();
   const std::string portName = owner.SelectedPortName();
-  Append(owner, kUpdatingText, kBlue);
+  Append(owner, kUpdatingText, platform::kBlue);
   OwnerProgress progress(owner);
   // An image that cannot be sent was never announced to the tracker (OnUpdateFirmware): say why.
   std::string cause = PathBufferMisfit(firmwarePath);
@@ -112,12 +114,12 @@ std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath
       portName, firmwarePath, code, UpdateResultText(result, cause), (platform::GetTickCount() - started) / 1000.0,
       sendable};
   if (result == 0) {
-    Append(owner, kUpdateSucceedText, kBlue);
+    Append(owner, kUpdateSucceedText, platform::kBlue);
   } else {
-    Append(owner, kUpdateFailedText, kRed);
+    Append(owner, kUpdateFailedText, platform::kRed);
     if (!cause.empty()) {
       cause += '\r';
-      owner.AppendLog(cause.c_str(), static_cast<int>(cause.size()), kRed);
+      owner.AppendLog(cause.c_str(), static_cast<int>(cause.size()), platform::kRed);
     }
   }
   // Told before Start is enabled again, so the update joins its unit's record
@@ -126,3 +128,5 @@ std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath
   owner.SetStartAndScanEnabled(true);
   return 1;
 }
+
+}  // namespace firmware

@@ -9,6 +9,8 @@
 #include "platform/event.h"
 #include "serial/session_log.h"
 
+namespace firmware {
+
 // Texts of the update as the status box shows them.
 constexpr std::string_view kUpdatingText = "Updating ...\r";
 constexpr std::string_view kUpdateSucceedText = "Update Succeed\r";
@@ -31,12 +33,12 @@ struct UpdateOutcome {
 // The main window as the update worker sees it. Every call may come from the
 // worker thread and returns once the window has served it. The session log
 // (AppendLog) takes the cause of a failure.
-class IUpdateOwner : public virtual ISessionLog {
+class IUpdateOwner : public virtual serial::ISessionLog {
  public:
   // The port of the port list's selected entry, "" when nothing is selected.
   virtual std::string SelectedPortName() = 0;
   // Appends to the status box (rich edit 1025).
-  virtual void AppendStatus(const char* text, int length, COLORREF colour) = 0;
+  virtual void AppendStatus(const char* text, int length, platform::COLORREF colour) = 0;
   // Enables or disables buttons 1002 "Start" and 1001 "Scan COM Port".
   virtual void SetStartAndScanEnabled(bool enabled) = 0;
   // sent of total image bytes; at most a few times a second, and once at the
@@ -77,3 +79,5 @@ std::string UpdateResultText(int result, const std::string& cause);
 // enables Start and Scan again, and tells the owner how it ended. The path is
 // the caller's own copy, taken when the worker is started. Returns 1.
 std::uint32_t UpdateFirmwareThread(IUpdateOwner& owner, std::string firmwarePath);
+
+}  // namespace firmware

@@ -4,6 +4,8 @@
 #include "gps/sentence_signal.h"
 #include "serial/com_port.h"
 
+namespace gps {
+
 namespace {
 
 constexpr char kPassThrough[] = "qz+EPO\r";
@@ -39,7 +41,7 @@ class Sequence {
       Send(text);
     }
   }
-  void ChangeSpeed(std::uint32_t speed) { ChangeBaudRate(host_, port_, speed); }
+  void ChangeSpeed(std::uint32_t speed) { serial::ChangeBaudRate(host_, port_, speed); }
   // The receiver's own speed; unknown receivers keep the current one.
   void ChangeToReceiverSpeed() {
     switch (host_.ReceiverType()) {
@@ -96,3 +98,5 @@ std::uint32_t GpsColdStartThread(std::shared_ptr<IColdStartHost> host, platform:
   host->EnableColdStartButton();
   return 1;
 }
+
+}  // namespace gps

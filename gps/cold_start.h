@@ -6,9 +6,11 @@
 #include "platform/serial_port.h"
 #include "serial/session_log.h"
 
+namespace gps {
+
 // The session as the GPS cold-start sequence sees it. Called on the
 // sequence's own thread.
-class IColdStartHost : public virtual ISessionLog {
+class IColdStartHost : public virtual serial::ISessionLog {
  public:
   // The kind of receiver seen so far (RECEIVER_UNKNOWN, RECEIVER_SIRF, RECEIVER_MTK).
   virtual std::int32_t ReceiverType() = 0;
@@ -44,3 +46,5 @@ struct ColdStartTiming {
 // is closed or goes away (the cable pulled). Returns 1.
 std::uint32_t GpsColdStartThread(std::shared_ptr<IColdStartHost> host, platform::PortHandle port,
                                  ColdStartTiming timing = {});
+
+}  // namespace gps

@@ -4,6 +4,8 @@
 
 #include "platform/tick.h"
 
+namespace gps {
+
 // The tick count and pauses that the parsers and the line dispatch use. A live
 // session takes the system's; the offline decoder makes no pauses, and tests
 // supply their own to see the pauses without waiting for them.
@@ -16,3 +18,5 @@ struct GpsClock {
     if (pause) pause(milliseconds);
   }
 };
+
+}  // namespace gps

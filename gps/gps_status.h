@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace gps {
+
 // One satellite of the sky view and the signal bars.
 struct SATELLITE_SLOT {
   char prn[3];         // satellite number as received, at most 2 characters; empty = free slot
@@ -76,3 +78,5 @@ class SharedGpsStatus {
   mutable std::mutex lock_;
   GPS_STATUS status_;
 };
+
+}  // namespace gps

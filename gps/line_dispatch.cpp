@@ -9,6 +9,8 @@
 #include "platform/colorref.h"
 #include "settings/stored_message_lines.h"
 
+namespace gps {
+
 std::int32_t g_keyIntCount = 0;
 std::int32_t g_vibrationCount = 0;
 
@@ -142,7 +144,7 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
     LogOther(text);
     return;
   }
-  sink_.AppendLog(line, static_cast<int>(length), kBlue);
+  sink_.AppendLog(line, static_cast<int>(length), platform::kBlue);
   gps_.Update([&](GPS_STATUS& s) {
     if (s.firstSentenceTick == 0) s.firstSentenceTick = clock_.tick();
   });
@@ -176,15 +178,15 @@ void LineDispatcher::HandleSentence(const char* line, unsigned length) {
 // header ends the wait for it.
 void LineDispatcher::LogOther(std::string_view line) {
   std::string masked;
-  if (StoredMessageAddress(line)) {
-    secretTextOf_ = SettingsMessageOfHeader(line);
+  if (settings::StoredMessageAddress(line)) {
+    secretTextOf_ = settings::SettingsMessageOfHeader(line);
   } else if (secretTextOf_ != 0 && IsResultLine(line)) {
     secretTextOf_ = 0;
-  } else if (secretTextOf_ != 0 && !LooksLikeSentence(line) && ReachesSecretField(secretTextOf_, line)) {
-    masked = MaskSecretFields(std::exchange(secretTextOf_, 0), line);
+  } else if (secretTextOf_ != 0 && !LooksLikeSentence(line) && settings::ReachesSecretField(secretTextOf_, line)) {
+    masked = settings::MaskSecretFields(std::exchange(secretTextOf_, 0), line);
     line = masked;
   }
-  sink_.AppendLog(line.data(), static_cast<int>(line.size()), kGreen);
+  sink_.AppendLog(line.data(), static_cast<int>(line.size()), platform::kGreen);
 }
 
 // The text between "$PMTK705," and the asterisk, without its last character
@@ -197,3 +199,5 @@ void LineDispatcher::ShowFirmwareText(std::string_view line) {
 }
 
 void LineDispatcher::RefreshPanel() { sink_.PanelChanged(); }
+
+}  // namespace gps

@@ -10,6 +10,8 @@
 #include "gps/gps_status.h"
 #include "serial/session_log.h"
 
+namespace gps {
+
 // Kind of GPS receiver the tracker's output has shown.
 enum ReceiverType : std::int32_t {
   RECEIVER_UNKNOWN = 0,
@@ -27,7 +29,7 @@ enum class ReceiverVersion { Version, Version2 };
 
 // Where the line dispatch puts what it finds. Called on the reader thread;
 // each call returns once the text has been taken.
-class ILineDispatchSink : public virtual ISessionLog {
+class ILineDispatchSink : public virtual serial::ISessionLog {
  public:
   // A version banner's text, or the MediaTek firmware text (Version2).
   virtual void ReceiverVersionShown(ReceiverVersion which, const std::string& text) = 0;
@@ -86,3 +88,5 @@ class LineDispatcher {
   ParsedListener parsed_;
   int secretTextOf_ = 0;  // the settings message whose header came and whose text has not
 };
+
+}  // namespace gps

@@ -12,12 +12,14 @@
 #include "platform/regular_file.h"
 #include "platform/standard_streams.h"
 
+namespace gps {
+
 namespace {
 
 // The decoder has no window: box texts, log lines and repaints go nowhere.
 class NoWindow : public ILineDispatchSink {
  public:
-  void AppendLog(const char*, int, COLORREF) override {}
+  void AppendLog(const char*, int, platform::COLORREF) override {}
   void ReceiverVersionShown(ReceiverVersion, const std::string&) override {}
   void ImeiCaptured(const std::string&) override {}
   void ReportsCounted(std::int32_t, std::int32_t) override {}
@@ -110,3 +112,5 @@ int RunNmeaDecoder(const char* path) {
   }
   return 1;
 }
+
+}  // namespace gps

@@ -5,6 +5,8 @@
 
 #include "gps/gps_status.h"
 
+namespace gps {
+
 // Feeds an NMEA capture (path, or "-" for standard input) through the tool's
 // line dispatch and parsers and prints the GPS status as JSON lines. Returns
 // the exit code: 0, or 1 when the file cannot be read or standard output
@@ -17,3 +19,5 @@ int RunNmeaDecoder(const char* path);
 // reading or writing fails (std::ferror tells which); reading stops at the
 // first failed write.
 bool DecodeNmeaStream(std::FILE* in, std::FILE* out);
+
+}  // namespace gps

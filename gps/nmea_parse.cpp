@@ -10,6 +10,8 @@
 
 #include "platform/local_time.h"
 
+namespace gps {
+
 namespace {
 
 // A field holds at most this many characters; the rest of a longer one is dropped.
@@ -293,3 +295,5 @@ void ParseGSV(SharedGpsStatus& gps, const char* line, std::size_t length) {
     s.gsvValid = true;
   });
 }
+
+}  // namespace gps

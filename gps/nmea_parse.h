@@ -9,6 +9,8 @@
 // characters up to the line feed, without it (so it normally ends in a carriage
 // return). They read nothing beyond `length`.
 
+namespace gps {
+
 // Date and time (shown in local time), course, speed, and the position when
 // all four position fields are given. Pauses 20 ms when the speed is above
 // 0 km/h and a further 1000 ms above 100 km/h, before the status is changed.
@@ -20,3 +22,5 @@ void ParseGSA(SharedGpsStatus& gps, const char* line, std::size_t length, const 
 
 // Satellites in view and up to four satellites of one message of the cycle.
 void ParseGSV(SharedGpsStatus& gps, const char* line, std::size_t length);
+
+}  // namespace gps

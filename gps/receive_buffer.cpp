@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace gps {
+
 bool ReceiveBuffer::Feed(std::string_view bytes, const ReceivedTextSink& sink) {
   bool intact = true;
   while (!bytes.empty()) {
@@ -54,3 +56,5 @@ void ReceiveBuffer::Clear() {
   kept_ = 0;
   last_ = kNothingYet;
 }
+
+}  // namespace gps

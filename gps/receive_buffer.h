@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+namespace gps {
+
 // Where received text goes: DispatchReceived's contract. It gets the kept
 // unfinished line followed by the new bytes, NUL-terminated, and returns how
 // many trailing bytes form no complete line yet.
@@ -57,3 +59,5 @@ class ReceiveBuffer {
   std::size_t kept_ = 0;
   int last_ = kNothingYet;  // the last byte fed, for the line-end repair
 };
+
+}  // namespace gps

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+namespace gps {
+
 std::mutex g_sentenceWaitLock;
 bool g_sentenceWaitArmed = false;
 platform::Event* g_sentenceWaitEvent = nullptr;
@@ -27,3 +29,5 @@ bool WaitForSentence(std::uint32_t milliseconds, platform::Event* cancel) {
   }
   return result == platform::kEventSignalled;
 }
+
+}  // namespace gps

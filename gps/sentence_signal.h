@@ -4,6 +4,8 @@
 
 #include "platform/event.h"
 
+namespace gps {
+
 // The signal by which the line dispatch tells a waiting cold-start sequence
 // that a checksum-valid sentence arrived. Both globals are read and written
 // only under g_sentenceWaitLock, so the reader's test-and-signal and the
@@ -22,3 +24,5 @@ void SignalSentenceArrived();
 // a valid sentence arrived within the time; false at once when `cancel` is
 // set meanwhile.
 bool WaitForSentence(std::uint32_t milliseconds = kSentenceWaitMs, platform::Event* cancel = nullptr);
+
+}  // namespace gps

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+namespace gps {
+
 namespace {
 
 // Printable ASCII other than the quote and the backslash stands in a JSON
@@ -182,3 +184,5 @@ char* StatusJsonWriter::PutFlag(char* out, bool value) {
   std::memcpy(out, value ? "true" : "false", 5);
   return out + 5 - value;
 }
+
+}  // namespace gps

@@ -5,6 +5,8 @@
 
 #include "gps/gps_status.h"
 
+namespace gps {
+
 // Writes the GPS status as one JSON line: "sentence", every field of the
 // status under its own name, then "sats". One buffer serves every line; it
 // grows to the longest line seen and keeps that size.
@@ -30,3 +32,5 @@ class StatusJsonWriter {
   std::string buffer_;
   char* end_ = nullptr;  // of the buffer's room, set as each line begins
 };
+
+}  // namespace gps

@@ -4,6 +4,8 @@
 
 #include "cli/usage.h"
 
+namespace packaging {
+
 namespace {
 
 struct Entry {
@@ -180,11 +182,11 @@ std::string ManPage(std::string_view version, std::string_view date) {
                      "\" \"User Commands\"\n";
   page += ".SH NAME\nqz380test \\- service and factory test of QZ380 and QZ381 GPS/GSM trackers\n";
   page += ".SH SYNOPSIS\n";
-  for (const char* form : UsageForms()) page += ".SY qz380test\n" + Line(Styled(form)) + ".YS\n";
+  for (const char* form : cli::UsageForms()) page += ".SY qz380test\n" + Line(Styled(form)) + ".YS\n";
   page += ".SH DESCRIPTION\n";
   for (const char* paragraph : kDescription) page += ".PP\n" + Line(Escaped(paragraph));
   page += ".SH OPTIONS\n";
-  for (const OptionHelp& option : Options()) {
+  for (const cli::OptionHelp& option : cli::Options()) {
     std::string form = option.names;
     if (*option.arguments) form += std::string(" ") + option.arguments;
     page += ".TP\n" + Line(Styled(form)) + Line(Escaped(option.text));
@@ -198,3 +200,5 @@ std::string ManPage(std::string_view version, std::string_view date) {
   page += ".SH SEE ALSO\n.BR udev (7),\n.BR ModemManager (8)\n";
   return page;
 }
+
+}  // namespace packaging

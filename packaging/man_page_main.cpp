@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out << ManPage(argv[2], argv[3]);
+  out << packaging::ManPage(argv[2], argv[3]);
   out.close();
   if (!out) {
     std::fprintf(stderr, "qz380test_man_page: cannot write %s\n", argv[1]);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+namespace platform {
+
 // Text colours as 0x00BBGGRR values, the form every pane append takes.
 using COLORREF = std::uint32_t;
 
@@ -15,3 +17,5 @@ constexpr COLORREF kBlack = Rgb(0, 0, 0);
 constexpr COLORREF kRed = Rgb(255, 0, 0);
 constexpr COLORREF kBlue = Rgb(0, 0, 255);
 constexpr COLORREF kGreen = Rgb(0, 125, 0);
+
+}  // namespace platform

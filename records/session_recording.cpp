@@ -9,16 +9,16 @@
 
 namespace records {
 
-FixObservation FixObservationOf(const GPS_STATUS& status) {
+FixObservation FixObservationOf(const gps::GPS_STATUS& status) {
   FixObservation seen;
   if (status.ttffKnown) seen.ttffSeconds = std::atoi(status.ttffText);  // "N Sec"
   if (status.gsaValid) {
     if (std::strcmp(status.fixText, "3D") == 0) seen.fix = FixKind::ThreeD;
     if (std::strcmp(status.fixText, "2D") == 0) seen.fix = FixKind::TwoD;
   }
-  const int inView = std::clamp(status.satsInView, 0, kSatelliteSlots);
+  const int inView = std::clamp(status.satsInView, 0, gps::kSatelliteSlots);
   for (int i = 0; i < inView; ++i) {
-    const SATELLITE_SLOT& slot = status.sats[i];
+    const gps::SATELLITE_SLOT& slot = status.sats[i];
     if (slot.prn[0] == '\0') continue;
     if (status.gsaValid && slot.used) ++seen.satellitesUsed;
     seen.highestSnr = std::max(seen.highestSnr, slot.snr);
@@ -57,11 +57,11 @@ void SessionRecording::IdentitySeen(session::IdentityText which, const std::stri
 
 // The record keeps the last kind seen; GPS off forgets it only for the window.
 void SessionRecording::ReceiverSeen(std::int32_t receiverType) {
-  if (receiverType == RECEIVER_SIRF) recorder_->ReceiverSeen(ReceiverKind::Sirf);
-  if (receiverType == RECEIVER_MTK) recorder_->ReceiverSeen(ReceiverKind::MediaTek);
+  if (receiverType == gps::RECEIVER_SIRF) recorder_->ReceiverSeen(ReceiverKind::Sirf);
+  if (receiverType == gps::RECEIVER_MTK) recorder_->ReceiverSeen(ReceiverKind::MediaTek);
 }
 
-void SessionRecording::GpsStatusChanged(const GPS_STATUS& status) { recorder_->FixObserved(FixObservationOf(status)); }
+void SessionRecording::GpsStatusChanged(const gps::GPS_STATUS& status) { recorder_->FixObserved(FixObservationOf(status)); }
 
 void SessionRecording::CountsChanged(std::int32_t keys, std::int32_t vibrations) {
   recorder_->ReportCounts(keys, vibrations);

@@ -12,7 +12,7 @@ namespace records {
 
 // The GPS status as the unit's record takes it: the time to first fix once
 // known, the fix, the satellites used and the highest SNR among those in view.
-FixObservation FixObservationOf(const GPS_STATUS& status);
+FixObservation FixObservationOf(const gps::GPS_STATUS& status);
 
 // Keeps the unit's record of a device session: an observer of the session
 // that tells the recorder what it saw. The session's first matched label asks
@@ -31,7 +31,7 @@ class SessionRecording : public session::ISessionObserver {
   void ImeiRead(const std::string& imei) override;
   void IdentitySeen(session::IdentityText which, const std::string& text) override;
   void ReceiverSeen(std::int32_t receiverType) override;
-  void GpsStatusChanged(const GPS_STATUS& status) override;
+  void GpsStatusChanged(const gps::GPS_STATUS& status) override;
   void CountsChanged(std::int32_t keys, std::int32_t vibrations) override;
   void LabelCompared(const session::LabelComparison& comparison) override;
   void ColdStartStepped(session::ColdStartStep step) override;

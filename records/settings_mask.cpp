@@ -6,7 +6,7 @@
 namespace records {
 
 std::array<std::string, 4> MaskSettingsMessages(std::array<std::string, 4> messages) {
-  for (int k = 1; k <= kMessageCount; ++k) messages[k - 1] = MaskSecretFields(k, messages[k - 1]);
+  for (int k = 1; k <= settings::kMessageCount; ++k) messages[k - 1] = settings::MaskSecretFields(k, messages[k - 1]);
   return messages;
 }
 

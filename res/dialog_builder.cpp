@@ -23,6 +23,8 @@
 #include "res/resource_ids.h"
 #include "res/rich_edit_control.h"
 
+namespace res {
+
 namespace {
 
 // Which row of its template a control was made from.
@@ -255,3 +257,5 @@ QMenuBar* DialogMenuBar(const QWidget* dialog) { return dialog->findChild<QMenuB
 QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/icon128")); }
 
 QPixmap SkyViewBitmap() { return QPixmap(QStringLiteral(":/bitmap130")); }
+
+}  // namespace res

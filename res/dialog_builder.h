@@ -7,6 +7,8 @@
 
 #include "res/dialog_templates.h"
 
+namespace res {
+
 // Creates a template's controls in a dialog, in template order (tab order, and
 // stacking order with the first on top), at its pixel geometry, with its texts
 // and initial states, and gives the dialog its caption, fixed client size and
@@ -46,3 +48,5 @@ QRect ControlRect(const DialogTemplate& dialogTemplate, const ControlTemplate& c
 // Icon 128 and bitmap 130.
 QIcon ApplicationIcon();
 QPixmap SkyViewBitmap();
+
+}  // namespace res

@@ -2,6 +2,8 @@
 
 #include "res/resource_ids.h"
 
+namespace res {
+
 namespace {
 
 using K = ControlKind;
@@ -198,3 +200,5 @@ const DialogTemplate& ScanPortDialogTemplate() { return kScanPort; }
 const DialogTemplate& ConfigDialogTemplate() { return kConfig; }
 
 const char* AboutMenuItemText() { return "關於 QZ380Test(&A)..."; }
+
+}  // namespace res

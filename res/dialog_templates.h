@@ -6,6 +6,8 @@
 // dialog units, texts in UTF-8, controls in template order (which is the tab
 // order and the stacking order, first on top).
 
+namespace res {
+
 enum class ControlKind {
   PushButton,
   DefPushButton,
@@ -91,3 +93,5 @@ const DialogTemplate& ConfigDialogTemplate();    // 131, with menu 132
 
 // String 101: the About item of the system menu.
 const char* AboutMenuItemText();
+
+}  // namespace res

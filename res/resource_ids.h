@@ -2,6 +2,8 @@
 
 // Numbers of the program's resources and of the controls in its dialogs.
 
+namespace res {
+
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDD_MAIN = 102;
@@ -105,3 +107,5 @@ constexpr int ID_CONFIG_ITEM2 = 32772;  // no handler
 constexpr int ID_CONFIG_LOAD = 32774;
 constexpr int ID_CONFIG_SET = 32775;
 constexpr int ID_APP_EXIT = 57665;
+
+}  // namespace res

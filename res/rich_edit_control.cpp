@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <string>
 
+namespace res {
+
 namespace {
 
 // Bytes to characters one for one, every kind of line end as one line break.
@@ -82,3 +84,5 @@ void RichEditControl::SetSelectionCharFormat(const QTextCharFormat& format) {
   if (selection_.hasSelection()) selection_.mergeCharFormat(format);
   selectionFormat_.merge(format);
 }
+
+}  // namespace res

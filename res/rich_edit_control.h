@@ -4,6 +4,8 @@
 #include <QTextEdit>
 #include <cstdint>
 
+namespace res {
+
 // The stream-in interface of a rich edit control: the control pulls the text
 // through a callback, in chunks of at most the size it offers.
 using EDITSTREAMCALLBACK = std::uint32_t (*)(std::uintptr_t cookie, std::uint8_t* buffer, std::int32_t size,
@@ -50,3 +52,5 @@ class RichEditControl : public QTextEdit {
   QTextCursor selection_;
   QTextCharFormat selectionFormat_;
 };
+
+}  // namespace res

@@ -2,6 +2,8 @@
 
 #include "res/resource_ids.h"
 
+namespace res {
+
 namespace {
 
 using K = ControlKind;
@@ -65,3 +67,5 @@ const ViewTemplate kService{506, 348, 280, kPlacements, kControls, 6, 44, 296, 1
 }  // namespace
 
 const ViewTemplate& ServiceViewTemplate() { return kService; }
+
+}  // namespace res

@@ -8,6 +8,8 @@
 // own area and the session log, with a few controls of its own. Positions and
 // sizes are in dialog units of dialog 102.
 
+namespace res {
+
 // The controls only the service view has.
 constexpr int IDC_BTN_SAVE_LOG = 1026;
 constexpr int IDC_BTN_CLEAR_LOG = 1027;
@@ -35,3 +37,5 @@ struct ViewTemplate {
 };
 
 const ViewTemplate& ServiceViewTemplate();
+
+}  // namespace res

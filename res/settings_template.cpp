@@ -1,5 +1,7 @@
 #include "res/settings_template.h"
 
+namespace res {
+
 namespace {
 
 constexpr char kSettingsFileTemplate[] =
@@ -44,3 +46,5 @@ constexpr char kSettingsFileTemplate[] =
 }  // namespace
 
 std::string_view SettingsFileTemplate() { return {kSettingsFileTemplate, sizeof kSettingsFileTemplate - 1}; }
+
+}  // namespace res

@@ -7,6 +7,8 @@
 #include "scan/scan_ports_thread.h"
 #include "serial/com_port.h"
 
+namespace scan {
+
 // The dialog as the scan thread sees it: every call is carried out by the
 // user-interface thread and fails once the dialog has closed.
 class CScanPortDlg::View : public IScanPortView {
@@ -42,7 +44,7 @@ class CScanPortDlg::View : public IScanPortView {
 
 CScanPortDlg::CScanPortDlg(platform::UiCalls& ui, const QComboBox* mainPortList, QWidget* owner)
     : QDialog(owner), ui_(ui), target_(ui.OpenTarget()), mainPortList_(mainPortList) {
-  BuildDialog(this, ScanPortDialogTemplate());
+  res::BuildDialog(this, res::ScanPortDialogTemplate());
   setModal(true);
 }
 
@@ -54,19 +56,19 @@ int CScanPortDlg::DoModal() {
 }
 
 void CScanPortDlg::DoDataExchange() {
-  m_portList = Control<QListWidget>(this, IDC_LIST_SCAN_PORTS);
-  m_status = Control<QLabel>(this, IDC_STATIC_SCAN_STATE);
+  m_portList = res::Control<QListWidget>(this, res::IDC_LIST_SCAN_PORTS);
+  m_status = res::Control<QLabel>(this, res::IDC_STATIC_SCAN_STATE);
 }
 
 bool CScanPortDlg::OnInitDialog() {
   DoDataExchange();
-  connect(Control<QPushButton>(this, IDOK), &QPushButton::clicked, this, &CScanPortDlg::OnOK);
+  connect(res::Control<QPushButton>(this, res::IDOK), &QPushButton::clicked, this, &CScanPortDlg::OnOK);
 
   // Over the main window: same left edge, 20 pixels lower.
   if (QWidget* main = parentWidget()) move(main->frameGeometry().left(), main->frameGeometry().top() + 20);
 
   for (int i = 0; i < mainPortList_->count(); ++i) {
-    m_portList->addItem(QString::fromStdString(PortNameFromSelection(mainPortList_->itemText(i).toStdString())));
+    m_portList->addItem(QString::fromStdString(serial::PortNameFromSelection(mainPortList_->itemText(i).toStdString())));
   }
   m_foundIndex = -1;
   g_bScanRunning = true;
@@ -86,5 +88,7 @@ void CScanPortDlg::OnOK() {
   ui_.CloseTarget(target_);
   // Its progress text for that port may have replaced ours meanwhile.
   m_status->setText(QStringLiteral("Break scan."));
-  done(IDOK);
+  done(res::IDOK);
 }
+
+}  // namespace scan

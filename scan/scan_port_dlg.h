@@ -9,6 +9,8 @@
 #include "platform/thread.h"
 #include "platform/ui_calls.h"
 
+namespace scan {
+
 // The "Scan COM Port" dialog: tries every port of the main dialog's list and
 // shows the outcome of each; m_foundIndex tells the main dialog which port to
 // select once the dialog has closed.
@@ -40,3 +42,5 @@ class CScanPortDlg : public QDialog {
   const QComboBox* const mainPortList_;
   bool closing_ = false;
 };
+
+}  // namespace scan

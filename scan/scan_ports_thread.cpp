@@ -7,6 +7,8 @@
 #include "serial/com_port.h"
 #include "serial/device_check.h"
 
+namespace scan {
+
 std::atomic<bool> g_bScanRunning{false};
 
 namespace {
@@ -21,17 +23,17 @@ const char kCheckFailed[] = "   -------->[Check failed]";
 
 // Opens and checks one port; the annotation of its line.
 const char* ScanOnePort(const std::string& name) {
-  PortHandle port = OpenComPort(name.c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(name.c_str(), 115200);
   if (!port) return kOpenFailed;
-  g_bSkipDeviceCheck = true;
-  auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
+  serial::g_bSkipDeviceCheck = true;
+  auto check = platform::WorkerThread::Start([port] { return serial::CheckDeviceThread(port); });
   check->Wait(60000);
   const char* annotation;
   if (name == "COM1") {
-    g_bDeviceFound = false;  // the label scanner's port is never a tracker
+    serial::g_bDeviceFound = false;  // the label scanner's port is never a tracker
     annotation = kCheckFailed;
   } else {
-    annotation = g_bDeviceFound ? kOpenSuccess : kCheckFailed;
+    annotation = serial::g_bDeviceFound ? kOpenSuccess : kCheckFailed;
   }
   port->Close();
   return annotation;
@@ -47,7 +49,7 @@ std::uint32_t ScanPortsThread(IScanPortView& view) {
   for (int i = 0;; ++i) {
     int count = 0;
     if (!view.GetItemCount(&count) || i >= count) break;
-    g_bDeviceFound = false;
+    serial::g_bDeviceFound = false;
     std::string name;
     if (!view.GetItemText(i, &name)) return 0;
     name = name.substr(0, kLineBuffer - 1);
@@ -56,10 +58,12 @@ std::uint32_t ScanPortsThread(IScanPortView& view) {
     if (!view.SetStatusText(status)) return 0;
     const char* annotation = ScanOnePort(name);
     if (!g_bScanRunning) return 0;  // OK was pressed: this line keeps its name
-    if (g_bDeviceFound && !view.SetFoundIndex(i)) return 0;
+    if (serial::g_bDeviceFound && !view.SetFoundIndex(i)) return 0;
     if (!view.ReplaceItem(i, AnnotatedPortLine(name, annotation))) return 0;
     platform::Sleep(200);
   }
   if (g_bScanRunning) view.SetStatusText("Complete Scan.");
   return 0;
 }
+
+}  // namespace scan

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace scan {
+
 // Set while the scan dialog wants the scan to go on; its OK clears it.
 extern std::atomic<bool> g_bScanRunning;
 
@@ -29,3 +31,5 @@ std::uint32_t ScanPortsThread(IScanPortView& view);
 // The list line of a port: the name, cut to fit a 64-byte line with the
 // longest annotation, followed by the annotation.
 std::string AnnotatedPortLine(const std::string& name, const char* annotation);
+
+}  // namespace scan

@@ -7,6 +7,8 @@
 #include "platform/port_names.h"
 #include "platform/tick.h"
 
+namespace serial {
+
 namespace {
 
 // Output still queued when the speed changes goes out first, at the old
@@ -95,6 +97,8 @@ bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t ra
   Purge(*port, !drained);
   char text[64];
   int length = std::snprintf(text, sizeof text, "Change BaudRate ---> %d\r\n", static_cast<int>(rate));
-  owner.AppendLog(text, length, kRed);
+  owner.AppendLog(text, length, platform::kRed);
   return true;
 }
+
+}  // namespace serial

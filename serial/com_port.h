@@ -6,6 +6,8 @@
 #include "platform/serial_port.h"
 #include "serial/session_log.h"
 
+namespace serial {
+
 using platform::PortHandle;
 
 // What the user is told when an open port goes away.
@@ -33,3 +35,5 @@ std::string PortNameFromSelection(std::string text);
 // 2 s for a stalled line); unread input is discarded. False, with nothing
 // changed and nothing logged, when the port refuses the break.
 bool ChangeBaudRate(ISessionLog& owner, const PortHandle& port, std::uint32_t rate);
+
+}  // namespace serial

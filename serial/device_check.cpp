@@ -5,6 +5,8 @@
 
 #include "platform/tick.h"
 
+namespace serial {
+
 std::atomic<bool> g_bDeviceFound{false};
 std::atomic<bool> g_bSkipDeviceCheck{false};
 
@@ -111,3 +113,5 @@ std::string ModuleIdentityOf(std::string_view answer) {
   }
   return identity;
 }
+
+}  // namespace serial

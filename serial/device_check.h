@@ -9,6 +9,8 @@
 #include "platform/serial_port.h"
 #include "platform/thread.h"
 
+namespace serial {
+
 // Result of the last device answer check; the caller clears it before a check
 // and reads it once the check's thread has ended or its wait ran out.
 extern std::atomic<bool> g_bDeviceFound;
@@ -32,3 +34,5 @@ bool CheckForDevice(const platform::PortHandle& port, const ThreadWait& wait, st
 // The GSM module's identification in an answer to "ati": its lines between the
 // echo and "OK", empty ones left out, joined by CR LF ("SIEMENS\r\nMC55i\r\n...").
 std::string ModuleIdentityOf(std::string_view answer);
+
+}  // namespace serial

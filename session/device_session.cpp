@@ -41,22 +41,22 @@ void DeviceSession::AddObserver(std::shared_ptr<ISessionObserver> observer) {
   observers_.push_back(std::move(observer));
 }
 
-void DeviceSession::AppendLog(const char* text, int length, COLORREF colour) {
+void DeviceSession::AppendLog(const char* text, int length, platform::COLORREF colour) {
   if (text == nullptr) return;
   const std::string_view line(text, static_cast<std::size_t>(length > 0 ? length : 0));
   Tell([&](ISessionObserver& o) { o.SessionLogged(line, colour); });
 }
 
-void DeviceSession::AppendLine(const std::string& text, COLORREF colour) {
+void DeviceSession::AppendLine(const std::string& text, platform::COLORREF colour) {
   const std::string line = text + "\r";
   AppendLog(line.c_str(), static_cast<int>(line.size()), colour);
 }
 
 // A failure, then the line that tells why.
 void DeviceSession::Failed(const char* failure, const std::string& cause) {
-  AppendLog(failure, static_cast<int>(std::strlen(failure)), kRed);
+  AppendLog(failure, static_cast<int>(std::strlen(failure)), platform::kRed);
   if (cause.empty()) return;
-  AppendLine(cause, kRed);
+  AppendLine(cause, platform::kRed);
   std::string text(failure);
   while (!text.empty() && text.back() == '\r') text.pop_back();
   Tell([&](ISessionObserver& o) { o.ProblemReported(text, cause); });
@@ -73,8 +73,8 @@ void DeviceSession::ClearReceiverVersions() {
 bool DeviceSession::Start(const PortEntry& port) {
   const Changing changing(changing_);
   if (!changing.Entered() || m_hComPort) return false;
-  g_bSkipDeviceCheck = false;
-  m_receiverType = RECEIVER_UNKNOWN;
+  serial::g_bSkipDeviceCheck = false;
+  m_receiverType = gps::RECEIVER_UNKNOWN;
   {
     std::lock_guard guard(imeiLock_);
     imei_.clear();
@@ -83,7 +83,7 @@ bool DeviceSession::Start(const PortEntry& port) {
   Tell([&](ISessionObserver& o) { o.SessionStarted(port); });
 
   DeviceAnswer answer;
-  m_hComPort = OpenComPort(port.name.c_str(), 115200, &answer.cause);
+  m_hComPort = serial::OpenComPort(port.name.c_str(), 115200, &answer.cause);
   if (!m_hComPort) {
     answer.failure = "Open COM port fail!!";
     Failed("Open COM port fail!!\r", answer.cause);
@@ -91,11 +91,11 @@ bool DeviceSession::Start(const PortEntry& port) {
     return false;
   }
   // Another program with the port open takes the tracker's answers.
-  if (const std::string others = platform::AlsoOpenIn(m_hComPort->Path()); !others.empty()) AppendLine(others, kRed);
+  if (const std::string others = platform::AlsoOpenIn(m_hComPort->Path()); !others.empty()) AppendLine(others, platform::kRed);
   std::string reply;
-  if (!CheckForDevice(m_hComPort, host_.wait, &reply)) {
+  if (!serial::CheckForDevice(m_hComPort, host_.wait, &reply)) {
     answer.failure = "Device does not found!!";
-    answer.cause = m_hComPort->IsLost() ? kPortLostText : "";
+    answer.cause = m_hComPort->IsLost() ? serial::kPortLostText : "";
     Failed("Device does not found!!\r", answer.cause);
     m_hComPort->Close();
     m_hComPort = nullptr;
@@ -103,9 +103,9 @@ bool DeviceSession::Start(const PortEntry& port) {
     return false;
   }
   static const char kFound[] = "Device found!!\r";
-  AppendLog(kFound, sizeof kFound - 1, kBlack);
+  AppendLog(kFound, sizeof kFound - 1, platform::kBlack);
   answer.found = true;
-  answer.moduleIdentity = ModuleIdentityOf(reply);
+  answer.moduleIdentity = serial::ModuleIdentityOf(reply);
   Tell([&](ISessionObserver& o) { o.DeviceAnswered(answer); });
   m_ended.Reset();
   m_bRunning = true;
@@ -120,7 +120,7 @@ bool DeviceSession::Start(const PortEntry& port) {
 
 void DeviceSession::OpenScannerPort() {
   std::string whyNot;
-  m_hScannerPort = OpenComPort(scannerPortName_.c_str(), 9600, &whyNot);
+  m_hScannerPort = serial::OpenComPort(scannerPortName_.c_str(), 9600, &whyNot);
   if (!m_hScannerPort) {
     Failed(("Open " + scannerPortName_ + " port fail!!\r").c_str(), whyNot);
     return;
@@ -132,8 +132,8 @@ void DeviceSession::OpenScannerPort() {
 void DeviceSession::Stop(EndReason reason) {
   const Changing changing(changing_);
   if (!changing.Entered() || !m_hComPort) return;
-  g_bSkipDeviceCheck = false;
-  m_receiverType = RECEIVER_UNKNOWN;
+  serial::g_bSkipDeviceCheck = false;
+  m_receiverType = gps::RECEIVER_UNKNOWN;
   ClearReceiverVersions();
   m_bRunning = false;
   m_ended.Set();  // the workers' pauses end now
@@ -184,18 +184,18 @@ LabelComparison DeviceSession::CheckImei(const char* text) {
   Tell([&](ISessionObserver& o) { o.LabelCompared(compared); });
   if (compared.matched) {
     static const char kCorrect[] = "CORRECT !!!\r\n";
-    AppendLog(kCorrect, sizeof kCorrect - 1, kBlue);
+    AppendLog(kCorrect, sizeof kCorrect - 1, platform::kBlue);
   } else {
     static const char kError[] = "ERROR !!!\r\n";
-    AppendLog(kError, sizeof kError - 1, kRed);
+    AppendLog(kError, sizeof kError - 1, platform::kRed);
   }
-  if (compared.checkDigitWrong) AppendLine(kCheckDigitWrong, kRed);
+  if (compared.checkDigitWrong) AppendLine(kCheckDigitWrong, platform::kRed);
   return compared;
 }
 
 LabelComparison DeviceSession::CheckTypedLabel(const std::string& text) {
-  AppendLog(kGetImeiText, sizeof kGetImeiText - 1, kGreen);
-  AppendLog(text.c_str(), static_cast<int>(text.size()), kGreen);
+  AppendLog(kGetImeiText, sizeof kGetImeiText - 1, platform::kGreen);
+  AppendLog(text.c_str(), static_cast<int>(text.size()), platform::kGreen);
   return CheckImei(text.c_str());
 }
 
@@ -226,24 +226,24 @@ void DeviceSession::GpsOff() {
     m_hComPort->Write("qz+gpsoff\r");
   }
   ClearReceiverVersions();
-  if (m_receiverType.exchange(RECEIVER_UNKNOWN) != RECEIVER_UNKNOWN) {
-    Tell([](ISessionObserver& o) { o.ReceiverSeen(RECEIVER_UNKNOWN); });
+  if (m_receiverType.exchange(gps::RECEIVER_UNKNOWN) != gps::RECEIVER_UNKNOWN) {
+    Tell([](ISessionObserver& o) { o.ReceiverSeen(gps::RECEIVER_UNKNOWN); });
   }
 }
 
 void DeviceSession::ColdStart() {
   // One at a time: the button stays disabled until the sequence has finished.
   if (m_hColdStartThread && !m_hColdStartThread->HasEnded()) return;
-  if (m_receiverType == RECEIVER_UNKNOWN) {
+  if (m_receiverType == gps::RECEIVER_UNKNOWN) {
     // Off and on again, so the receiver's start-up output shows its kind.
     GpsOff();
     platform::Sleep(100);
     GpsOn();
   }
   Tell([](ISessionObserver& o) { o.ColdStartStepped(ColdStartStep::Began); });
-  const std::shared_ptr<IColdStartHost> host(shared_from_this(), static_cast<IColdStartHost*>(this));
+  const std::shared_ptr<gps::IColdStartHost> host(shared_from_this(), static_cast<gps::IColdStartHost*>(this));
   m_hColdStartThread =
-      platform::WorkerThread::Start([host, port = m_hComPort] { return GpsColdStartThread(host, port); });
+      platform::WorkerThread::Start([host, port = m_hComPort] { return gps::GpsColdStartThread(host, port); });
 }
 
 void DeviceSession::QueryMtkReceiver() {
@@ -261,8 +261,8 @@ unsigned DeviceSession::DispatchReceived(const char* buffer, unsigned length) {
   return m_dispatch.DispatchReceived(buffer, length);
 }
 
-void DeviceSession::ReceiverVersionShown(ReceiverVersion which, const std::string& text) {
-  const IdentityText box = which == ReceiverVersion::Version ? IdentityText::GpsVersion : IdentityText::GpsVersion2;
+void DeviceSession::ReceiverVersionShown(gps::ReceiverVersion which, const std::string& text) {
+  const IdentityText box = which == gps::ReceiverVersion::Version ? IdentityText::GpsVersion : IdentityText::GpsVersion2;
   Tell([&](ISessionObserver& o) { o.IdentitySeen(box, text); });
 }
 
@@ -283,7 +283,7 @@ void DeviceSession::ReceiverTypeChanged(std::int32_t receiverType) {
 }
 
 void DeviceSession::PanelChanged() {
-  const GPS_STATUS status = m_gps.Snapshot();
+  const gps::GPS_STATUS status = m_gps.Snapshot();
   Tell([&](ISessionObserver& o) { o.GpsStatusChanged(status); });
 }
 

@@ -42,8 +42,8 @@ struct SessionHost {
 // Owned through a shared pointer (std::make_shared): its workers hold it too,
 // so the owner must Stop a running session before letting go of it.
 class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
-                      private ILineDispatchSink,
-                      private IColdStartHost {
+                      private gps::ILineDispatchSink,
+                      private gps::IColdStartHost {
  public:
   explicit DeviceSession(SessionHost host);
   ~DeviceSession() = default;
@@ -65,8 +65,8 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
 
   // Appends to the session log, as the session's own texts are: told to the
   // observers as SessionLogged. Any thread.
-  void AppendLog(const char* text, int length, COLORREF colour) override;
-  void AppendLine(const std::string& text, COLORREF colour);
+  void AppendLog(const char* text, int length, platform::COLORREF colour) override;
+  void AppendLine(const std::string& text, platform::COLORREF colour);
 
   // Compares a scanned or typed label (trailing LFs, then CRs, removed) with
   // the IMEI the tracker reported: "CORRECT !!!" in blue and state 1 when
@@ -110,8 +110,8 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   platform::ThreadHandle m_hScannerThread;
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bReaderPaused{false};
-  SharedGpsStatus m_gps;
-  std::atomic<std::int32_t> m_receiverType{RECEIVER_UNKNOWN};
+  gps::SharedGpsStatus m_gps;
+  std::atomic<std::int32_t> m_receiverType{gps::RECEIVER_UNKNOWN};
   std::atomic<int> m_imeiState{0};  // 0 not compared yet, 1 equal, 2 different
   // Set by Stop, reset by Start: the workers pause on it, so they see the end
   // at once instead of at their next poll.
@@ -132,7 +132,7 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   }
 
   // ILineDispatchSink, on the reader thread.
-  void ReceiverVersionShown(ReceiverVersion which, const std::string& text) override;
+  void ReceiverVersionShown(gps::ReceiverVersion which, const std::string& text) override;
   void ImeiCaptured(const std::string& imei) override;
   void ReportsCounted(std::int32_t keys, std::int32_t vibrations) override;
   void ReceiverTypeChanged(std::int32_t receiverType) override;
@@ -148,7 +148,7 @@ class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
   std::string scannerPortName_ = "COM1";
   mutable std::mutex imeiLock_;
   std::string imei_;
-  LineDispatcher m_dispatch;
+  gps::LineDispatcher m_dispatch;
   FirmwareAnswer firmwareAnswer_;  // on the reader thread
   platform::ThreadHandle m_hColdStartThread;  // the latest cold start, waited for at Stop
   bool changing_ = false;                     // within Start or Stop

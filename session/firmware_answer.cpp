@@ -25,7 +25,7 @@ std::optional<std::string> FirmwareAnswer::LinesReceived(std::string_view lines)
     if (!awaiting_) continue;
     answer_ += line;
     std::string text;
-    if (CaptureFirmwareText(answer_, &text)) {
+    if (settings::CaptureFirmwareText(answer_, &text)) {
       found = std::move(text);
     } else if (std::count(answer_.begin(), answer_.end(), '\n') < kAnswerLines) {
       continue;

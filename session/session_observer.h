@@ -78,7 +78,7 @@ class ISessionObserver {
   // A line for the session log, as the window's log shows it: the bytes the
   // tracker sent (a received line with its carriage return) or the tool's own
   // texts ("Device found!!\r"), in their colour.
-  virtual void SessionLogged(std::string_view /*text*/, COLORREF /*colour*/) {}
+  virtual void SessionLogged(std::string_view /*text*/, platform::COLORREF /*colour*/) {}
   // A failure and the line that tells why, both just logged ("Open COM1 port
   // fail!!", "/dev/ttyS0: no such device (unplugged?)").
   virtual void ProblemReported(const std::string& /*failure*/, const std::string& /*cause*/) {}
@@ -95,7 +95,7 @@ class ISessionObserver {
   // or RECEIVER_UNKNOWN again after GPS off.
   virtual void ReceiverSeen(std::int32_t /*receiverType*/) {}
   // After each checksum-valid sentence: the GPS status as parsed so far.
-  virtual void GpsStatusChanged(const GPS_STATUS& /*status*/) {}
+  virtual void GpsStatusChanged(const gps::GPS_STATUS& /*status*/) {}
   // The tracker's key and vibration reports counted so far (0 and 0 as the reader starts).
   virtual void CountsChanged(std::int32_t /*keys*/, std::int32_t /*vibrations*/) {}
   virtual void LabelCompared(const LabelComparison& /*comparison*/) {}

@@ -11,14 +11,14 @@
 
 namespace session {
 
-ReceiveBuffer g_RxBuffer;
+gps::ReceiveBuffer g_RxBuffer;
 
 namespace {
 
 constexpr char kOutOfBuffer[] = "data size is out of buffer\r";
 constexpr std::size_t kScannerBufferSize = 128;
 
-void LogOutOfBuffer(DeviceSession& session) { session.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, kRed); }
+void LogOutOfBuffer(DeviceSession& session) { session.AppendLog(kOutOfBuffer, sizeof kOutOfBuffer - 1, platform::kRed); }
 
 // Removes the bytes up to and including the first carriage return from the
 // front of the buffer; returns how many are left. Without one, none are left
@@ -35,14 +35,14 @@ std::size_t DropThroughCarriageReturn(char* buffer, std::size_t count, bool* dis
 }  // namespace
 
 std::uint32_t ReaderThread(DeviceSession& session, platform::PortHandle port) {
-  g_keyIntCount = 0;
-  g_vibrationCount = 0;
+  gps::g_keyIntCount = 0;
+  gps::g_vibrationCount = 0;
   session.Tell([](ISessionObserver& o) { o.CountsChanged(0, 0); });
-  const ReceivedTextSink sink = [&](const char* buffer, unsigned length) {
+  const gps::ReceivedTextSink sink = [&](const char* buffer, unsigned length) {
     return session.DispatchReceived(buffer, length);
   };
   g_RxBuffer.Clear();
-  char read[ReceiveBuffer::kSize];
+  char read[gps::ReceiveBuffer::kSize];
   while (session.m_bRunning) {
     if (session.m_bReaderPaused) {
       g_RxBuffer.Clear();
@@ -52,7 +52,7 @@ std::uint32_t ReaderThread(DeviceSession& session, platform::PortHandle port) {
     std::uint32_t waiting = 0;
     if (!port->BytesWaiting(&waiting) || waiting == 0) {
       if (port->IsLost()) {
-        session.AppendLine(kPortLostText, kRed);
+        session.AppendLine(serial::kPortLostText, platform::kRed);
         session.EndLostSession(port);
         break;
       }
@@ -89,17 +89,17 @@ std::uint32_t ScannerReaderThread(DeviceSession& session, platform::PortHandle p
       std::size_t fresh = got > 0 ? static_cast<std::size_t>(got) : 0;
       if (discarding) fresh = DropThroughCarriageReturn(buffer, fresh, &discarding);
       if (fresh > 0) {
-        session.AppendLog(kGetImeiText, sizeof kGetImeiText - 1, kGreen);
+        session.AppendLog(kGetImeiText, sizeof kGetImeiText - 1, platform::kGreen);
         kept += fresh;
         buffer[kept] = '\0';
-        session.AppendLog(buffer, static_cast<int>(kept), kGreen);
+        session.AppendLog(buffer, static_cast<int>(kept), platform::kGreen);
         if (buffer[kept - 1] == '\r') {
           session.CheckImei(buffer);
           kept = 0;
         }
       }
     } else if (port->IsLost()) {
-      session.AppendLine(session.scannerPortName_ + " port lost", kRed);  // the session goes on without label checks
+      session.AppendLine(session.scannerPortName_ + " port lost", platform::kRed);  // the session goes on without label checks
       break;
     }
     session.m_ended.Wait(200);

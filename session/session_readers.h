@@ -10,7 +10,7 @@ class DeviceSession;
 
 // The tracker reader's buffer: the unfinished tail of earlier reads, the
 // newest read and a NUL, so at most 4095 bytes of data.
-extern ReceiveBuffer g_RxBuffer;
+extern gps::ReceiveBuffer g_RxBuffer;
 
 // Reads the tracker's port every 300 ms (1000 ms while paused) while the
 // session runs, ending a wait early when the session ends, and hands what came

@@ -6,6 +6,8 @@
 #include "settings/message_format.h"
 #include "settings/stored_message_lines.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::string_view kAnswerMarker = "GSMATResp!";
@@ -149,3 +151,5 @@ bool CaptureImeiText(std::string_view buffer, std::string* text) {
   *text = std::string(imei);
   return true;
 }
+
+}  // namespace settings

@@ -14,6 +14,8 @@
 // appears as a "+CMGR:" (read) or "+CMGL:" (listing) header line that names
 // its address, and the line after the header is its text.
 
+namespace settings {
+
 // The answer events, in the order a wait reports them when more are set.
 enum AnswerEvent : int { kNoEvent = -1, kOkEvent = 0, kErrorEvent = 1, kMismatchEvent = 2 };
 
@@ -66,3 +68,5 @@ bool CaptureFirmwareText(std::string_view buffer, std::string* text);
 // True, with the text, once the first line after the echo "at+gsn" that is not
 // empty has arrived and is exactly 15 digits.
 bool CaptureImeiText(std::string_view buffer, std::string* text);
+
+}  // namespace settings

@@ -4,6 +4,8 @@
 
 #include "res/resource_ids.h"
 
+namespace settings {
+
 namespace {
 
 constexpr bool on = true, off = false;
@@ -56,12 +58,12 @@ const char* const kReportFormatsAdded[] = {"1-NMEA Format", "0-TEXT Format"};
 const char* const kEchoesAdded[] = {"1-Disable", "0-Enable"};
 
 const ChoiceList kLists[] = {
-    {IDC_COMBO_REPORT_MODE, IDC_EDIT_REPORT_MODE, kReportModes, {}, false, true, true},
-    {IDC_COMBO_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}, true, true, false},
-    {IDC_COMBO_SOS_REPORT_METHOD, IDC_EDIT_REPORT_METHOD, kReportMethods, {}, true, true, false},
-    {IDC_COMBO_TIME_ZONE, IDC_EDIT_TIME_ZONE, kTimeZones, {}, false, true, false},
-    {IDC_COMBO_REPORT_FORMAT, IDC_EDIT_REPORT_FORMAT, kReportFormats, kReportFormatsAdded, true, true, false},
-    {IDC_COMBO_ECHO, IDC_EDIT_ECHO, kEchoes, kEchoesAdded, true, false, false},
+    {res::IDC_COMBO_REPORT_MODE, res::IDC_EDIT_REPORT_MODE, kReportModes, {}, false, true, true},
+    {res::IDC_COMBO_REPORT_METHOD, res::IDC_EDIT_REPORT_METHOD, kReportMethods, {}, true, true, false},
+    {res::IDC_COMBO_SOS_REPORT_METHOD, res::IDC_EDIT_REPORT_METHOD, kReportMethods, {}, true, true, false},
+    {res::IDC_COMBO_TIME_ZONE, res::IDC_EDIT_TIME_ZONE, kTimeZones, {}, false, true, false},
+    {res::IDC_COMBO_REPORT_FORMAT, res::IDC_EDIT_REPORT_FORMAT, kReportFormats, kReportFormatsAdded, true, true, false},
+    {res::IDC_COMBO_ECHO, res::IDC_EDIT_ECHO, kEchoes, kEchoesAdded, true, false, false},
 };
 
 }  // namespace
@@ -91,14 +93,16 @@ std::vector<ControlEnabling> ReportModeEnabling(int row) {
   if (row < 0 || row >= static_cast<int>(std::size(kReportModes))) return {};
   const ReportModeRule& r = kReportModes[row].rule;
   std::vector<ControlEnabling> enabling = {
-      {IDC_EDIT_REPORT_INTERVAL, r.interval},
-      {IDC_EDIT_REPORT_TIMES, r.times},
-      {IDC_EDIT_SMS_RETURN_NUMBER, r.smsReturn},
+      {res::IDC_EDIT_REPORT_INTERVAL, r.interval},
+      {res::IDC_EDIT_REPORT_TIMES, r.times},
+      {res::IDC_EDIT_SMS_RETURN_NUMBER, r.smsReturn},
   };
-  for (int id : {IDC_EDIT_PARK_TIME, IDC_EDIT_PARK_INTERVAL, IDC_EDIT_PARK_RETURN_NUMBER, IDC_EDIT_SENSITIVITY,
-                 IDC_COMBO_REPORT_METHOD}) {
+  for (int id : {res::IDC_EDIT_PARK_TIME, res::IDC_EDIT_PARK_INTERVAL, res::IDC_EDIT_PARK_RETURN_NUMBER, res::IDC_EDIT_SENSITIVITY,
+                 res::IDC_COMBO_REPORT_METHOD}) {
     enabling.push_back({id, r.motion});
   }
-  enabling.push_back({IDC_COMBO_SOS_REPORT_METHOD, r.sosMethod});
+  enabling.push_back({res::IDC_COMBO_SOS_REPORT_METHOD, r.sosMethod});
   return enabling;
 }
+
+}  // namespace settings

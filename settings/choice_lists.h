@@ -9,6 +9,8 @@
 // it writes the row's code into a hidden field, and the field's code selects
 // the row again.
 
+namespace settings {
+
 // What a report mode enables (true) and disables: the report interval, the
 // report count, the SMS return number, the motion group with its report-method
 // list, and the SOS report-method list. Only report-mode rows carry one.
@@ -60,3 +62,5 @@ struct ControlEnabling {
   bool enable;
 };
 std::vector<ControlEnabling> ReportModeEnabling(int row);
+
+}  // namespace settings

@@ -16,6 +16,8 @@
 #include "settings/message_format.h"
 #include "settings/set_refusal.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::uint32_t kThreadEndWaitMs = 60000;
@@ -36,7 +38,7 @@ CConfigDlg::CConfigDlg(platform::UiCalls& ui, SettingsTiming timing)
       chooseProfile_(ChooseProfileFile),
       reportProblem_(ReportProfileProblem),
       reportSaved_(ReportProfileSaved) {
-  BuildDialog(this, ConfigDialogTemplate());
+  res::BuildDialog(this, res::ConfigDialogTemplate());
   setModal(true);
 }
 
@@ -58,22 +60,22 @@ int CConfigDlg::RunModal(const platform::PortHandle& comPort) {
 }
 
 void CConfigDlg::DoDataExchange() {
-  m_btnSet = Control<QPushButton>(this, IDC_BTN_SET);
-  m_btnLoad = Control<QPushButton>(this, IDC_BTN_LOAD);
-  m_btnExit = Control<QPushButton>(this, IDC_BTN_EXIT);
+  m_btnSet = res::Control<QPushButton>(this, res::IDC_BTN_SET);
+  m_btnLoad = res::Control<QPushButton>(this, res::IDC_BTN_LOAD);
+  m_btnExit = res::Control<QPushButton>(this, res::IDC_BTN_EXIT);
 }
 
 // The handlers, in one place. Lists react to the user's pick only, never to
 // the program's selections.
 void CConfigDlg::MapMessages() {
-  connect(FindCommand(this, ID_APP_EXIT), &QAction::triggered, this, &CConfigDlg::OnExit);
-  connect(FindCommand(this, ID_CONFIG_SET), &QAction::triggered, this, &CConfigDlg::OnSet);
-  connect(FindCommand(this, ID_CONFIG_LOAD), &QAction::triggered, this, &CConfigDlg::OnLoad);
+  connect(res::FindCommand(this, res::ID_APP_EXIT), &QAction::triggered, this, &CConfigDlg::OnExit);
+  connect(res::FindCommand(this, res::ID_CONFIG_SET), &QAction::triggered, this, &CConfigDlg::OnSet);
+  connect(res::FindCommand(this, res::ID_CONFIG_LOAD), &QAction::triggered, this, &CConfigDlg::OnLoad);
   connect(m_btnSet, &QPushButton::clicked, this, &CConfigDlg::OnSet);
   connect(m_btnLoad, &QPushButton::clicked, this, &CConfigDlg::OnLoad);
   connect(m_btnExit, &QPushButton::clicked, this, &CConfigDlg::OnExit);
   for (const ChoiceList& list : ChoiceLists()) {
-    auto* combo = Control<QComboBox>(this, list.listId);
+    auto* combo = res::Control<QComboBox>(this, list.listId);
     connect(combo, &QComboBox::activated, this, [this, id = list.listId](int row) { OnSelectionChange(id, row); });
     combo->installEventFilter(this);
   }
@@ -83,7 +85,7 @@ bool CConfigDlg::OnInitDialog() {
   DoDataExchange();
   MapMessages();
   for (const ChoiceList& list : ChoiceLists()) {
-    auto* combo = Control<QComboBox>(this, list.listId);
+    auto* combo = res::Control<QComboBox>(this, list.listId);
     if (list.addedOrder.empty()) {
       for (const ChoiceRow& row : list.rows) combo->addItem(QString::fromLatin1(row.text));
     } else {
@@ -91,7 +93,7 @@ bool CConfigDlg::OnInitDialog() {
     }
     combo->setCurrentIndex(-1);  // adding the first row selects it
   }
-  for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
+  for (int id : {res::IDC_EDIT_DEVICE_IMEI, res::IDC_EDIT_FIRMWARE, res::IDC_EDIT_PROCESS, res::IDC_EDIT_STATE}) EnableControl(id, false);
   // Served waits, so the other windows keep painting (the wait hooks) but take no input.
   const OpeningOutcome opening = exchange_->Open(
       [this](platform::Event* const* events, std::size_t count, std::uint32_t ms) {
@@ -111,7 +113,7 @@ void CConfigDlg::OnSet() {
   const SettingsValues values = ValuesShown(*this);
   const std::string refusal = RefuseSet(values);
   if (!refusal.empty()) {
-    SetText(IDC_EDIT_STATE, refusal);
+    SetText(res::IDC_EDIT_STATE, refusal);
     return;
   }
   m_bSaving = true;
@@ -127,7 +129,7 @@ void CConfigDlg::OnLoad() {
   m_bSaving = true;
   StartWorker([start](MessageStoreExchange& exchange) { return exchange.Load(start); });
   EnableFieldsAndCommands(false);
-  for (int id : {IDC_EDIT_DEVICE_IMEI, IDC_EDIT_FIRMWARE, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) EnableControl(id, false);
+  for (int id : {res::IDC_EDIT_DEVICE_IMEI, res::IDC_EDIT_FIRMWARE, res::IDC_EDIT_PROCESS, res::IDC_EDIT_STATE}) EnableControl(id, false);
 }
 
 void CConfigDlg::StartWorker(std::function<SettingsOutcome(MessageStoreExchange&)> command) {
@@ -164,22 +166,22 @@ void CConfigDlg::ShowLoadedValues(const SettingsValues& values) {
 }
 
 void CConfigDlg::ShowExchangeText(ShownField field, const std::string& text) {
-  static constexpr int kControls[] = {IDC_EDIT_FIRMWARE, IDC_EDIT_DEVICE_IMEI, IDC_EDIT_PROCESS, IDC_EDIT_STATE};
+  static constexpr int kControls[] = {res::IDC_EDIT_FIRMWARE, res::IDC_EDIT_DEVICE_IMEI, res::IDC_EDIT_PROCESS, res::IDC_EDIT_STATE};
   SetText(kControls[static_cast<int>(field)], text);
 }
 
 void CConfigDlg::EnableFieldsAndCommands(bool enable) {
   for (int group = 1; group <= kMessageCount; ++group) EnableFieldGroup(group, enable);
-  for (int id : {IDC_BTN_SET, IDC_BTN_LOAD, IDC_BTN_EXIT, IDC_COMBO_ECHO}) EnableControl(id, enable);
+  for (int id : {res::IDC_BTN_SET, res::IDC_BTN_LOAD, res::IDC_BTN_EXIT, res::IDC_COMBO_ECHO}) EnableControl(id, enable);
   EnableMenuBar(enable);
 }
 
 void CConfigDlg::OnExit() {
-  if (CloseSequence()) done(IDOK);
+  if (CloseSequence()) done(res::IDOK);
 }
 
 void CConfigDlg::OnClose() {
-  if (CloseSequence()) done(IDCANCEL);
+  if (CloseSequence()) done(res::IDCANCEL);
 }
 
 bool CConfigDlg::CloseSequence() {
@@ -207,11 +209,11 @@ void CConfigDlg::EnableFieldGroup(int group, bool enable) {
 }
 
 void CConfigDlg::EnableMenuBar(bool enable) {
-  for (QAction* popup : DialogMenuBar(this)->actions()) popup->setEnabled(enable);
+  for (QAction* popup : res::DialogMenuBar(this)->actions()) popup->setEnabled(enable);
 }
 
 std::string CConfigDlg::GetText(int controlId) {
-  QWidget* control = FindControl(this, controlId);
+  QWidget* control = res::FindControl(this, controlId);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) return TextBytes(edit->text());
   if (auto* combo = qobject_cast<QComboBox*>(control)) return TextBytes(combo->currentText());
   if (auto* multiLine = qobject_cast<QPlainTextEdit*>(control)) return TextBytes(multiLine->toPlainText());
@@ -220,7 +222,7 @@ std::string CConfigDlg::GetText(int controlId) {
 
 void CConfigDlg::SetText(int controlId, const std::string& text) {
   const QString value = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-  QWidget* control = FindControl(this, controlId);
+  QWidget* control = res::FindControl(this, controlId);
   // An edit shows a value from its start, as a user reads it.
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     edit->setText(value);
@@ -231,14 +233,14 @@ void CConfigDlg::SetText(int controlId, const std::string& text) {
 }
 
 void CConfigDlg::SelectRow(int listId, int row) {
-  auto* combo = Control<QComboBox>(this, listId);
+  auto* combo = res::Control<QComboBox>(this, listId);
   const bool inList = row >= 0 && row < combo->count();
   combo->setCurrentIndex(inList ? row : -1);
   combo->setEditText(inList ? combo->itemText(row) : QString());
 }
 
 void CConfigDlg::EnableControl(int controlId, bool enable) {
-  if (QWidget* control = FindControl(this, controlId)) control->setEnabled(enable);
+  if (QWidget* control = res::FindControl(this, controlId)) control->setEnabled(enable);
 }
 
 // Enter presses a focused button, as a dialog's buttons take it; anywhere else
@@ -265,3 +267,5 @@ bool CConfigDlg::eventFilter(QObject* watched, QEvent* event) {
   }
   return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace settings

@@ -17,6 +17,8 @@
 
 class QPushButton;
 
+namespace settings {
+
 // The configuration dialog (131, with menu 132): the tracker's firmware
 // version and IMEI, its 31 settings fields, and the commands Load, Set and
 // Exit. It borrows the session's port and is its only reader while open. Its
@@ -136,3 +138,5 @@ QString ChooseProfileFile(QWidget* owner, CConfigDlg::ProfileUse use);
 void ReportProfileProblem(QWidget* owner, CConfigDlg::ProfileUse use, const QString& text);
 // A box titled "Save profile" that names the file saved.
 void ReportProfileSaved(QWidget* owner, const QString& path);
+
+}  // namespace settings

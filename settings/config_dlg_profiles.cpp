@@ -9,6 +9,8 @@
 #include "settings/config_dlg.h"
 #include "settings/set_refusal.h"
 
+namespace settings {
+
 namespace {
 
 const char* TitleOf(CConfigDlg::ProfileUse use) {
@@ -75,3 +77,5 @@ void CConfigDlg::OnSaveProfile() {
   }
   reportSaved_(this, chosen);
 }
+
+}  // namespace settings

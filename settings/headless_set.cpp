@@ -7,6 +7,8 @@
 #include "serial/com_port.h"
 #include "serial/device_check.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::uint32_t kLineSpeed = 115200;
@@ -29,7 +31,7 @@ int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHea
   // never with a message place left empty: a Set ends before its next message.
   platform::InstallStopRequests();
   std::string whyNot;
-  const PortHandle handle = OpenComPort(port.c_str(), kLineSpeed, &whyNot);
+  const platform::PortHandle handle = serial::OpenComPort(port.c_str(), kLineSpeed, &whyNot);
   if (!handle) {
     Complain("Open COM port fail!!");
     if (!whyNot.empty()) Complain(whyNot);
@@ -37,13 +39,13 @@ int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHea
   }
   if (const std::string others = platform::AlsoOpenIn(handle->Path()); !others.empty()) Complain(others);
   std::string answer;
-  if (!CheckForDevice(handle, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, &answer)) {
+  if (!serial::CheckForDevice(handle, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, &answer)) {
     Complain("Device does not found!!");
-    if (handle->IsLost()) Complain(kPortLostText);
+    if (handle->IsLost()) Complain(serial::kPortLostText);
     handle->Close();
     return 1;
   }
-  if (observer) observer->DeviceFound(port, ModuleIdentityOf(answer));
+  if (observer) observer->DeviceFound(port, serial::ModuleIdentityOf(answer));
   if (StopAsked()) {
     ComplainStopped(" before the Set");
     handle->Close();
@@ -66,8 +68,10 @@ int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHea
     return 1;
   }
   if (outcome.refused) return 2;
-  if (outcome.portLost) Complain(kPortLostText);
+  if (outcome.portLost) Complain(serial::kPortLostText);
   if (observer) observer->SetEnded(outcome);
   if (!outcome.ok && exchange->stopAsked) ComplainStopped("; the messages not yet written were left as they were");
   return outcome.ok ? 0 : 1;
 }
+
+}  // namespace settings

@@ -5,6 +5,8 @@
 #include "settings/settings_outcome.h"
 #include "settings/settings_profile.h"
 
+namespace settings {
+
 // What a Set from the command line tells the unit's record, as it happens.
 class IHeadlessSetObserver {
  public:
@@ -29,3 +31,5 @@ class IHeadlessSetObserver {
 // a profile that was read holds none), 1 otherwise, at once when the port is lost.
 int RunSetSettings(const std::string& port, const SettingsProfile& profile, IHeadlessSetObserver* observer = nullptr,
                    SettingsTiming timing = {});
+
+}  // namespace settings

@@ -5,18 +5,20 @@
 
 #include "res/resource_ids.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::size_t kWorkArea = 256;  // characters, with the zero that ends the last
 constexpr std::size_t kMaxFields = 128;
 
 const LoadDefault kLoadDefaults[] = {
-    {IDC_EDIT_USER_NAME, "User name"}, {IDC_EDIT_TIME_ZONE, "+8.00"},      {IDC_EDIT_MAX_FIX_TIME, "3"},
-    {IDC_EDIT_ECHO, "0"},              {IDC_EDIT_REPORT_INTERVAL, "30"},   {IDC_EDIT_REPORT_FORMAT, "1"},
-    {IDC_EDIT_REPORT_TIMES, "0"},      {IDC_EDIT_PARK_TIME, "30"},         {IDC_EDIT_PARK_INTERVAL, "30"},
-    {IDC_EDIT_SENSITIVITY, "10"},      {IDC_EDIT_REPORT_METHOD, "0"},      {IDC_EDIT_SLEEP_TIME, "60"},
-    {IDC_EDIT_SLEEP_INTERVAL, "30"},   {IDC_EDIT_SLEEP_RETURN_TIMES, "0"}, {IDC_EDIT_GPRS_PORT, "5000"},
-    {IDC_EDIT_REPORT_MODE, "2"},
+    {res::IDC_EDIT_USER_NAME, "User name"}, {res::IDC_EDIT_TIME_ZONE, "+8.00"},      {res::IDC_EDIT_MAX_FIX_TIME, "3"},
+    {res::IDC_EDIT_ECHO, "0"},              {res::IDC_EDIT_REPORT_INTERVAL, "30"},   {res::IDC_EDIT_REPORT_FORMAT, "1"},
+    {res::IDC_EDIT_REPORT_TIMES, "0"},      {res::IDC_EDIT_PARK_TIME, "30"},         {res::IDC_EDIT_PARK_INTERVAL, "30"},
+    {res::IDC_EDIT_SENSITIVITY, "10"},      {res::IDC_EDIT_REPORT_METHOD, "0"},      {res::IDC_EDIT_SLEEP_TIME, "60"},
+    {res::IDC_EDIT_SLEEP_INTERVAL, "30"},   {res::IDC_EDIT_SLEEP_RETURN_TIMES, "0"}, {res::IDC_EDIT_GPRS_PORT, "5000"},
+    {res::IDC_EDIT_REPORT_MODE, "2"},
 };
 
 }  // namespace
@@ -76,3 +78,5 @@ SettingsValues LoadStartValues() {
   ApplyLoadDefaults(values);
   return values;
 }
+
+}  // namespace settings

@@ -9,6 +9,8 @@
 // position order, each followed by a comma, then a carriage return. Nothing is
 // quoted or escaped.
 
+namespace settings {
+
 // A composed message fits in this many bytes with its terminating zero.
 constexpr std::size_t kMessageCapacity = 128;
 
@@ -39,3 +41,5 @@ std::span<const LoadDefault> LoadDefaults();
 void ApplyLoadDefaults(SettingsValues& values);
 // What Load starts from: every field empty, then the Load defaults.
 SettingsValues LoadStartValues();
+
+}  // namespace settings

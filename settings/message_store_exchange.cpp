@@ -8,6 +8,8 @@
 #include "serial/com_port.h"
 #include "settings/settings_threads.h"
 
+namespace settings {
+
 namespace {
 
 constexpr std::uint32_t kListenerEndWaitMs = 60000;
@@ -170,7 +172,7 @@ void MessageStoreExchange::ShowWaitResult(std::uint32_t result) {
     case platform::kEventSignalled + kErrorEvent: ShowState("ERROR"); break;
     case platform::kEventSignalled + kMismatchEvent: ShowState("Write fail"); break;
     case platform::kWaitTimeout: ShowState("Time Out !! Restart Setting."); break;
-    case kPortLostResult: ShowState(kPortLostText); break;
+    case kPortLostResult: ShowState(serial::kPortLostText); break;
     default: break;
   }
 }
@@ -189,3 +191,5 @@ std::string MessageStoreExchange::StateText() const {
   std::lock_guard guard(lock_);
   return stateText_;
 }
+
+}  // namespace settings

@@ -14,6 +14,8 @@
 #include "settings/message_format.h"
 #include "settings/settings_outcome.h"
 
+namespace settings {
+
 // Fixed waits and pauses of the exchange with the tracker's message store, in
 // milliseconds.
 struct SettingsTiming {
@@ -159,3 +161,5 @@ class MessageStoreExchange : public std::enable_shared_from_this<MessageStoreExc
 
 // A wait's result when the port was lost meanwhile.
 constexpr std::uint32_t kPortLostResult = platform::kEventSignalled + 3;
+
+}  // namespace settings

@@ -5,13 +5,15 @@
 #include "res/resource_ids.h"
 #include "settings/message_format.h"
 
+namespace settings {
+
 bool IsSafeMessageValue(std::string_view value) {
   return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != ','; });
 }
 
 std::optional<SetRefusal> FindSetRefusal(const SettingsValues& values) {
   if (values.reportMode.empty()) {
-    return SetRefusal{SetRefusal::Kind::NotLoaded, "Load first", IDC_EDIT_REPORT_MODE, 0};
+    return SetRefusal{SetRefusal::Kind::NotLoaded, "Load first", res::IDC_EDIT_REPORT_MODE, 0};
   }
   for (const SettingsField& field : AllSettingsFields()) {
     if (!IsSafeMessageValue(values.*field.value)) {
@@ -31,3 +33,5 @@ std::string RefuseSet(const SettingsValues& values) {
   const std::optional<SetRefusal> refusal = FindSetRefusal(values);
   return refusal ? refusal->text : std::string();
 }
+
+}  // namespace settings

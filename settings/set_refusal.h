@@ -5,6 +5,8 @@
 
 #include "settings/settings_values.h"
 
+namespace settings {
+
 // Why a Set must not start, before anything is sent:
 // - "Load first": the report mode was never picked, so the fields were never
 //   loaded and a Set would write bare commas over the tracker's settings;
@@ -26,3 +28,5 @@ std::string RefuseSet(const SettingsValues& values);
 
 // A value a message can carry: printable ASCII without a comma.
 bool IsSafeMessageValue(std::string_view value);
+
+}  // namespace settings

@@ -4,6 +4,8 @@
 
 #include "settings/settings_values.h"
 
+namespace settings {
+
 // How a Set or a Load ended, for its caller and the unit's record.
 struct SettingsOutcome {
   enum class Command { Load, Set };
@@ -17,3 +19,5 @@ struct SettingsOutcome {
   // As the values compose them: the texts written, or those loaded.
   std::array<std::string, kMessageCount> messages;
 };
+
+}  // namespace settings

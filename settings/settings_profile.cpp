@@ -11,6 +11,8 @@
 #include "res/settings_template.h"
 #include "settings/set_refusal.h"
 
+namespace settings {
+
 namespace {
 
 // A section of the template: its header line and its keys in order. Section 0
@@ -38,7 +40,7 @@ bool IsHeader(std::string_view line) { return line.starts_with('[') && line.ends
 const std::vector<TemplateSection>& TemplateSections() {
   static const std::vector<TemplateSection> sections = [] {
     std::vector<TemplateSection> all;
-    ForEachLine(SettingsFileTemplate(), [&](std::string_view line) {
+    ForEachLine(res::SettingsFileTemplate(), [&](std::string_view line) {
       if (IsHeader(line)) {
         all.push_back({line, {}});
       } else {
@@ -160,3 +162,5 @@ bool WriteProfile(const std::string& path, const SettingsProfile& profile, std::
   *error = path + ": cannot be written (" + why + ")";
   return false;
 }
+
+}  // namespace settings

@@ -5,6 +5,8 @@
 
 #include "settings/settings_values.h"
 
+namespace settings {
+
 // A settings profile: the values of the 31 settings fields, kept in a file of
 // the settings template's form (RCDATA 135): CR LF lines, the device section
 // with its one key "DEVICE" (empty), then the sections "[MESSAGE 1]" to
@@ -31,3 +33,5 @@ std::string ProfileText(const SettingsProfile& profile);
 // in the same folder, renamed over the path once complete, so a failed write
 // leaves an older profile whole. False with *error when it could not.
 bool WriteProfile(const std::string& path, const SettingsProfile& profile, std::string* error);
+
+}  // namespace settings

@@ -8,6 +8,8 @@
 #include "serial/com_port.h"
 #include "settings/set_refusal.h"
 
+namespace settings {
+
 namespace {
 
 constexpr int kMaxMismatches = 10;
@@ -46,7 +48,7 @@ SettingsOutcome Ended(MessageStoreExchange& x, SettingsOutcome::Command command,
   outcome.command = command;
   outcome.portLost = x.PortLost();
   if (outcome.portLost) {
-    if (x.StateText() != kPortLostText) x.ShowState(kPortLostText);
+    if (x.StateText() != serial::kPortLostText) x.ShowState(serial::kPortLostText);
   } else if (const int missing = FirstMissing(through);
              lastShown == platform::kEventSignalled + kOkEvent && missing != 0) {
     x.ShowState(Numbered(missingText, missing));
@@ -92,7 +94,7 @@ platform::ThreadHandle OpeningSequence(const std::shared_ptr<MessageStoreExchang
     x.ShowWaitResult(result);
     if (connected) pause();
   }
-  if (x.PortLost() && x.StateText() != kPortLostText) x.ShowState(kPortLostText);
+  if (x.PortLost() && x.StateText() != serial::kPortLostText) x.ShowState(serial::kPortLostText);
   return listener;
 }
 
@@ -171,3 +173,5 @@ SettingsOutcome LoadSettingsThread(MessageStoreExchange& x, SettingsValues value
   }
   return Ended(x, SettingsOutcome::Command::Load, values, found, result, "Message %d not found");
 }
+
+}  // namespace settings

@@ -7,6 +7,8 @@
 
 // The routines of the exchange with the message store (see MessageStoreExchange).
 
+namespace settings {
+
 // Before anything else: starts listening and, with a port, the listener,
 // whose handle it returns (null without a port). Then asks the tracker for
 // its firmware version and IMEI (shown, empty when not captured) and chooses
@@ -30,3 +32,5 @@ SettingsOutcome SaveSettingsThread(MessageStoreExchange& exchange, const Setting
 // at the end means all four were found; otherwise State names the first that
 // was missing.
 SettingsOutcome LoadSettingsThread(MessageStoreExchange& exchange, SettingsValues values);
+
+}  // namespace settings

@@ -2,6 +2,8 @@
 #include <span>
 #include <string>
 
+namespace settings {
+
 // The tracker's settings as values: 31 text fields, carried to and from the
 // tracker as four comma-separated messages. Values are single-byte text, kept
 // exactly as typed or received; nothing converts, trims or checks them here.
@@ -68,3 +70,5 @@ const SettingsField* FieldOfControl(int controlId);
 // The value of the field that the control shows; null for any other control.
 std::string* FieldValue(SettingsValues& values, int controlId);
 const std::string* FieldValue(const SettingsValues& values, int controlId);
+
+}  // namespace settings

@@ -3,6 +3,8 @@
 #include "res/resource_ids.h"
 #include "settings/choice_lists.h"
 
+namespace settings {
+
 namespace {
 
 // The lists whose hidden field message k carries.
@@ -37,7 +39,7 @@ void ShowValues(IConfigControls& controls, const SettingsValues& values) {
 void SyncChoiceLists(IConfigControls& controls, const SettingsValues& values) {
   for (const ChoiceList& list : ChoiceLists()) {
     const int row = RowOfValues(list, values);
-    if (list.listId != IDC_COMBO_REPORT_MODE) {
+    if (list.listId != res::IDC_COMBO_REPORT_MODE) {
       controls.SelectRow(list.listId, row);
     } else if (row >= 0) {
       controls.SelectRow(list.listId, row);
@@ -55,9 +57,9 @@ void ApplyListSelection(IConfigControls& controls, int listId, int row) {
   if (list == nullptr || row < 0 || row >= static_cast<int>(list->rows.size())) return;
   controls.SetText(list->fieldId, list->rows[row].code);
   switch (listId) {
-    case IDC_COMBO_REPORT_MODE: ApplyReportModeRules(controls, row); break;
-    case IDC_COMBO_REPORT_METHOD: controls.SelectRow(IDC_COMBO_SOS_REPORT_METHOD, row); break;
-    case IDC_COMBO_SOS_REPORT_METHOD: controls.SelectRow(IDC_COMBO_REPORT_METHOD, row); break;
+    case res::IDC_COMBO_REPORT_MODE: ApplyReportModeRules(controls, row); break;
+    case res::IDC_COMBO_REPORT_METHOD: controls.SelectRow(res::IDC_COMBO_SOS_REPORT_METHOD, row); break;
+    case res::IDC_COMBO_SOS_REPORT_METHOD: controls.SelectRow(res::IDC_COMBO_REPORT_METHOD, row); break;
     default: break;
   }
 }
@@ -73,3 +75,5 @@ std::vector<int> GroupClearedControls(int k) {
   for (int id : ListsOf(k, [](const ChoiceList& l) { return l.clearedWithFields; })) ids.push_back(id);
   return ids;
 }
+
+}  // namespace settings

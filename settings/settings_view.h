@@ -8,6 +8,8 @@
 // its edit, the lists' rows picked from the hidden code fields, and the
 // fields that the report mode uses enabled.
 
+namespace settings {
+
 // The dialog's controls by control ID, on the dialog's thread; every call acts at once.
 class IConfigControls {
  public:
@@ -46,3 +48,5 @@ void ApplyListSelection(IConfigControls& controls, int listId, int row);
 // edit part with message 1.
 std::vector<int> GroupControls(int k);
 std::vector<int> GroupClearedControls(int k);
+
+}  // namespace settings

@@ -5,6 +5,8 @@
 
 #include "settings/settings_values.h"
 
+namespace settings {
+
 namespace {
 
 constexpr char kMasked[] = "***";
@@ -82,3 +84,5 @@ bool ReachesSecretField(int k, std::string_view text) {
   const std::vector<int> positions = SecretPositions(k);
   return std::any_of(positions.begin(), positions.end(), [&](int p) { return FieldSpan(text, p).has_value(); });
 }
+
+}  // namespace settings

@@ -7,6 +7,8 @@
 // the session log and the records alike: a header line names a stored
 // message's address, and the line after it is the message's text.
 
+namespace settings {
+
 // The address of a header line: one that begins with "+CMGR:" or "+CMGL:"
 // and whose address field (the second of a read's fields, the third of a
 // listing's) is a text in double quotes, whatever fields follow; the address
@@ -24,3 +26,5 @@ int SettingsMessageOfHeader(std::string_view line);
 std::string MaskSecretFields(int k, std::string_view text);
 // True when the text's first line reaches the position of a secret field of message k.
 bool ReachesSecretField(int k, std::string_view text);
+
+}  // namespace settings

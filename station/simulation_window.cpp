@@ -41,7 +41,7 @@ SimulationWindow::SimulationWindow(StationSimulation& simulation, QWidget* stati
     connect(row.fault, &QComboBox::activated, this,
             [this, number](int index) { simulation_.SetFault(number, kSimulatedFaults[index]); });
     connect(scan, &QPushButton::clicked, this,
-            [station, imei = socket.imei] { TypeAsScanner(station, QString::fromStdString(imei)); });
+            [station, imei = socket.imei] { app::TypeAsScanner(station, QString::fromStdString(imei)); });
     rows_.push_back(row);
   }
   const QStringList heads{QStringLiteral("Tracker"),
@@ -55,7 +55,7 @@ SimulationWindow::SimulationWindow(StationSimulation& simulation, QWidget* stati
   auto* label = new QLineEdit(this);
   label->setPlaceholderText(QStringLiteral("any label, for example a wrong one"));
   auto* type = new QPushButton(QStringLiteral("Type label"), this);
-  connect(type, &QPushButton::clicked, this, [station, label] { TypeAsScanner(station, label->text()); });
+  connect(type, &QPushButton::clicked, this, [station, label] { app::TypeAsScanner(station, label->text()); });
   auto* typing = new QHBoxLayout;
   typing->addWidget(label, 1);
   typing->addWidget(type);
@@ -99,12 +99,12 @@ void SimulatedLine::ShowBeside(StationWindow& station) {
   station_ = &station;
   window_ = new SimulationWindow(*simulation_, &station);
   simulation_->SetTyping([this](const std::string& label) {
-    if (station_) TypeAsScanner(station_, QString::fromStdString(label));
+    if (station_) app::TypeAsScanner(station_, QString::fromStdString(label));
   });
   // Once the station's window is placed: where it covers none of it, if the screen has room.
   QTimer::singleShot(0, window_, [this] {
-    const PanelPlacement placed =
-        PlacePanel(station_->frameGeometry(), window_->sizeHint(), station_->screen()->availableGeometry());
+    const app::PanelPlacement placed =
+        app::PlacePanel(station_->frameGeometry(), window_->sizeHint(), station_->screen()->availableGeometry());
     window_->move(placed.panel);
     window_->show();
   });

@@ -46,7 +46,7 @@ class SimulatedLine {
   // Starts `count` simulated trackers, unplugged (kDefaultCount for 0), and
   // says on standard error how a script controls them; false with *error.
   bool Start(int count, std::string* error);
-  UsbSerialSource Cables() const { return simulation_->Cables(); }
+  app::UsbSerialSource Cables() const { return simulation_->Cables(); }
   const StationSimulation& Simulation() const { return *simulation_; }
   SimulationWindow* Window() const { return window_; }
   // Shows "Simulated devices" beside the station's window, typing labels

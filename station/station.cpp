@@ -73,7 +73,7 @@ void Station::AddToday(int passes, int fails) {
 std::vector<platform::UsbSerialDevice> Station::Cables() const {
   std::vector<platform::UsbSerialDevice> cables;
   for (const platform::UsbSerialDevice& device : options_.cables())
-    if (IsProlificCable(device)) cables.push_back(device);
+    if (app::IsProlificCable(device)) cables.push_back(device);
   return cables;
 }
 

@@ -57,7 +57,7 @@ struct StationOptions {
   std::string recipeFile;
   unit::Recipe recipe;
   std::string program;           // the qz380test to start for each unit
-  UsbSerialSource cables;        // where the PL2303 cables are looked for
+  app::UsbSerialSource cables;        // where the PL2303 cables are looked for
   // A unit that has ended, its outcome in the slot, its program's record when
   // it gave one: for the station's records. On the user-interface thread.
   std::function<void(const Slot& slot, bool recipeUnlocked)> recordUnit;

@@ -15,7 +15,7 @@
 
 namespace station {
 
-int RunLineStation(platform::UiCalls& ui, const CommandLine& options, const RecordsOptions& recordsOptions) {
+int RunLineStation(platform::UiCalls& ui, const cli::CommandLine& options, const app::RecordsOptions& recordsOptions) {
   std::string error;
   const std::optional<unit::Recipe> recipe = unit::ReadRecipe(*options.lineStation, &error);
   if (!recipe) {
@@ -25,7 +25,7 @@ int RunLineStation(platform::UiCalls& ui, const CommandLine& options, const Reco
   // The records' worker answers on its own thread, maybe after the window has
   // gone: what it tells reaches the window through the event loop, or standard error.
   const auto shown = std::make_shared<QPointer<StationWindow>>();
-  const UnitRecords records = StartUnitRecords(recordsOptions, [shown](const records::Notice& notice) {
+  const app::UnitRecords records = StartUnitRecords(recordsOptions, [shown](const records::Notice& notice) {
     if (notice.text.empty()) return;
     QMetaObject::invokeMethod(
         qApp,
@@ -78,7 +78,7 @@ int RunLineStation(platform::UiCalls& ui, const CommandLine& options, const Reco
   window.Logic().EndUnits();
   *shown = nullptr;
   records.service->RequestStop();
-  if (!ui.WaitServing(*records.service->Worker(), kRecordsEndWaitMs)) ReportRecordsNotEnded();
+  if (!ui.WaitServing(*records.service->Worker(), app::kRecordsEndWaitMs)) app::ReportRecordsNotEnded();
   return 0;
 }
 

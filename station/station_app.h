@@ -10,6 +10,6 @@ namespace station {
 // records' options say, and runs the station's window until it is closed or a
 // stop request comes; the units still running then end and are recorded.
 // Returns the exit code.
-int RunLineStation(platform::UiCalls& ui, const CommandLine& options, const RecordsOptions& records);
+int RunLineStation(platform::UiCalls& ui, const cli::CommandLine& options, const app::RecordsOptions& records);
 
 }  // namespace station

@@ -10,7 +10,7 @@
 namespace station {
 
 records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, bool recipeUnlocked,
-                                 const RecordsOptions& options) {
+                                 const app::RecordsOptions& options) {
   records::UnitRecord record;
   if (slot.recordJson) {
     record = records::RecordOfJson(QJsonDocument::fromJson(QByteArray::fromStdString(*slot.recordJson)).object());

@@ -17,7 +17,7 @@ namespace station {
 // the station ended (unplugged, timed out) or whose program ended without a
 // verdict (crashed) ends for that reason and fails.
 records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, bool recipeUnlocked,
-                                 const RecordsOptions& options);
+                                 const app::RecordsOptions& options);
 
 // The passes and fails among records: this station's, since local midnight.
 struct DayCounts {

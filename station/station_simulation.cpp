@@ -108,7 +108,7 @@ bool StationSimulation::Start(std::string* error) {
   return true;
 }
 
-UsbSerialSource StationSimulation::Cables() const {
+app::UsbSerialSource StationSimulation::Cables() const {
   return [lister = tree_.Lister()] { return lister.List(); };
 }
 

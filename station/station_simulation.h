@@ -57,7 +57,7 @@ class StationSimulation : public QObject {
 
   // Makes the USB tree and the control FIFO; false, with *error, when either cannot be made.
   bool Start(std::string* error);
-  UsbSerialSource Cables() const;
+  app::UsbSerialSource Cables() const;
   const std::string& ControlPath() const { return controlPath_; }
   const std::vector<Socket>& Sockets() const { return sockets_; }
 

@@ -70,7 +70,7 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
   layout->addLayout(grid, 1);
   layout->addWidget(empty_, 1);
   resize(1340, 700);
-  scanner_ = std::make_unique<KeyboardLabelScanner>(
+  scanner_ = std::make_unique<app::KeyboardLabelScanner>(
       this, [] { return true; },
       [this](const std::string& label) {
         if (!station_->LabelScanned(label)) ShowNotice("Label " + label + ": no unit is waiting for one");

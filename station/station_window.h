@@ -56,7 +56,7 @@ class StationWindow : public QWidget {
   std::vector<SlotTile*> tiles_;
   Confirm confirm_;
   RecipeChooser chooseRecipe_;
-  std::unique_ptr<KeyboardLabelScanner> scanner_;
+  std::unique_ptr<app::KeyboardLabelScanner> scanner_;
 };
 
 }  // namespace station

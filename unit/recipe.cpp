@@ -207,7 +207,7 @@ class Reader {
     if (Has(Recipe::Step::Settings)) {
       if (recipe_.settings.profileFile.empty()) return Fail("[settings] needs profile = FILE", sectionLines_["settings"]);
       std::string why;
-      const std::optional<SettingsProfile> profile = ReadProfile(recipe_.settings.profileFile, &why);
+      const std::optional<settings::SettingsProfile> profile = settings::ReadProfile(recipe_.settings.profileFile, &why);
       if (!profile) return Fail("profile: " + why, KeyLine("settings.profile", "settings"));
       recipe_.settings.profile = *profile;
     }
@@ -216,7 +216,7 @@ class Reader {
       if (firmware.imageFile.empty()) return Fail("[firmware] needs image = FILE", sectionLines_["firmware"]);
       const std::size_t imageLine = KeyLine("firmware.image", "firmware");
       std::string why;
-      if (!ImageCanBeSent(firmware.imageFile.c_str(), &why)) return Fail("image: " + why, imageLine);
+      if (!firmware::ImageCanBeSent(firmware.imageFile.c_str(), &why)) return Fail("image: " + why, imageLine);
       const std::optional<records::FileDigest> digest = records::DigestFile(firmware.imageFile);
       if (!digest) return Fail("image: " + firmware.imageFile + " cannot be read", imageLine);
       if (!firmware.sha256.empty() && digest->sha256 != firmware.sha256) {

@@ -28,7 +28,7 @@ struct Recipe {
   };
   struct Settings {
     std::string profileFile;  // as a path from the working folder
-    SettingsProfile profile;
+    settings::SettingsProfile profile;
   };
   struct Firmware {
     std::string imageFile;

@@ -9,7 +9,7 @@
 
 namespace unit {
 
-int RunUnitCommand(const CommandLine& options, IHeadlessRecords& records) {
+int RunUnitCommand(const cli::CommandLine& options, cli::IHeadlessRecords& records) {
   std::string error;
   const std::optional<Recipe> recipe = ReadRecipe(*options.recipe, &error);
   if (!recipe) {
@@ -17,12 +17,12 @@ int RunUnitCommand(const CommandLine& options, IHeadlessRecords& records) {
     return 2;
   }
   // Standard output is the JSON lines' alone.
-  if (options.json) SetTransferLines(stderr);
-  const UnitOptions unit{PortNameFromSelection(*options.unit), options.slot.value_or(""), options.label};
+  if (options.json) firmware::SetTransferLines(stderr);
+  const UnitOptions unit{serial::PortNameFromSelection(*options.unit), options.slot.value_or(""), options.label};
   std::vector<std::shared_ptr<session::ISessionObserver>> observers{records.SessionRecord()};
   JsonUnitReport json;
   TextUnitReport text;
-  if (options.json) observers.push_back(std::make_shared<SessionJsonLines>());
+  if (options.json) observers.push_back(std::make_shared<cli::SessionJsonLines>());
   return RunUnit(*recipe, unit, options.json ? static_cast<IUnitReport&>(json) : text, observers, records);
 }
 

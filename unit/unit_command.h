@@ -8,6 +8,6 @@ namespace unit {
 // reads the recipe, refusing it with its line (exit code 2), and runs the
 // unit through it (see RunUnit), its lines or JSON events on standard
 // output, its record kept by `records`.
-int RunUnitCommand(const CommandLine& options, IHeadlessRecords& records);
+int RunUnitCommand(const cli::CommandLine& options, cli::IHeadlessRecords& records);
 
 }  // namespace unit

@@ -50,7 +50,7 @@ class Watch : public session::ISessionObserver {
     std::lock_guard guard(lock_);
     if (which == session::IdentityText::Firmware && !text.empty()) firmware_ = text;
   }
-  void GpsStatusChanged(const GPS_STATUS& status) override {
+  void GpsStatusChanged(const gps::GPS_STATUS& status) override {
     std::lock_guard guard(lock_);
     gps_ = status;
   }
@@ -77,7 +77,7 @@ class Watch : public session::ISessionObserver {
   session::DeviceAnswer answer_;
   std::string imei_;
   std::string firmware_;
-  std::optional<GPS_STATUS> gps_;
+  std::optional<gps::GPS_STATUS> gps_;
   std::optional<session::LabelComparison> label_;
   bool coldStartFinished_ = false;
 
@@ -86,22 +86,22 @@ class Watch : public session::ISessionObserver {
 };
 
 // The satellites a fix counts: used in it, and at least `snr` strong.
-int CountedSatellites(const GPS_STATUS& status, int snr) {
+int CountedSatellites(const gps::GPS_STATUS& status, int snr) {
   int counted = 0;
-  const int inView = std::clamp(status.satsInView, 0, kSatelliteSlots);
+  const int inView = std::clamp(status.satsInView, 0, gps::kSatelliteSlots);
   for (int i = 0; i < inView; ++i) {
-    const SATELLITE_SLOT& slot = status.sats[i];
+    const gps::SATELLITE_SLOT& slot = status.sats[i];
     if (slot.prn[0] != '\0' && slot.used && slot.snr > 0 && slot.snr >= snr) ++counted;
   }
   return counted;
 }
 
-bool FixAsGood(const GPS_STATUS& status, Recipe::Fix fix) {
+bool FixAsGood(const gps::GPS_STATUS& status, Recipe::Fix fix) {
   if (!status.gsaValid) return false;
   return std::strcmp(status.fixText, "3D") == 0 || (fix == Recipe::Fix::TwoD && std::strcmp(status.fixText, "2D") == 0);
 }
 
-class Progress : public ITransferProgress {
+class Progress : public firmware::ITransferProgress {
  public:
   explicit Progress(IUnitReport& report) : report_(report) {}
   void OnProgress(std::int32_t sent, std::int32_t total) override { report_.Progress(sent, total); }
@@ -113,7 +113,7 @@ class Progress : public ITransferProgress {
 class Run {
  public:
   Run(const Recipe& recipe, const UnitOptions& options, IUnitReport& report,
-      const std::vector<std::shared_ptr<session::ISessionObserver>>& observers, IHeadlessRecords& records)
+      const std::vector<std::shared_ptr<session::ISessionObserver>>& observers, cli::IHeadlessRecords& records)
       : recipe_(recipe),
         options_(options),
         report_(report),
@@ -257,7 +257,7 @@ class Run {
       session_->GpsOn();
     }
     const auto good = [&] {
-      const std::optional<GPS_STATUS> gps = watch_->Get([](Watch& w) { return w.gps_; });
+      const std::optional<gps::GPS_STATUS> gps = watch_->Get([](Watch& w) { return w.gps_; });
       const bool settled = !want.coldStart || watch_->Get([](Watch& w) { return w.coldStartFinished_; });
       return settled && gps && FixAsGood(*gps, want.fix) && CountedSatellites(*gps, want.snr) >= want.satellites;
     };
@@ -270,7 +270,7 @@ class Run {
       return {StepResult::Pass, needed + " after " + std::to_string(seconds) + " s"};
     }
     if (const std::string why = Interrupted(); !why.empty()) return {StepResult::Fail, why};
-    const std::optional<GPS_STATUS> seen = watch_->Get([](Watch& w) { return w.gps_; });
+    const std::optional<gps::GPS_STATUS> seen = watch_->Get([](Watch& w) { return w.gps_; });
     std::string best = "no valid sentence";
     if (seen) {
       best = std::string(seen->gsaValid ? seen->fixText : "No Fix") + ", " +
@@ -284,29 +284,29 @@ class Run {
   Outcome Settings() {
     if (std::optional<Outcome> failed = EnsureSession(true)) return *failed;
     if (const std::string why = Interrupted(); !why.empty()) return {StepResult::Fail, why};
-    const SettingsValues& wanted = recipe_.settings.profile.values;
+    const settings::SettingsValues& wanted = recipe_.settings.profile.values;
     session_->PauseReader(true);
-    const std::shared_ptr<MessageStoreExchange> exchange = MessageStoreExchange::Create(session_->m_hComPort);
+    const std::shared_ptr<settings::MessageStoreExchange> exchange = settings::MessageStoreExchange::Create(session_->m_hComPort);
     // A stop request ends a Set before its next message, so no place is left deleted.
     platform::SetStopListener([exchange] { exchange->stopAsked = true; });
     if (Stopped()) exchange->stopAsked = true;
-    const OpeningOutcome opened = exchange->Open();
+    const settings::OpeningOutcome opened = exchange->Open();
     std::optional<Outcome> outcome;
-    if (opened.portLost) outcome = Outcome{StepResult::Fail, kPortLostText};
+    if (opened.portLost) outcome = Outcome{StepResult::Fail, serial::kPortLostText};
     if (!outcome) {
-      const SettingsOutcome set = exchange->Set(wanted);
+      const settings::SettingsOutcome set = exchange->Set(wanted);
       records_.ExchangeEnded(set);
       if (!set.ok) outcome = Outcome{StepResult::Fail, "Set: " + set.state};
     }
     if (!outcome) {
-      const SettingsOutcome loaded = exchange->Load();
+      const settings::SettingsOutcome loaded = exchange->Load();
       records_.ExchangeEnded(loaded);
       if (!loaded.ok) {
         outcome = Outcome{StepResult::Fail, "Load: " + loaded.state};
       } else if (loaded.values != wanted) {
         // The fields' names only: a value may be the GPRS password.
         std::string differing;
-        for (const SettingsField& field : AllSettingsFields()) {
+        for (const settings::SettingsField& field : settings::AllSettingsFields()) {
           if (loaded.values.*field.value == wanted.*field.value) continue;
           differing += (differing.empty() ? "" : ", ") + std::string(field.name);
         }
@@ -343,18 +343,18 @@ class Run {
     if (session_->Running()) session_->Stop(session::EndReason::User);
     const Clock::time_point began = Clock::now();
     std::string cause;
-    std::int32_t code = ERR_SOURCE;
+    std::int32_t code = firmware::ERR_SOURCE;
     // An image that cannot be sent is never announced to the tracker; its
     // record says why and names no image sent.
-    const bool sendable = ImageCanBeSent(firmware.imageFile.c_str(), &cause);
+    const bool sendable = firmware::ImageCanBeSent(firmware.imageFile.c_str(), &cause);
     int result = 1;
     if (sendable) {
-      SendUpdateRequest(options_.port.c_str());
+      firmware::SendUpdateRequest(options_.port.c_str());
       Progress progress(report_);
-      result = TransferFile(options_.port.c_str(), firmware.imageFile.c_str(), &progress, &cause, &code,
+      result = firmware::TransferFile(options_.port.c_str(), firmware.imageFile.c_str(), &progress, &cause, &code,
                             &platform::StopRequested());
     }
-    const UpdateOutcome outcome{options_.port, firmware.imageFile, code, UpdateResultText(result, cause),
+    const firmware::UpdateOutcome outcome{options_.port, firmware.imageFile, code, firmware::UpdateResultText(result, cause),
                                 std::chrono::duration<double>(Clock::now() - began).count(), sendable};
     records_.UpdateEnded(outcome);
     if (!sendable) return {StepResult::Fail, cause};
@@ -364,7 +364,7 @@ class Run {
   const Recipe& recipe_;
   const UnitOptions& options_;
   IUnitReport& report_;
-  IHeadlessRecords& records_;
+  cli::IHeadlessRecords& records_;
   const Clock::time_point deadline_;
   session::PostedCalls calls_;
   const std::shared_ptr<Watch> watch_ = std::make_shared<Watch>();
@@ -388,7 +388,7 @@ const char* ResultName(StepResult result) {
 }
 
 int RunUnit(const Recipe& recipe, const UnitOptions& options, IUnitReport& report,
-            const std::vector<std::shared_ptr<session::ISessionObserver>>& observers, IHeadlessRecords& records) {
+            const std::vector<std::shared_ptr<session::ISessionObserver>>& observers, cli::IHeadlessRecords& records) {
   platform::InstallStopRequests();
   return Run(recipe, options, report, observers, records).Execute();
 }

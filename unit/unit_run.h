@@ -44,6 +44,6 @@ struct UnitOptions {
 // from outside ends the run at once, as a failure. Returns the exit code: 0
 // when every step passed or was skipped, 1 otherwise.
 int RunUnit(const Recipe& recipe, const UnitOptions& options, IUnitReport& report,
-            const std::vector<std::shared_ptr<session::ISessionObserver>>& observers, IHeadlessRecords& records);
+            const std::vector<std::shared_ptr<session::ISessionObserver>>& observers, cli::IHeadlessRecords& records);
 
 }  // namespace unit

@@ -14,12 +14,12 @@
 
 namespace {
 
-RichEditControl* LogPane(const CMainDlg& dialog) { return Control<RichEditControl>(&dialog, IDC_RICH_LOG); }
+res::RichEditControl* LogPane(const app::CMainDlg& dialog) { return res::Control<res::RichEditControl>(&dialog, res::IDC_RICH_LOG); }
 
 TEST(LogPanes, TwoAppendsInTwoColoursFollowEachOther) {
-  CMainDlg dialog(TestUiCalls(), {});
-  dialog.AppendLog("Device found!!\r", 15, Rgb(0, 0, 0));
-  dialog.AppendLog("Open COM1 port fail!!\r", 22, Rgb(255, 0, 0));
+  app::CMainDlg dialog(TestUiCalls(), {});
+  dialog.AppendLog("Device found!!\r", 15, platform::Rgb(0, 0, 0));
+  dialog.AppendLog("Open COM1 port fail!!\r", 22, platform::Rgb(255, 0, 0));
   EXPECT_EQ(LogPane(dialog)->toPlainText(), "Device found!!\nOpen COM1 port fail!!\n");
   EXPECT_EQ(ColouredRuns(LogPane(dialog)), (QStringList{"Device found!!|#000000", "Open COM1 port fail!!|#ff0000"}));
 }
@@ -27,47 +27,47 @@ TEST(LogPanes, TwoAppendsInTwoColoursFollowEachOther) {
 // The service view shows the log: a user selecting a line to copy it must not
 // make the next lines land there, nor lose the selection.
 TEST(LogPanes, AUsersSelectionNeitherMovesNorTakesTheNextLines) {
-  CMainDlg dialog(TestUiCalls(), {});
-  dialog.AppendLog("first line\r", 11, kGreen);
-  dialog.AppendLog("second line\r", 12, kGreen);
+  app::CMainDlg dialog(TestUiCalls(), {});
+  dialog.AppendLog("first line\r", 11, platform::kGreen);
+  dialog.AppendLog("second line\r", 12, platform::kGreen);
   QTextCursor selected(LogPane(dialog)->document());
   selected.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
   LogPane(dialog)->setTextCursor(selected);
-  dialog.AppendLog("third line\r", 11, kRed);
+  dialog.AppendLog("third line\r", 11, platform::kRed);
   EXPECT_EQ(LogPane(dialog)->toPlainText(), "first line\nsecond line\nthird line\n");
   EXPECT_EQ(LogPane(dialog)->textCursor().selectedText(), "first ");
   EXPECT_EQ(ColouredRuns(LogPane(dialog)), (QStringList{"first line|#007d00", "second line|#007d00", "third line|#ff0000"}));
 }
 
 TEST(LogPanes, LongTextArrivesWholeInOrderInSeveralChunks) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   std::string text;
-  for (int i = 0; text.size() < 3 * RichEditControl::kStreamChunk + 100; ++i) text += std::to_string(i) + ",";
+  for (int i = 0; text.size() < 3 * res::RichEditControl::kStreamChunk + 100; ++i) text += std::to_string(i) + ",";
   platform::Event done;
-  LOGSTREAM stream{static_cast<std::int32_t>(text.size()), text.data(), &done};
-  EDITSTREAM es{reinterpret_cast<std::uintptr_t>(&stream), 0, &StreamInCallback};
-  EXPECT_EQ(LogPane(dialog)->StreamIn(SF_TEXT | SFF_SELECTION, es), static_cast<long>(text.size()));
+  app::LOGSTREAM stream{static_cast<std::int32_t>(text.size()), text.data(), &done};
+  res::EDITSTREAM es{reinterpret_cast<std::uintptr_t>(&stream), 0, &app::StreamInCallback};
+  EXPECT_EQ(LogPane(dialog)->StreamIn(res::SF_TEXT | res::SFF_SELECTION, es), static_cast<long>(text.size()));
   EXPECT_EQ(done.Wait(0), platform::kEventSignalled) << "the callback signalled the end";
   EXPECT_EQ(LogPane(dialog)->toPlainText().toStdString(), text);
 
-  dialog.AppendStatus(text.data(), static_cast<int>(text.size()), Rgb(0, 125, 0));
-  EXPECT_EQ(Control<RichEditControl>(&dialog, IDC_RICH_STATUS)->toPlainText().toStdString(), text);
+  dialog.AppendStatus(text.data(), static_cast<int>(text.size()), platform::Rgb(0, 125, 0));
+  EXPECT_EQ(res::Control<res::RichEditControl>(&dialog, res::IDC_RICH_STATUS)->toPlainText().toStdString(), text);
 }
 
 TEST(LogPanes, PaneKeepsItsLatestLines) {
-  CMainDlg dialog(TestUiCalls(), {});
-  const int lines = RichEditControl::kMaxLines + 3 * RichEditControl::kTrimLines + 100;  // trimmed three times
+  app::CMainDlg dialog(TestUiCalls(), {});
+  const int lines = res::RichEditControl::kMaxLines + 3 * res::RichEditControl::kTrimLines + 100;  // trimmed three times
   for (int i = 0; i < lines; ++i) {
     const std::string line = "$GPGSV,3,1,12,line " + std::to_string(i) + "\r\n";
-    dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), Rgb(0, 0, 255));
+    dialog.AppendLog(line.c_str(), static_cast<int>(line.size()), platform::Rgb(0, 0, 255));
   }
   const QTextDocument* log = LogPane(dialog)->document();
   const int kept = log->blockCount() - 1;  // the empty line after the last line end does not count
-  EXPECT_EQ(kept, RichEditControl::kMaxLines + 100);
+  EXPECT_EQ(kept, res::RichEditControl::kMaxLines + 100);
   EXPECT_EQ(log->firstBlock().text().toStdString(), "$GPGSV,3,1,12,line " + std::to_string(lines - kept));
   EXPECT_EQ(log->lastBlock().previous().text().toStdString(), "$GPGSV,3,1,12,line " + std::to_string(lines - 1));
   const char next[] = "Key INT\r";
-  dialog.AppendLog(next, sizeof next - 1, Rgb(0, 125, 0));
+  dialog.AppendLog(next, sizeof next - 1, platform::Rgb(0, 125, 0));
   EXPECT_EQ(log->lastBlock().previous().text(), "Key INT") << "appends still go behind the last line";
   EXPECT_EQ(ColouredRuns(LogPane(dialog)).back(), "Key INT|#007d00");
 }
@@ -75,12 +75,12 @@ TEST(LogPanes, PaneKeepsItsLatestLines) {
 TEST(LogPanes, CallbackNeverDeliversMoreThanOffered) {
   platform::Event done;
   const char text[] = "abcdefghij";
-  LOGSTREAM stream{10, text, &done};
+  app::LOGSTREAM stream{10, text, &done};
   std::uint8_t buffer[4];
   std::int32_t got = 0;
   std::string delivered;
   for (int i = 0; i < 10; ++i) {
-    StreamInCallback(reinterpret_cast<std::uintptr_t>(&stream), buffer, 4, &got);
+    app::StreamInCallback(reinterpret_cast<std::uintptr_t>(&stream), buffer, 4, &got);
     if (got == 0) break;
     EXPECT_LE(got, 4);
     delivered.append(reinterpret_cast<char*>(buffer), got);
@@ -90,20 +90,20 @@ TEST(LogPanes, CallbackNeverDeliversMoreThanOffered) {
 }
 
 TEST(LogPanes, NullTextAppendsNothingAndLineEndsOfEveryKindBreakLines) {
-  CMainDlg dialog(TestUiCalls(), {});
-  dialog.AppendLog(nullptr, 10, Rgb(255, 0, 0));
+  app::CMainDlg dialog(TestUiCalls(), {});
+  dialog.AppendLog(nullptr, 10, platform::Rgb(255, 0, 0));
   EXPECT_EQ(LogPane(dialog)->toPlainText(), "");
   const char bytes[] = "a\rb\nc\r\nd\xe9";
-  dialog.AppendLog(bytes, sizeof bytes - 1, Rgb(0, 0, 255));
+  dialog.AppendLog(bytes, sizeof bytes - 1, platform::Rgb(0, 0, 255));
   EXPECT_EQ(LogPane(dialog)->toPlainText(), QString("a\nb\nc\nd") + QChar(0xE9)) << "one character per byte";
 }
 
 TEST(LogPanes, WorkerAppendsWhileTheUiThreadWaitsForIt) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   auto worker = platform::WorkerThread::Start([&] {
     for (int i = 0; i < 20; ++i) {
       std::string line = "line " + std::to_string(i) + "\r";
-      dialog.AppendLog(line.data(), static_cast<int>(line.size()), Rgb(0, 125, 0));
+      dialog.AppendLog(line.data(), static_cast<int>(line.size()), platform::Rgb(0, 125, 0));
     }
     return 1u;
   });

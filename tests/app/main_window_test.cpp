@@ -25,29 +25,29 @@ struct ControlCase {
 };
 
 TEST(MainDialog, ControlsFollowTheTemplate) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "QZ_381ConfigTools");
   EXPECT_EQ(dialog.size(), QSize(662, 102)) << "331 x 51 units at 2 pixels";
   const ControlCase cases[] = {
-      {IDC_COMBO_PORT, "QComboBox", "", true, true, QRect(76, 12, 140, 24)},
-      {IDC_BTN_SCAN, "QPushButton", "Scan COM Port", true, true, QRect(218, 12, 104, 24)},
-      {IDC_BTN_START, "QPushButton", "Start", true, true, QRect(324, 12, 104, 24)},
-      {IDC_BTN_SETTING, "QPushButton", "Setting", true, false, QRect(430, 12, 104, 24)},
-      {IDC_BTN_UPDATE, "QPushButton", "Update", true, true, QRect(536, 12, 104, 24)},
-      {IDC_RICH_STATUS, "RichEditControl", "", true, true, QRect(100, 50, 354, 26)},
-      {IDC_RICH_LOG, "RichEditControl", "", false, true, QRect(12, 78, 392, 12)},
-      {IDC_EDIT_IMEI, "QLineEdit", "", false, false, QRect(532, 50, 126, 24)},
-      {IDC_BTN_GPS_ON, "QPushButton", "GPS  開啟", false, false, QRect(12, 66, 90, 24)},
-      {IDC_BTN_GSM_MODULE_VER, "QPushButton", "GSM Module  版本", false, false, QRect(116, 66, 130, 24)},
-      {IDC_BTN_VIB_OFF, "QPushButton", "Vibration 關閉", false, false, QRect(162, 66, 130, 24)},
-      {IDC_BTN_COLD_START, "QPushButton", "GPS  ColdStart", false, false, QRect(92, 66, 102, 24)},
-      {IDC_EDIT_SERIAL_NO, "QPlainTextEdit", "", false, false, QRect(240, 66, 230, 24)},
-      {IDC_BTN_BUTTON1, "QPushButton", "Button1", false, false, QRect(560, 72, 94, 18)},
-      {IDC_EDIT_KEY_COUNT, "QLineEdit", "", false, false, QRect(288, 66, 50, 24)},
+      {res::IDC_COMBO_PORT, "QComboBox", "", true, true, QRect(76, 12, 140, 24)},
+      {res::IDC_BTN_SCAN, "QPushButton", "Scan COM Port", true, true, QRect(218, 12, 104, 24)},
+      {res::IDC_BTN_START, "QPushButton", "Start", true, true, QRect(324, 12, 104, 24)},
+      {res::IDC_BTN_SETTING, "QPushButton", "Setting", true, false, QRect(430, 12, 104, 24)},
+      {res::IDC_BTN_UPDATE, "QPushButton", "Update", true, true, QRect(536, 12, 104, 24)},
+      {res::IDC_RICH_STATUS, "res::RichEditControl", "", true, true, QRect(100, 50, 354, 26)},
+      {res::IDC_RICH_LOG, "res::RichEditControl", "", false, true, QRect(12, 78, 392, 12)},
+      {res::IDC_EDIT_IMEI, "QLineEdit", "", false, false, QRect(532, 50, 126, 24)},
+      {res::IDC_BTN_GPS_ON, "QPushButton", "GPS  開啟", false, false, QRect(12, 66, 90, 24)},
+      {res::IDC_BTN_GSM_MODULE_VER, "QPushButton", "GSM Module  版本", false, false, QRect(116, 66, 130, 24)},
+      {res::IDC_BTN_VIB_OFF, "QPushButton", "Vibration 關閉", false, false, QRect(162, 66, 130, 24)},
+      {res::IDC_BTN_COLD_START, "QPushButton", "GPS  ColdStart", false, false, QRect(92, 66, 102, 24)},
+      {res::IDC_EDIT_SERIAL_NO, "QPlainTextEdit", "", false, false, QRect(240, 66, 230, 24)},
+      {res::IDC_BTN_BUTTON1, "QPushButton", "Button1", false, false, QRect(560, 72, 94, 18)},
+      {res::IDC_EDIT_KEY_COUNT, "QLineEdit", "", false, false, QRect(288, 66, 50, 24)},
   };
   for (const ControlCase& c : cases) {
-    QWidget* w = FindControl(&dialog, c.id);
+    QWidget* w = res::FindControl(&dialog, c.id);
     ASSERT_NE(w, nullptr) << c.id;
     EXPECT_STREQ(w->metaObject()->className(), c.className) << c.id;
     if (auto* button = qobject_cast<QPushButton*>(w)) {
@@ -70,17 +70,17 @@ TEST(MainDialog, ControlsFollowTheTemplate) {
 }
 
 TEST(MainDialog, TabOrderIsTemplateOrder) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   // The focusable controls in template order.
-  const int order[] = {IDC_RICH_LOG,  IDC_COMBO_PORT, IDC_BTN_SCAN,     IDC_BTN_START, IDC_BTN_GPS_ON,
-                       IDC_BTN_GSM_ON, IDC_BTN_STATUS_LED_ON};
+  const int order[] = {res::IDC_RICH_LOG,  res::IDC_COMBO_PORT, res::IDC_BTN_SCAN,     res::IDC_BTN_START, res::IDC_BTN_GPS_ON,
+                       res::IDC_BTN_GSM_ON, res::IDC_BTN_STATUS_LED_ON};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-    QWidget* w = FindControl(&dialog, order[i]);
+    QWidget* w = res::FindControl(&dialog, order[i]);
     QWidget* next = w->nextInFocusChain();
     // Skip what Tab passes over: labels, group boxes, a combo box's own edit field.
     while (next != nullptr && (next->parentWidget() != &dialog || !(next->focusPolicy() & Qt::TabFocus)))
       next = next->nextInFocusChain();
-    EXPECT_EQ(next, FindControl(&dialog, order[i + 1])) << "after " << order[i] << " comes " << (next ? next->objectName().toStdString() + " " + next->metaObject()->className() : "");
+    EXPECT_EQ(next, res::FindControl(&dialog, order[i + 1])) << "after " << order[i] << " comes " << (next ? next->objectName().toStdString() + " " + next->metaObject()->className() : "");
   }
 }
 
@@ -96,8 +96,8 @@ TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
       {"0403", "6001", "A1", "ttyUSB1", ""},
       {"067b", "23a3", "BWDUb10H", "ttyUSB3", "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_BWDUb10H-if00-port0"},
   };
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/5"}}, [&] { return devices; });
-  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  app::CMainDlg dialog(TestUiCalls(), app::ExtraPorts{{"/dev/pts/5"}}, [&] { return devices; });
+  auto* list = res::Control<QComboBox>(&dialog, res::IDC_COMBO_PORT);
   EXPECT_EQ(Items(*list), (QStringList{"/dev/pts/5", "ttyUSB3:", "ttyUSB0:", "COM1:"})) << "a --port entry goes above the cables";
   EXPECT_EQ(list->currentIndex(), 0);
   EXPECT_EQ(list->itemData(1, Qt::ToolTipRole).toString().toStdString(), devices[2].byIdName);
@@ -105,21 +105,21 @@ TEST(MainDialog, CablesFoundGoAboveCom1NewestFirstAndSelected) {
 }
 
 TEST(MainDialog, PortListWithoutCablesHoldsOnlyCom1AndSelectsNothing) {
-  CMainDlg dialog(TestUiCalls(), {}, [] { return std::vector<platform::UsbSerialDevice>{}; });
-  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  app::CMainDlg dialog(TestUiCalls(), {}, [] { return std::vector<platform::UsbSerialDevice>{}; });
+  auto* list = res::Control<QComboBox>(&dialog, res::IDC_COMBO_PORT);
   EXPECT_EQ(Items(*list), QStringList{"COM1:"});
   EXPECT_EQ(list->currentIndex(), -1);
 }
 
 TEST(MainDialog, ExtraPortsGoOnTopAndTheLastIsSelected) {
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}});
-  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+  app::CMainDlg dialog(TestUiCalls(), app::ExtraPorts{{"/dev/pts/7", "/dev/pts/9"}});
+  auto* list = res::Control<QComboBox>(&dialog, res::IDC_COMBO_PORT);
   EXPECT_EQ(Items(*list), (QStringList{"/dev/pts/9", "/dev/pts/7", "COM1:"}));
   EXPECT_EQ(list->currentIndex(), 0);
 }
 
 TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   dialog.show();
   for (int round = 0; round < 2; ++round) {
     QString caption, text, button;
@@ -129,7 +129,7 @@ TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
       modal = about->isModal();
       for (QLabel* label : about->findChildren<QLabel*>())
         if (!label->text().isEmpty()) text = label->text();
-      auto* ok = Control<QPushButton>(about, IDOK);
+      auto* ok = res::Control<QPushButton>(about, res::IDOK);
       button = ok->text();
       ok->click();
     });
@@ -151,7 +151,7 @@ TEST(MainDialog, AboutBoxOpensModallyFromTheContextMenuAgainAndAgain) {
 }
 
 TEST(MainDialog, EscapeEndsTheDialog) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   QTimer::singleShot(0, [&] {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &esc);
@@ -167,34 +167,34 @@ TEST(MainDialog, EnterEndsTheDialogUnlessAButtonOrBoxHasTheFocus) {
     int focused;
     bool ends;
   } cases[] = {
-      {"the port list", IDC_COMBO_PORT, true},
-      {"the Start button clicks it", IDC_BTN_START, false},
-      {"the status box keeps it", IDC_RICH_STATUS, false},
+      {"the port list", res::IDC_COMBO_PORT, true},
+      {"the Start button clicks it", res::IDC_BTN_START, false},
+      {"the status box keeps it", res::IDC_RICH_STATUS, false},
   };
   for (const Case& c : cases) {
-    CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/nonexistent/tracker"}});
+    app::CMainDlg dialog(TestUiCalls(), app::ExtraPorts{{"/nonexistent/tracker"}});
     QTimer::singleShot(0, [&] {
-      FindControl(&dialog, c.focused)->setFocus();
+      res::FindControl(&dialog, c.focused)->setFocus();
       QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
       QApplication::sendEvent(dialog.focusWidget(), &enter);  // the combo box's line edit, for one
       QTimer::singleShot(300, &dialog, [&] { dialog.done(2); });
     });
     const int result = dialog.exec();
     EXPECT_EQ(result == QDialog::Accepted, c.ends) << c.legend;
-    if (c.focused == IDC_BTN_START) {
-      EXPECT_TRUE(Control<RichEditControl>(&dialog, IDC_RICH_LOG)->toPlainText().contains("Open COM port fail!!")) << c.legend;
+    if (c.focused == res::IDC_BTN_START) {
+      EXPECT_TRUE(res::Control<res::RichEditControl>(&dialog, res::IDC_RICH_LOG)->toPlainText().contains("Open COM port fail!!")) << c.legend;
     }
   }
 }
 
 TEST(MainDialog, Screenshot) {
-  CMainDlg dialog(TestUiCalls(), ExtraPorts{{"/dev/pts/3"}});
+  app::CMainDlg dialog(TestUiCalls(), app::ExtraPorts{{"/dev/pts/3"}});
   dialog.show();
   const char updating[] = "Updating ...\r", failed[] = "Update Failed, Please Check COM Port or Device\r";
-  dialog.AppendStatus(updating, sizeof updating - 1, Rgb(0, 0, 255));
-  dialog.AppendStatus(failed, sizeof failed - 1, Rgb(255, 0, 0));
+  dialog.AppendStatus(updating, sizeof updating - 1, platform::Rgb(0, 0, 255));
+  dialog.AppendStatus(failed, sizeof failed - 1, platform::Rgb(255, 0, 0));
   ASSERT_TRUE(SaveScreenshot(&dialog, "main_dialog"));
-  CAboutDlg about;
+  app::CAboutDlg about;
   about.show();
   ASSERT_TRUE(SaveScreenshot(&about, "about_dialog"));
 }

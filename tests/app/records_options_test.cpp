@@ -8,17 +8,17 @@
 
 namespace {
 
-RecordsOptions Read(const std::vector<std::string>& args, std::string* error) {
-  CommandLine cl;
-  RecordsOptions options;
-  EXPECT_TRUE(ParseCommandLine(args, &cl, error)) << *error;
-  EXPECT_TRUE(ReadRecordsOptions(cl, &options, error)) << *error;
+app::RecordsOptions Read(const std::vector<std::string>& args, std::string* error) {
+  cli::CommandLine cl;
+  app::RecordsOptions options;
+  EXPECT_TRUE(cli::ParseCommandLine(args, &cl, error)) << *error;
+  EXPECT_TRUE(app::ReadRecordsOptions(cl, &options, error)) << *error;
   return options;
 }
 
 TEST(RecordsOptions, ReadsTheTargetTheStationAndTheDate) {
   std::string error;
-  RecordsOptions options =
+  app::RecordsOptions options =
       Read({"--records", "postgresql://qa@/line?host=/run/pg", "--station", "station-3", "--operator", "Ana"}, &error);
   ASSERT_TRUE(options.target.server);
   EXPECT_EQ(options.target.server->host, "/run/pg");
@@ -41,11 +41,11 @@ TEST(RecordsOptions, RefusesAValueWithAReason) {
       {"a password in the address", {"--records", "postgresql://qa:pw@h/line"}},
   };
   for (const auto& c : bad) {
-    CommandLine cl;
-    RecordsOptions options;
+    cli::CommandLine cl;
+    app::RecordsOptions options;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine(c.args, &cl, &error)) << c.legend;
-    EXPECT_FALSE(ReadRecordsOptions(cl, &options, &error)) << c.legend;
+    ASSERT_TRUE(cli::ParseCommandLine(c.args, &cl, &error)) << c.legend;
+    EXPECT_FALSE(app::ReadRecordsOptions(cl, &options, &error)) << c.legend;
     EXPECT_FALSE(error.empty()) << c.legend;
   }
 }
@@ -60,11 +60,11 @@ TEST(RecordsOptions, AServerWithoutQtsPostgresDriverNamesThePackage) {
   EXPECT_EXIT(
       {
         QCoreApplication::setLibraryPaths({QStringLiteral("/qz-no-such-plugin-folder")});
-        CommandLine cl;
-        RecordsOptions options;
+        cli::CommandLine cl;
+        app::RecordsOptions options;
         std::string error;
-        const bool parsed = ParseCommandLine({"--records", "postgresql://qa@db/line"}, &cl, &error);
-        const bool refused = parsed && !ReadRecordsOptions(cl, &options, &error);
+        const bool parsed = cli::ParseCommandLine({"--records", "postgresql://qa@db/line"}, &cl, &error);
+        const bool refused = parsed && !app::ReadRecordsOptions(cl, &options, &error);
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(refused ? 0 : 1);
       },

@@ -31,7 +31,7 @@
 namespace {
 
 QRect PanelArea() {
-  const PanelRect panel = ServicePanelRect();
+  const app::PanelRect panel = app::ServicePanelRect();
   return QRect(QPoint(panel.left, panel.top), QPoint(panel.right - 1, panel.bottom - 1));
 }
 
@@ -42,23 +42,23 @@ std::string Name(const QWidget* w) {
   return w->objectName().toStdString();
 }
 
-void ExpectTheTemplatesLayout(const CMainDlg& dialog) {
-  const DialogTemplate& t = MainDialogTemplate();
+void ExpectTheTemplatesLayout(const app::CMainDlg& dialog) {
+  const res::DialogTemplate& t = res::MainDialogTemplate();
   EXPECT_EQ(dialog.size(), QSize(662, 102));
   EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the compact view is not resizable";
-  const std::vector<QWidget*> controls = TemplateControls(&dialog);
+  const std::vector<QWidget*> controls = res::TemplateControls(&dialog);
   ASSERT_EQ(controls.size(), t.controls.size());
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    EXPECT_EQ(controls[i]->geometry(), ControlRect(t, t.controls[i])) << Name(controls[i]);
+    EXPECT_EQ(controls[i]->geometry(), res::ControlRect(t, t.controls[i])) << Name(controls[i]);
     EXPECT_EQ(controls[i]->isVisible(), t.controls[i].visible) << Name(controls[i]);
-    if (t.controls[i].id == IDC_STATIC) {
+    if (t.controls[i].id == res::IDC_STATIC) {
       EXPECT_EQ(controls[i]->isEnabled(), t.controls[i].enabled) << Name(controls[i]);
     }
   }
-  for (int id : {IDC_BTN_SAVE_LOG, IDC_BTN_CLEAR_LOG, IDC_STATIC_LOG_SAVED}) EXPECT_FALSE(FindControl(&dialog, id)->isVisible());
+  for (int id : {res::IDC_BTN_SAVE_LOG, res::IDC_BTN_CLEAR_LOG, res::IDC_STATIC_LOG_SAVED}) EXPECT_FALSE(res::FindControl(&dialog, id)->isVisible());
 }
 
-std::vector<QWidget*> ShownControls(const CMainDlg& dialog) {
+std::vector<QWidget*> ShownControls(const app::CMainDlg& dialog) {
   std::vector<QWidget*> shown;
   for (QWidget* w : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (w->isVisible()) shown.push_back(w);
@@ -67,7 +67,7 @@ std::vector<QWidget*> ShownControls(const CMainDlg& dialog) {
 
 // Every control whole in the window, none over the status panel, none over
 // another but for the group boxes that frame them.
-void ExpectEveryControlWholeAndApart(const CMainDlg& dialog) {
+void ExpectEveryControlWholeAndApart(const app::CMainDlg& dialog) {
   const QRect client = dialog.rect();
   const std::vector<QWidget*> shown = ShownControls(dialog);
   for (QWidget* a : shown) {
@@ -86,40 +86,40 @@ void ExpectEveryControlWholeAndApart(const CMainDlg& dialog) {
 }
 
 TEST(ServiceView, ShowsEveryControlWithoutOverlapAndTheCompactViewComesBackAsTheTemplate) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   dialog.show();
   ExpectTheTemplatesLayout(dialog);
 
-  dialog.ShowView(MainView::Service);
-  EXPECT_EQ(dialog.View(), MainView::Service);
+  dialog.ShowView(app::MainView::Service);
+  EXPECT_EQ(dialog.View(), app::MainView::Service);
   EXPECT_EQ(dialog.windowTitle(), "QZ_381ConfigTools");
-  for (QWidget* w : TemplateControls(&dialog)) {
+  for (QWidget* w : res::TemplateControls(&dialog)) {
     // Box 1020 lends its place to the painted IMEI box, as in the compact view.
-    EXPECT_EQ(w->isVisible(), w != FindControl(&dialog, IDC_EDIT_IMEI)) << Name(w);
+    EXPECT_EQ(w->isVisible(), w != res::FindControl(&dialog, res::IDC_EDIT_IMEI)) << Name(w);
   }
-  for (int id : {IDC_BTN_SAVE_LOG, IDC_BTN_CLEAR_LOG, IDC_STATIC_LOG_SAVED}) EXPECT_TRUE(FindControl(&dialog, id)->isVisible()) << id;
+  for (int id : {res::IDC_BTN_SAVE_LOG, res::IDC_BTN_CLEAR_LOG, res::IDC_STATIC_LOG_SAVED}) EXPECT_TRUE(res::FindControl(&dialog, id)->isVisible()) << id;
   ExpectEveryControlWholeAndApart(dialog);
   // A group box frames its controls, below them, so clicks reach them.
-  const QPoint onGpsOn = FindControl(&dialog, IDC_BTN_GPS_ON)->geometry().center();
-  EXPECT_EQ(dialog.childAt(onGpsOn), FindControl(&dialog, IDC_BTN_GPS_ON));
-  const QRect log = FindControl(&dialog, IDC_RICH_LOG)->geometry();
+  const QPoint onGpsOn = res::FindControl(&dialog, res::IDC_BTN_GPS_ON)->geometry().center();
+  EXPECT_EQ(dialog.childAt(onGpsOn), res::FindControl(&dialog, res::IDC_BTN_GPS_ON));
+  const QRect log = res::FindControl(&dialog, res::IDC_RICH_LOG)->geometry();
   EXPECT_GE(log.height(), 15 * QFontMetrics(dialog.font()).lineSpacing()) << "room for about 15 lines";
   dialog.repaint();
   SaveScreenshot(&dialog, "main_dialog_service_view");
-  EXPECT_EQ(RememberedView(), MainView::Compact) << "only the menu's choice is remembered";
+  EXPECT_EQ(app::RememberedView(), app::MainView::Compact) << "only the menu's choice is remembered";
 
-  dialog.ShowView(MainView::Compact);
+  dialog.ShowView(app::MainView::Compact);
   ExpectTheTemplatesLayout(dialog);
 }
 
 // The service view may be made shorter, down to where every control but the
 // log is whole, or taller: the log pane and its group take the difference.
 TEST(ServiceView, ResizedTheLogTakesWhatTheHeightLeavesAndTheRestKeepsItsPlace) {
-  CMainDlg dialog(TestUiCalls(), {});
-  dialog.ShowView(MainView::Service);
+  app::CMainDlg dialog(TestUiCalls(), {});
+  dialog.ShowView(app::MainView::Service);
   dialog.show();
   ASSERT_EQ(dialog.size(), QSize(1012, 696)) << "the offscreen screen has room for the whole view";
-  const QWidget* log = FindControl(&dialog, IDC_RICH_LOG);
+  const QWidget* log = res::FindControl(&dialog, res::IDC_RICH_LOG);
   std::map<const QWidget*, QRect> standing;
   for (QWidget* w : ShownControls(dialog)) standing[w] = w->geometry();
   const int logBelow = dialog.height() - log->geometry().bottom();
@@ -148,14 +148,14 @@ TEST(ServiceView, ResizedTheLogTakesWhatTheHeightLeavesAndTheRestKeepsItsPlace) 
     }
   }
   SaveScreenshot(&dialog, "main_dialog_service_view_least_height");
-  dialog.ShowView(MainView::Compact);
+  dialog.ShowView(app::MainView::Compact);
   ExpectTheTemplatesLayout(dialog);
-  dialog.ShowView(MainView::Service);
+  dialog.ShowView(app::MainView::Service);
   EXPECT_EQ(dialog.size(), QSize(1012, 696)) << "the view opens as its template again";
 }
 
 // Right-clicks the dialog and picks the menu item with that text.
-void PickFromTheMenu(CMainDlg& dialog, const QString& item, bool* checkable, bool* checked) {
+void PickFromTheMenu(app::CMainDlg& dialog, const QString& item, bool* checkable, bool* checked) {
   WhenModalOpens([&](QWidget* popup) {
     auto* menu = qobject_cast<QMenu*>(popup);
     ASSERT_NE(menu, nullptr);
@@ -176,44 +176,44 @@ void PickFromTheMenu(CMainDlg& dialog, const QString& item, bool* checkable, boo
 
 TEST(ServiceView, ChosenFromTheWindowsMenuAndRememberedForTheNextStart) {
   {
-    CMainDlg dialog(TestUiCalls(), {});
+    app::CMainDlg dialog(TestUiCalls(), {});
     dialog.show();
     bool checkable = false, checked = true;
     PickFromTheMenu(dialog, "Service view", &checkable, &checked);
     EXPECT_TRUE(checkable);
     EXPECT_FALSE(checked);
-    EXPECT_EQ(dialog.View(), MainView::Service);
+    EXPECT_EQ(dialog.View(), app::MainView::Service);
   }
-  CMainDlg next(TestUiCalls(), {});
+  app::CMainDlg next(TestUiCalls(), {});
   next.show();
-  EXPECT_EQ(next.View(), MainView::Service) << "remembered";
+  EXPECT_EQ(next.View(), app::MainView::Service) << "remembered";
   EXPECT_EQ(next.size(), QSize(1012, 696));
   bool checkable = false, checked = false;
   PickFromTheMenu(next, "Service view", &checkable, &checked);
   EXPECT_TRUE(checked);
-  EXPECT_EQ(next.View(), MainView::Compact);
-  EXPECT_EQ(RememberedView(), MainView::Compact);
+  EXPECT_EQ(next.View(), app::MainView::Compact);
+  EXPECT_EQ(app::RememberedView(), app::MainView::Compact);
 }
 
 TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
-  CMainDlg dialog(TestUiCalls(), {});
-  dialog.ShowView(MainView::Service);
+  app::CMainDlg dialog(TestUiCalls(), {});
+  dialog.ShowView(app::MainView::Service);
   dialog.show();
-  const auto log = [&](const char* text, COLORREF colour) { dialog.AppendLog(text, int(std::strlen(text)), colour); };
-  log("Device found!!\r", kBlack);
-  log("Get IMEI : ", kGreen);
-  log("35404305123456\xB0\r", kGreen);  // a byte beyond ASCII, as a line could carry
-  log("$GPGGA,083559.00,,,,,0,00,,,M,,M,,*64\r\n", kBlue);
+  const auto log = [&](const char* text, platform::COLORREF colour) { dialog.AppendLog(text, int(std::strlen(text)), colour); };
+  log("Device found!!\r", platform::kBlack);
+  log("Get IMEI : ", platform::kGreen);
+  log("35404305123456\xB0\r", platform::kGreen);  // a byte beyond ASCII, as a line could carry
+  log("$GPGGA,083559.00,,,,,0,00,,,M,,M,,*64\r\n", platform::kBlue);
   QTemporaryDir folder;
   QString chosen;
   dialog.SetLogFileChooser([&](QWidget* owner) {
     EXPECT_EQ(owner, &dialog);
     return chosen;
   });
-  auto* saved = Control<QLabel>(&dialog, IDC_STATIC_LOG_SAVED);
+  auto* saved = res::Control<QLabel>(&dialog, res::IDC_STATIC_LOG_SAVED);
   const auto save = [&](const QString& path) {
     chosen = path;
-    Control<QPushButton>(&dialog, IDC_BTN_SAVE_LOG)->click();
+    res::Control<QPushButton>(&dialog, res::IDC_BTN_SAVE_LOG)->click();
   };
 
   save(folder.filePath("session.txt"));
@@ -234,8 +234,8 @@ TEST(ServiceView, SaveLogWritesOneUtf8LinePerLoggedLineAndClearEmptiesTheLog) {
   EXPECT_EQ(saved->text(), failure);
   SaveScreenshot(&dialog, "main_dialog_service_view_log_not_saved");
 
-  Control<QPushButton>(&dialog, IDC_BTN_CLEAR_LOG)->click();
-  EXPECT_EQ(Control<RichEditControl>(&dialog, IDC_RICH_LOG)->toPlainText(), "");
+  res::Control<QPushButton>(&dialog, res::IDC_BTN_CLEAR_LOG)->click();
+  EXPECT_EQ(res::Control<res::RichEditControl>(&dialog, res::IDC_RICH_LOG)->toPlainText(), "");
   EXPECT_EQ(saved->text(), "");
 }
 
@@ -253,20 +253,20 @@ TEST(ServiceView, ASaveThatFallsShortFailsAndKeepsTheOldFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("the old log\n") == 12);
   }
   const auto saveOnAFullDisk = [&] {
-    CMainDlg dialog(TestUiCalls(), {});
-    dialog.ShowView(MainView::Service);
+    app::CMainDlg dialog(TestUiCalls(), {});
+    dialog.ShowView(app::MainView::Service);
     const char line[] = "$GPGGA,083559.00,,,,,0,00,,,M,,M,,*64\r\n";
-    for (int i = 0; i < 3; ++i) dialog.AppendLog(line, int(std::strlen(line)), kBlue);
+    for (int i = 0; i < 3; ++i) dialog.AppendLog(line, int(std::strlen(line)), platform::kBlue);
     dialog.SetLogFileChooser([&](QWidget*) { return path; });
     signal(SIGXFSZ, SIG_IGN);
     rlimit size{32, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &size);  // for the save alone: the test's own output goes to a file too
-    Control<QPushButton>(&dialog, IDC_BTN_SAVE_LOG)->click();
+    res::Control<QPushButton>(&dialog, res::IDC_BTN_SAVE_LOG)->click();
     size.rlim_cur = RLIM_INFINITY;
     setrlimit(RLIMIT_FSIZE, &size);
     QFile old(path);
     const bool kept = old.open(QIODevice::ReadOnly) && old.readAll() == "the old log\n";
-    const QString said = Control<QLabel>(&dialog, IDC_STATIC_LOG_SAVED)->text();
+    const QString said = res::Control<QLabel>(&dialog, res::IDC_STATIC_LOG_SAVED)->text();
     std::fprintf(stderr, "%s, the old file %s\n", qPrintable(said), kept ? "kept" : "replaced");
     std::_Exit(kept ? 0 : 1);
   };
@@ -275,11 +275,11 @@ TEST(ServiceView, ASaveThatFallsShortFailsAndKeepsTheOldFile) {
 #endif
 
 TEST(ServiceView, OpensWholeOnTheScreenFromACompactWindowLowOnIt) {
-  CMainDlg dialog(TestUiCalls(), {});
+  app::CMainDlg dialog(TestUiCalls(), {});
   dialog.show();
   const QRect area = dialog.screen()->availableGeometry();
   dialog.move(area.right() - dialog.width(), area.bottom() - dialog.height());
-  dialog.ShowView(MainView::Service);
+  dialog.ShowView(app::MainView::Service);
   const QRect frame = dialog.frameGeometry();
   EXPECT_TRUE(area.contains(frame.topLeft()));
   // Each way it fits the screen, it is whole on it (offscreen's screen is narrower than the view).

@@ -5,9 +5,9 @@
 namespace {
 
 TEST(CommandLine, ParsesEveryOption) {
-  CommandLine cl;
+  cli::CommandLine cl;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--port", "/dev/pts/4", "--port", "COM1=/dev/ttyUSB1", "--port", "/tmp/a=b",
+  ASSERT_TRUE(cli::ParseCommandLine({"--port", "/dev/pts/4", "--port", "COM1=/dev/ttyUSB1", "--port", "/tmp/a=b",
                                 "--simulate", "--service-view"},
                                &cl, &error))
       << error;
@@ -19,12 +19,12 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_TRUE(cl.serviceView);
   EXPECT_FALSE(cl.IsHeadless());
 
-  ASSERT_TRUE(ParseCommandLine({"--update-firmware", "COM3", "fw.bin"}, &cl, &error));
+  ASSERT_TRUE(cli::ParseCommandLine({"--update-firmware", "COM3", "fw.bin"}, &cl, &error));
   EXPECT_EQ(cl.updateFirmware->first, "COM3");
   EXPECT_EQ(cl.updateFirmware->second, "fw.bin");
   EXPECT_TRUE(cl.IsHeadless());
 
-  ASSERT_TRUE(ParseCommandLine({"--decode-nmea", "-"}, &cl, &error));
+  ASSERT_TRUE(cli::ParseCommandLine({"--decode-nmea", "-"}, &cl, &error));
   EXPECT_EQ(cl.decodeNmea, "-");
 }
 
@@ -35,17 +35,17 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
       {"--decode-nmea", "a", "--update-firmware", "COM1", "f"},
   };
   for (const auto& args : bad) {
-    CommandLine cl;
+    cli::CommandLine cl;
     std::string error;
-    EXPECT_FALSE(ParseCommandLine(args, &cl, &error)) << args[0];
+    EXPECT_FALSE(cli::ParseCommandLine(args, &cl, &error)) << args[0];
     EXPECT_FALSE(error.empty()) << args[0];
   }
 }
 
 TEST(CommandLine, RecordsOptionsAsGiven) {
-  CommandLine cl;
+  cli::CommandLine cl;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine(
+  ASSERT_TRUE(cli::ParseCommandLine(
       {"--records", "postgresql://qa@/line?host=/run/pg", "--station", "station-3", "--operator", "Ana"}, &cl, &error))
       << error;
   EXPECT_EQ(cl.records, "postgresql://qa@/line?host=/run/pg");
@@ -53,7 +53,7 @@ TEST(CommandLine, RecordsOptionsAsGiven) {
   EXPECT_EQ(cl.operatorName, "Ana");
   EXPECT_FALSE(cl.IsHeadless());
 
-  ASSERT_TRUE(ParseCommandLine({"--records-export", "out.JSON", "--since", "2026-12-01T10:00Z"}, &cl, &error))
+  ASSERT_TRUE(cli::ParseCommandLine({"--records-export", "out.JSON", "--since", "2026-12-01T10:00Z"}, &cl, &error))
       << error;
   EXPECT_TRUE(cl.IsHeadless());
   EXPECT_EQ(cl.recordsExport, "out.JSON");
@@ -69,27 +69,27 @@ TEST(CommandLine, RecordsOptionsAsGiven) {
       {"no station name", {"--station"}},
   };
   for (const auto& c : bad) {
-    EXPECT_FALSE(ParseCommandLine(c.args, &cl, &error)) << c.legend;
+    EXPECT_FALSE(cli::ParseCommandLine(c.args, &cl, &error)) << c.legend;
     EXPECT_FALSE(error.empty()) << c.legend;
   }
 }
 
 TEST(CommandLine, ProfileOptions) {
-  CommandLine cl;
+  cli::CommandLine cl;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--simulate", "--profile", "line.ini"}, &cl, &error)) << error;
+  ASSERT_TRUE(cli::ParseCommandLine({"--simulate", "--profile", "line.ini"}, &cl, &error)) << error;
   EXPECT_EQ(cl.profile, "line.ini");
   EXPECT_FALSE(cl.IsHeadless());
   ASSERT_NE(cl.ProfileFile(), nullptr);
   EXPECT_EQ(*cl.ProfileFile(), "line.ini");
 
-  ASSERT_TRUE(ParseCommandLine({"--set-settings", "COM3", "line.ini", "--records", "a.db"}, &cl, &error)) << error;
+  ASSERT_TRUE(cli::ParseCommandLine({"--set-settings", "COM3", "line.ini", "--records", "a.db"}, &cl, &error)) << error;
   EXPECT_EQ(cl.setSettings->first, "COM3");
   EXPECT_EQ(cl.setSettings->second, "line.ini");
   EXPECT_TRUE(cl.IsHeadless());
   EXPECT_EQ(*cl.ProfileFile(), "line.ini") << "read before the run, as --profile is";
 
-  ASSERT_TRUE(ParseCommandLine({}, &cl, &error));
+  ASSERT_TRUE(cli::ParseCommandLine({}, &cl, &error));
   EXPECT_EQ(cl.ProfileFile(), nullptr);
 
   const struct {
@@ -103,7 +103,7 @@ TEST(CommandLine, ProfileOptions) {
       {"a window's profile with an export", {"--profile", "a.ini", "--records-export", "out.csv"}},
   };
   for (const auto& c : bad) {
-    EXPECT_FALSE(ParseCommandLine(c.args, &cl, &error)) << c.legend;
+    EXPECT_FALSE(cli::ParseCommandLine(c.args, &cl, &error)) << c.legend;
     EXPECT_FALSE(error.empty()) << c.legend;
   }
 }

@@ -87,7 +87,7 @@ TEST(HeadlessStop, EachSignalCancelsAnUpdateWithCanCan) {
     const std::vector<records::UnitRecord> all = StoredRecords(folder / "records.sqlite");
     ASSERT_EQ(all.size(), 1u);
     ASSERT_EQ(all[0].updates.size(), 1u);
-    EXPECT_EQ(all[0].updates[0].resultCode, ERR_CANCELLED);
+    EXPECT_EQ(all[0].updates[0].resultCode, firmware::ERR_CANCELLED);
     EXPECT_NE(all[0].updates[0].resultText.find("stopped by " + std::string(signal.name)), std::string::npos)
         << all[0].updates[0].resultText;
   }

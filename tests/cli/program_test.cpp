@@ -15,10 +15,10 @@ struct Ran {
 };
 
 Ran RunWithout(const std::vector<std::string>& args, bool simulation = true) {
-  ProgramParts parts;
+  cli::ProgramParts parts;
   parts.simulation = simulation;
   testing::internal::CaptureStderr();
-  const int code = RunProgram(args, parts);
+  const int code = cli::RunProgram(args, parts);
   return {code, testing::internal::GetCapturedStderr()};
 }
 

@@ -65,7 +65,7 @@ TEST(ProlificCable, IsTheFamilyThePl2303DriverBinds) {
       {"0557", "2303", false},  {"0403", "6001", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsProlificCable({c.vendor, c.product, "", "ttyUSB0", ""}), c.cable) << c.vendor << ":" << c.product;
+    EXPECT_EQ(app::IsProlificCable({c.vendor, c.product, "", "ttyUSB0", ""}), c.cable) << c.vendor << ":" << c.product;
 }
 
 TEST(ProlificPorts, StartUpListsTheCablesLastFoundOnTopAndSelected) {
@@ -76,7 +76,7 @@ TEST(ProlificPorts, StartUpListsTheCablesLastFoundOnTopAndSelected) {
   sysfs.AddDevice("1-1.4", "067b", "23d3", "CAFE", "ttyUSB3");
   const std::string byId = sysfs.AddStableName("usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0", "ttyUSB0");
   RecordingPortList ports;
-  ProlificPorts().Follow(sysfs.Lister().List(), 0, ports);
+  app::ProlificPorts().Follow(sysfs.Lister().List(), 0, ports);
   EXPECT_EQ(ports.items, (std::vector<std::string>{"ttyUSB3:", "ttyUSB0:"}));
   EXPECT_EQ(ports.selected, 0);
   EXPECT_EQ(ports.toolTips, (std::vector<std::string>{"USB 067b:23d3, serial CAFE", byId})) << "no stable name: the USB identity";
@@ -85,7 +85,7 @@ TEST(ProlificPorts, StartUpListsTheCablesLastFoundOnTopAndSelected) {
   EXPECT_EQ(platform::DevicePathForPort("ttyUSB3"), "/dev/ttyUSB3");
 
   RecordingPortList none;
-  ProlificPorts().Follow({}, 0, none);
+  app::ProlificPorts().Follow({}, 0, none);
   EXPECT_TRUE(none.items.empty());
   EXPECT_EQ(none.selected, -1);
 }
@@ -126,7 +126,7 @@ TEST(ProlificPorts, FollowsCablesPluggedAndUnplugged) {
   ports.toolTips = {"", ""};
   ports.ports = {{"/dev/pts/9", ""}, {"COM1", ""}};
   ports.selected = 0;
-  ProlificPorts cables;
+  app::ProlificPorts cables;
   for (const Step& step : steps) {
     if (!step.userSelects.empty())
       ports.selected = static_cast<int>(std::find(ports.items.begin(), ports.items.end(), step.userSelects) - ports.items.begin());
@@ -138,7 +138,7 @@ TEST(ProlificPorts, FollowsCablesPluggedAndUnplugged) {
 
 TEST(ProlificPorts, StableNameMadeAfterThePortBecomesItsToolTip) {
   RecordingPortList ports;
-  ProlificPorts cables;
+  app::ProlificPorts cables;
   cables.Follow({Cable("ttyUSB0", "")}, 0, ports);
   EXPECT_EQ(ports.toolTips, std::vector<std::string>{"USB 067b:2303"});
   EXPECT_EQ(ports.ports, (std::vector<session::PortEntry>{{"ttyUSB0", ""}}));

@@ -7,9 +7,9 @@
 // A port list that keeps what it was given, as the dialog's combo box would:
 // the selection moves with its item, and removing the selected item selects
 // the one that takes its place.
-class RecordingPortList final : public IPortList {
+class RecordingPortList final : public app::IPortList {
  public:
-  void InsertItem(int index, const PortItem& item) override {
+  void InsertItem(int index, const app::PortItem& item) override {
     items.insert(items.begin() + index, item.text);
     toolTips.insert(toolTips.begin() + index, item.toolTip);
     ports.insert(ports.begin() + index, item.port);
@@ -22,7 +22,7 @@ class RecordingPortList final : public IPortList {
     ports.erase(ports.begin() + index);
     if (selected > index || selected == ItemCount()) --selected;
   }
-  void UpdateItem(int index, const PortItem& item) override {
+  void UpdateItem(int index, const app::PortItem& item) override {
     toolTips[index] = item.toolTip;
     ports[index] = item.port;
   }

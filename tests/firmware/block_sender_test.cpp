@@ -66,7 +66,7 @@ TEST(BlockSender, BatchAgainstScriptedReceivers) {
       {.legend = "'G': EOT still waits for its ACK (here 2.5 s)",
        .opening = "G", .fileSize = 2048, .script = On("EOT", {kAck + "G", 2500}, 1), .labels = k2048},
       {.legend = "'G': the prompt after EOT must be 'G'",
-       .opening = "G", .fileSize = 2048, .script = On("EOT", {kAck + "C"}, 1), .result = ERR_BAD_PROMPT,
+       .opening = "G", .fileSize = 2048, .script = On("EOT", {kAck + "C"}, 1), .result = firmware::ERR_BAD_PROMPT,
        .labels = "SOH0 STX1 STX2 EOT EOT"},
       {.legend = "'G': a single CAN is ignored",
        .opening = "G", .fileSize = 2048, .script = On("STX1", {kCan, 0}), .labels = k2048},
@@ -76,11 +76,11 @@ TEST(BlockSender, BatchAgainstScriptedReceivers) {
          if (p.IsEot() || p.Number() == 0) return std::nullopt;
          return Reply{kCan, 0};
        },
-       .result = ERR_CANCELLED, .labels = "SOH0 STX1 STX2"},
+       .result = firmware::ERR_CANCELLED, .labels = "SOH0 STX1 STX2"},
       {.legend = "a single CAN is taken as NAK: the block is sent again",
        .fileSize = 1024, .script = On("STX1", {kCan}, 0), .labels = "SOH0 STX1 STX1 EOT EOT SOH0"},
       {.legend = "CAN to a block and CAN to its resend cancel",
-       .fileSize = 1024, .script = On("STX1", {kCan}), .result = ERR_CANCELLED, .labels = "SOH0 STX1 STX1"},
+       .fileSize = 1024, .script = On("STX1", {kCan}), .result = firmware::ERR_CANCELLED, .labels = "SOH0 STX1 STX1"},
       {.legend = "CAN, NAK, CAN: a byte between the two CANs clears the count",
        .fileSize = 1024,
        .script = [](const WrittenPacket& p, ScriptedReceiver& rx) -> std::optional<Reply> {
@@ -93,24 +93,24 @@ TEST(BlockSender, BatchAgainstScriptedReceivers) {
       {.legend = "CAN CAN in one burst: the second is dropped with the input before the resend",
        .fileSize = 1024, .script = On("STX1", {kCan + kCan}, 0), .labels = "SOH0 STX1 STX1 EOT EOT SOH0"},
       {.legend = "no reply to a block within 3000 ms: time-out, no resend",
-       .script = On("STX1", {""}), .result = ERR_TIMEOUT, .labels = "SOH0 STX1", .waitAfterLastPacketMs = 3000},
+       .script = On("STX1", {""}), .result = firmware::ERR_TIMEOUT, .labels = "SOH0 STX1", .waitAfterLastPacketMs = 3000},
       {.legend = "ACK to the header, then a prompt other than the opening",
-       .script = On("SOH0", {kAck + kNak}, 0), .result = ERR_BAD_PROMPT, .labels = "SOH0"},
+       .script = On("SOH0", {kAck + kNak}, 0), .result = firmware::ERR_BAD_PROMPT, .labels = "SOH0"},
       {.legend = "ACK to the header and no prompt within 11000 ms: time-out",
-       .script = On("SOH0", {kAck}, 0), .result = ERR_TIMEOUT, .labels = "SOH0", .waitAfterLastPacketMs = 11000},
-      {.legend = "a block refused 10 times", .script = On("STX1", {kNak}), .result = ERR_RETRIES,
+       .script = On("SOH0", {kAck}, 0), .result = firmware::ERR_TIMEOUT, .labels = "SOH0", .waitAfterLastPacketMs = 11000},
+      {.legend = "a block refused 10 times", .script = On("STX1", {kNak}), .result = firmware::ERR_RETRIES,
        .labels = "SOH0" + Repeat("STX1", 10)},
-      {.legend = "EOT refused 10 times", .fileSize = 1024, .script = On("EOT", {kNak}), .result = ERR_RETRIES,
+      {.legend = "EOT refused 10 times", .fileSize = 1024, .script = On("EOT", {kNak}), .result = firmware::ERR_RETRIES,
        .labels = "SOH0 STX1" + Repeat("EOT", 10)},
-      {.legend = "a receiver that never opens", .opening = "", .result = ERR_TIMEOUT, .labels = ""},
+      {.legend = "a receiver that never opens", .opening = "", .result = firmware::ERR_TIMEOUT, .labels = ""},
       {.legend = "noise and a lone CAN before the opening are ignored",
        .opening = "x" + kCan + "C", .labels = k1500},
       {.legend = "writes cut short: the rest follows after a short look for a reply",
        .writeChunk = 100, .labels = k1500, .wireBytes = 133 + 1029 + 4 * 133 + 2 + 133},
       {.legend = "a failed write ends the batch with the port's code",
-       .writeResult = ERR_PORT_WRITE, .result = ERR_PORT_WRITE, .labels = ""},
+       .writeResult = firmware::ERR_PORT_WRITE, .result = firmware::ERR_PORT_WRITE, .labels = ""},
       {.legend = "nothing written within 1000 ms: time-out",
-       .writeResult = 0, .result = ERR_TIMEOUT, .labels = ""},
+       .writeResult = 0, .result = firmware::ERR_TIMEOUT, .labels = ""},
   };
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.legend);
@@ -120,8 +120,8 @@ TEST(BlockSender, BatchAgainstScriptedReceivers) {
     rx.writeResult = c.writeResult;
     const std::string image = TestImage(c.fileSize);
     MemorySource source(image);
-    CBlockSender sender(&rx);
-    EXPECT_EQ(sender.SendBatch("fw.bin", static_cast<std::uint32_t>(c.fileSize), &source, kHandshakeTimeoutMs),
+    firmware::CBlockSender sender(&rx);
+    EXPECT_EQ(sender.SendBatch("fw.bin", static_cast<std::uint32_t>(c.fileSize), &source, firmware::kHandshakeTimeoutMs),
               c.result);
     EXPECT_EQ(rx.Labels(), c.labels);
     if (c.wireBytes != 0) {
@@ -149,8 +149,8 @@ TEST(BlockSender, ReplyDuringCutShortWriteAbandonsThePacket) {
   rx.Offer(kNak, 1000);  // waiting when the first part of the header has gone
   rx.writeChunk = 100;
   MemorySource source(TestImage(1500));
-  CBlockSender sender(&rx);
-  EXPECT_EQ(sender.SendBatch("fw.bin", 1500, &source, kHandshakeTimeoutMs), 0);
+  firmware::CBlockSender sender(&rx);
+  EXPECT_EQ(sender.SendBatch("fw.bin", 1500, &source, firmware::kHandshakeTimeoutMs), 0);
   EXPECT_EQ(rx.abandoned, 1) << "the rest of that header never written";
   EXPECT_EQ(rx.Labels(), "SOH0 STX1 SOH2 SOH3 SOH4 SOH5 EOT EOT SOH0");
 }
@@ -161,8 +161,8 @@ TEST(BlockSender, BlocksCarryNumberComplementDataFillAndCheck) {
     ScriptedReceiver rx(opening);
     const std::string image = TestImage(1500);
     MemorySource source(image);
-    CBlockSender sender(&rx);
-    ASSERT_EQ(sender.SendBatch("fw.bin", 1500, &source, kHandshakeTimeoutMs), 0);
+    firmware::CBlockSender sender(&rx);
+    ASSERT_EQ(sender.SendBatch("fw.bin", 1500, &source, firmware::kHandshakeTimeoutMs), 0);
     ASSERT_EQ(rx.packets.size(), 9u);
     for (const auto& p : rx.packets) {
       if (p.IsEot()) continue;
@@ -171,10 +171,10 @@ TEST(BlockSender, BlocksCarryNumberComplementDataFillAndCheck) {
       EXPECT_EQ(static_cast<std::uint8_t>(p.bytes[2]), static_cast<std::uint8_t>(~p.Number())) << p.Label();
       const std::string check = p.bytes.substr(3 + data.size());
       if (opening == "C") {
-        const std::uint16_t crc = Crc16(field, data.size());
+        const std::uint16_t crc = firmware::Crc16(field, data.size());
         EXPECT_EQ(check, std::string({static_cast<char>(crc >> 8), static_cast<char>(crc & 0xFF)})) << p.Label();
       } else {
-        EXPECT_EQ(check, std::string(1, static_cast<char>(Checksum8(field, data.size())))) << p.Label();
+        EXPECT_EQ(check, std::string(1, static_cast<char>(firmware::Checksum8(field, data.size())))) << p.Label();
       }
     }
     const std::string last = rx.packets[5].Data();
@@ -188,19 +188,19 @@ TEST(BlockSender, BlocksCarryNumberComplementDataFillAndCheck) {
 
 TEST(BlockSender, ChecksMatchKnownValues) {
   const auto* digits = reinterpret_cast<const std::uint8_t*>("123456789");
-  EXPECT_EQ(Crc16(digits, 9), 0x31C3);
-  EXPECT_EQ(Crc16(digits, 0), 0);
-  EXPECT_EQ(Checksum8(reinterpret_cast<const std::uint8_t*>("abc"), 3), 0x26);
+  EXPECT_EQ(firmware::Crc16(digits, 9), 0x31C3);
+  EXPECT_EQ(firmware::Crc16(digits, 0), 0);
+  EXPECT_EQ(firmware::Checksum8(reinterpret_cast<const std::uint8_t*>("abc"), 3), 0x26);
   const std::uint8_t ff[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(Checksum8(ff, 4), 0xFC) << "only the low 8 bits";
+  EXPECT_EQ(firmware::Checksum8(ff, 4), 0xFC) << "only the low 8 bits";
 }
 
 TEST(BlockSender, BlockNumbersWrapAfter255) {
   ScriptedReceiver rx;
   const std::string image = TestImage(257 * 1024);
   MemorySource source(image);
-  CBlockSender sender(&rx);
-  ASSERT_EQ(sender.SendBatch("fw.bin", static_cast<std::uint32_t>(image.size()), &source, kHandshakeTimeoutMs), 0);
+  firmware::CBlockSender sender(&rx);
+  ASSERT_EQ(sender.SendBatch("fw.bin", static_cast<std::uint32_t>(image.size()), &source, firmware::kHandshakeTimeoutMs), 0);
   ASSERT_EQ(rx.packets.size(), 1 + 257 + 2 + 1u);
   EXPECT_EQ(rx.packets[255].Label(), "STX255");
   EXPECT_EQ(rx.packets[256].Label(), "STX0") << "the 256th data block";
@@ -212,8 +212,8 @@ TEST(BlockSender, BlockNumbersWrapAfter255) {
 TEST(BlockSender, WaitsAndResendsOnTheRightClock) {
   ScriptedReceiver rx;
   MemorySource source(TestImage(1024));
-  CBlockSender sender(&rx);
-  ASSERT_EQ(sender.SendBatch("fw.bin", 1024, &source, kHandshakeTimeoutMs), 0);
+  firmware::CBlockSender sender(&rx);
+  ASSERT_EQ(sender.SendBatch("fw.bin", 1024, &source, firmware::kHandshakeTimeoutMs), 0);
   const WrittenPacket& firstEot = rx.packets[2];
   const WrittenPacket& secondEot = rx.packets[3];
   ASSERT_TRUE(firstEot.IsEot() && secondEot.IsEot());
@@ -224,9 +224,9 @@ TEST(BlockSender, WaitsAndResendsOnTheRightClock) {
   ScriptedReceiver silentAfterBlock;
   silentAfterBlock.script = On("STX1", {""});
   MemorySource again(TestImage(1024));
-  CBlockSender second(&silentAfterBlock);
+  firmware::CBlockSender second(&silentAfterBlock);
   const std::uint64_t blockSentAt = 1000;  // right after the opening
-  EXPECT_EQ(second.SendBatch("fw.bin", 1024, &again, kHandshakeTimeoutMs), ERR_TIMEOUT);
+  EXPECT_EQ(second.SendBatch("fw.bin", 1024, &again, firmware::kHandshakeTimeoutMs), firmware::ERR_TIMEOUT);
   EXPECT_GE(silentAfterBlock.nowMs - blockSentAt, 3000u);
   EXPECT_LT(silentAfterBlock.nowMs - blockSentAt, 3100u);
 }
@@ -239,8 +239,8 @@ TEST(BlockSender, HandshakeBudgetIsAtLeast11Seconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.timeoutMs);
     ScriptedReceiver never("");
-    CBlockSender sender(&never);
-    EXPECT_EQ(sender.WaitHandshake(c.timeoutMs), ERR_TIMEOUT);
+    firmware::CBlockSender sender(&never);
+    EXPECT_EQ(sender.WaitHandshake(c.timeoutMs), firmware::ERR_TIMEOUT);
     EXPECT_GE(never.nowMs, c.budgetMs);
     EXPECT_LE(never.nowMs, c.budgetMs + 10);
     EXPECT_EQ(never.reads, 1 + static_cast<int>(c.budgetMs / 10) + 1) << "one discard, then polls of 10 ms";
@@ -254,9 +254,9 @@ TEST(BlockSender, HandshakeSetsTheModeFromTheOpening) {
   } cases[] = {{"C", true, true}, {"G", true, false}, {"\x15", false, true}};
   for (const auto& c : cases) {
     ScriptedReceiver rx(c.opening);
-    CBlockSender sender(&rx);
+    firmware::CBlockSender sender(&rx);
     sender.canCount = 1;
-    ASSERT_EQ(sender.WaitHandshake(kHandshakeTimeoutMs), 0);
+    ASSERT_EQ(sender.WaitHandshake(firmware::kHandshakeTimeoutMs), 0);
     EXPECT_EQ(sender.crcMode, c.crcMode) << c.opening;
     EXPECT_EQ(sender.ackEachBlock, c.ackEachBlock) << c.opening;
     EXPECT_EQ(sender.handshakeChar, static_cast<std::uint8_t>(c.opening[0]));
@@ -268,9 +268,9 @@ TEST(BlockSender, ALineThatNeverGoesQuietCannotHoldTheSender) {
   ScriptedReceiver noisy;
   noisy.NoiseFrom(1100, 100);  // from the data on, never the 500 ms of quiet that ends a discard
   MemorySource source("");
-  CBlockSender sender(&noisy);
+  firmware::CBlockSender sender(&noisy);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(sender.SendBatch("fw.bin", 0, &source, kHandshakeTimeoutMs), 0);
+  EXPECT_EQ(sender.SendBatch("fw.bin", 0, &source, firmware::kHandshakeTimeoutMs), 0);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(noisy.Labels(), "SOH0 EOT EOT SOH0") << "EOT sent again after the NAK all the same";
   EXPECT_GE(took, std::chrono::milliseconds(2900));
@@ -281,8 +281,8 @@ TEST(BlockSender, InputWaitingBeforeTheHandshakeIsDropped) {
   ScriptedReceiver rx("");
   rx.Offer("C", 0);  // stale, already there
   rx.Offer("G", 500);
-  CBlockSender sender(&rx);
-  ASSERT_EQ(sender.WaitHandshake(kHandshakeTimeoutMs), 0);
+  firmware::CBlockSender sender(&rx);
+  ASSERT_EQ(sender.WaitHandshake(firmware::kHandshakeTimeoutMs), 0);
   EXPECT_EQ(sender.handshakeChar, 'G');
 }
 
@@ -305,15 +305,15 @@ TEST(BlockSender, HeaderBlock) {
        "\xA5/\xB8" "a/a.bin" + z + "7"},
       {"name, terminator and size in exactly 126 bytes", std::string(121, 'n'), 1234, 0,
        std::string(121, 'n') + z + "1234"},
-      {"127 bytes do not fit", std::string(122, 'n'), 1234, ERR_NAME_TOO_LONG, ""},
-      {"a name of 127 bytes has no room for its terminator", std::string(127, 'n'), 0, ERR_NAME_TOO_LONG, ""},
-      {"a much longer name", std::string(300, 'n'), 0, ERR_NAME_TOO_LONG, ""},
+      {"127 bytes do not fit", std::string(122, 'n'), 1234, firmware::ERR_NAME_TOO_LONG, ""},
+      {"a name of 127 bytes has no room for its terminator", std::string(127, 'n'), 0, firmware::ERR_NAME_TOO_LONG, ""},
+      {"a much longer name", std::string(300, 'n'), 0, firmware::ERR_NAME_TOO_LONG, ""},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.legend);
     std::uint8_t block[128];
     std::memset(block, 0xEE, sizeof block);
-    ASSERT_EQ(CBlockSender::BuildHeaderBlock(block, c.name.c_str(), c.size), c.result);
+    ASSERT_EQ(firmware::CBlockSender::BuildHeaderBlock(block, c.name.c_str(), c.size), c.result);
     if (c.result != 0) continue;
     std::string expected = c.payload;
     expected.resize(128, '\0');
@@ -324,8 +324,8 @@ TEST(BlockSender, HeaderBlock) {
 TEST(BlockSender, NameTooLongFailsBeforeTouchingThePort) {
   ScriptedReceiver rx;
   MemorySource source(TestImage(10));
-  CBlockSender sender(&rx);
-  EXPECT_EQ(sender.SendBatch(std::string(130, 'a').c_str(), 10, &source, kHandshakeTimeoutMs), ERR_NAME_TOO_LONG);
+  firmware::CBlockSender sender(&rx);
+  EXPECT_EQ(sender.SendBatch(std::string(130, 'a').c_str(), 10, &source, firmware::kHandshakeTimeoutMs), firmware::ERR_NAME_TOO_LONG);
   EXPECT_TRUE(rx.packets.empty());
   EXPECT_EQ(rx.reads, 0);
 }
@@ -369,7 +369,7 @@ TEST(BlockSender, AllocatesNothingDuringTheTransfer) {
   rx.script = On("STX1", {kNak}, 0);
   MemorySource source(TestImage(4396));
   // The fake port allocates for its records; count only while the sender runs.
-  class CountingPort : public CTransferPort {
+  class CountingPort : public firmware::CTransferPort {
    public:
     explicit CountingPort(ScriptedReceiver& inner) : inner_(inner) {}
     std::int32_t Open(const char* n) override { return inner_.Open(n); }
@@ -386,10 +386,10 @@ TEST(BlockSender, AllocatesNothingDuringTheTransfer) {
    private:
     ScriptedReceiver& inner_;
   } port(rx);
-  CBlockSender sender(&port);
+  firmware::CBlockSender sender(&port);
   g_allocations = 0;
   g_countAllocations = true;
-  const std::int32_t result = sender.SendBatch("fw.bin", 4396, &source, kHandshakeTimeoutMs);
+  const std::int32_t result = sender.SendBatch("fw.bin", 4396, &source, firmware::kHandshakeTimeoutMs);
   g_countAllocations = false;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(g_allocations, 0);

@@ -62,10 +62,10 @@ TEST(CancellableTransferPort, EndsTheTransferWithCanCanBetweenPackets) {
         return std::nullopt;
       };
     }
-    CancellableTransferPort port(rx, rx.cancel);
-    CBlockSender sender(&port);
+    firmware::CancellableTransferPort port(rx, rx.cancel);
+    firmware::CBlockSender sender(&port);
     MemorySource source(TestImage(5000));
-    EXPECT_EQ(sender.SendBatch("fw.bin", 5000, &source, kHandshakeTimeoutMs), ERR_CANCELLED);
+    EXPECT_EQ(sender.SendBatch("fw.bin", 5000, &source, firmware::kHandshakeTimeoutMs), firmware::ERR_CANCELLED);
     EXPECT_TRUE(port.Cancelled());
     if (c.cancelAtMs != std::numeric_limits<std::uint64_t>::max()) EXPECT_LE(rx.nowMs, c.cancelAtMs + 60);
     // Whole packets, then the two CANs (which the receiver may have taken for a packet of their own).
@@ -75,8 +75,8 @@ TEST(CancellableTransferPort, EndsTheTransferWithCanCanBetweenPackets) {
     EXPECT_EQ(rx.wire, packets + kCanCan) << rx.Labels();
     const std::size_t sent = rx.wire.size();
     std::uint8_t byte = 0;
-    EXPECT_EQ(port.Read(&byte, 1, 1000), ERR_CANCELLED);
-    EXPECT_EQ(port.Write("x", 1, 1000), ERR_CANCELLED);
+    EXPECT_EQ(port.Read(&byte, 1, 1000), firmware::ERR_CANCELLED);
+    EXPECT_EQ(port.Write("x", 1, 1000), firmware::ERR_CANCELLED);
     EXPECT_EQ(rx.wire.size(), sent) << "told once";
   }
 }

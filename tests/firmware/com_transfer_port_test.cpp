@@ -36,7 +36,7 @@ class TransferPortTest : public ::testing::Test {
     if (master_ >= 0) close(master_);
     close(slave_);
   }
-  void OpenAndConfigure(CComTransferPort& port) {
+  void OpenAndConfigure(firmware::CComTransferPort& port) {
     ASSERT_EQ(port.Open(path_.c_str()), 0);
     ASSERT_EQ(port.Configure(115200), 0);
   }
@@ -71,51 +71,51 @@ TEST_F(TransferPortTest, OpenResolvesNamesLikeTheMainWindowAndMapsFailures) {
   } cases[] = {
       {"an alias", "COM7", 0},
       {"a device path", path_, 0},
-      {"a device that does not exist", "/dev/qz-no-such-port", ERR_PORT_NOT_FOUND},
-      {"a name over 59 characters", "/dev/" + std::string(55, 'x'), ERR_PORT_NOT_FOUND},
-      {"something that is no device", "/", ERR_PORT},
+      {"a device that does not exist", "/dev/qz-no-such-port", firmware::ERR_PORT_NOT_FOUND},
+      {"a name over 59 characters", "/dev/" + std::string(55, 'x'), firmware::ERR_PORT_NOT_FOUND},
+      {"something that is no device", "/", firmware::ERR_PORT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
-    CComTransferPort port;
+    firmware::CComTransferPort port;
     EXPECT_EQ(port.Open(c.name.c_str()), c.result);
   }
 }
 
 TEST_F(TransferPortTest, OpenIsExclusive) {
-  PortHandle mainWindow = OpenComPort(path_.c_str(), 115200);
+  platform::PortHandle mainWindow = serial::OpenComPort(path_.c_str(), 115200);
   ASSERT_TRUE(mainWindow);
-  CComTransferPort port;
-  EXPECT_EQ(port.Open(path_.c_str()), ERR_PORT_ACCESS) << "held by the main window";
+  firmware::CComTransferPort port;
+  EXPECT_EQ(port.Open(path_.c_str()), firmware::ERR_PORT_ACCESS) << "held by the main window";
   mainWindow->Close();
   ASSERT_EQ(port.Open(path_.c_str()), 0);
-  CComTransferPort second;
-  EXPECT_EQ(second.Open(path_.c_str()), ERR_PORT_ACCESS) << "held by another transfer";
+  firmware::CComTransferPort second;
+  EXPECT_EQ(second.Open(path_.c_str()), firmware::ERR_PORT_ACCESS) << "held by another transfer";
   port.Close();
   EXPECT_EQ(second.Open(path_.c_str()), 0) << "Close released it";
 }
 
 TEST_F(TransferPortTest, CloseIsHarmlessAndEndsEveryOperation) {
-  CComTransferPort never;
+  firmware::CComTransferPort never;
   never.Close();
   never.Close();
   char byte = 0;
-  EXPECT_EQ(never.Configure(115200), ERR_PORT);
-  EXPECT_EQ(never.Read(&byte, 1, 0), ERR_PORT_READ);
-  EXPECT_EQ(never.Write("x", 1, 0), ERR_PORT_WRITE);
+  EXPECT_EQ(never.Configure(115200), firmware::ERR_PORT);
+  EXPECT_EQ(never.Read(&byte, 1, 0), firmware::ERR_PORT_READ);
+  EXPECT_EQ(never.Write("x", 1, 0), firmware::ERR_PORT_WRITE);
 
-  CComTransferPort port;
+  firmware::CComTransferPort port;
   OpenAndConfigure(port);
   port.Close();
   port.Close();
-  EXPECT_EQ(port.Read(&byte, 1, 100), ERR_PORT_READ);
-  EXPECT_EQ(port.Write("x", 1, 100), ERR_PORT_WRITE);
+  EXPECT_EQ(port.Read(&byte, 1, 100), firmware::ERR_PORT_READ);
+  EXPECT_EQ(port.Write("x", 1, 100), firmware::ERR_PORT_WRITE);
 }
 
 TEST_F(TransferPortTest, ConfigureSets8N1AtTheSpeedOrRefusesIt) {
-  CComTransferPort port;
+  firmware::CComTransferPort port;
   ASSERT_EQ(port.Open(path_.c_str()), 0);
-  EXPECT_EQ(port.Configure(0), ERR_PORT_SETTINGS) << "a speed the driver refuses";
+  EXPECT_EQ(port.Configure(0), firmware::ERR_PORT_SETTINGS) << "a speed the driver refuses";
   EXPECT_EQ(port.Write("still open", 10, 100), 10);
   EXPECT_EQ(DeviceReceives(), "still open");
 
@@ -133,11 +133,11 @@ TEST_F(TransferPortTest, ConfigureDropsStaleInputButNotWhatWasJustSent) {
     SCOPED_TRACE(round);
     DeviceSends("stale");
     usleep(2000);
-    PortHandle request = OpenComPort(path_.c_str(), 115200);
+    platform::PortHandle request = serial::OpenComPort(path_.c_str(), 115200);
     ASSERT_TRUE(request);
     request->Write("1", 1);
     request->Close();
-    CComTransferPort port;
+    firmware::CComTransferPort port;
     OpenAndConfigure(port);
     char byte = 0;
     EXPECT_EQ(port.Read(&byte, 1, 0), 0) << "input from before is gone";
@@ -146,7 +146,7 @@ TEST_F(TransferPortTest, ConfigureDropsStaleInputButNotWhatWasJustSent) {
 }
 
 TEST_F(TransferPortTest, ReadTakesAByteAsSoonAsItArrives) {
-  CComTransferPort port;
+  firmware::CComTransferPort port;
   OpenAndConfigure(port);
   char byte = 0;
 
@@ -173,7 +173,7 @@ TEST_F(TransferPortTest, ReadTakesAByteAsSoonAsItArrives) {
 }
 
 TEST_F(TransferPortTest, WriteReturnsWhatFitsAndWaitsForRoom) {
-  CComTransferPort port;
+  firmware::CComTransferPort port;
   OpenAndConfigure(port);
   const std::string block(64 * 1024, 'x');
   const std::int32_t first = port.Write(block.data(), static_cast<std::int32_t>(block.size()), 50);
@@ -198,13 +198,13 @@ TEST_F(TransferPortTest, WriteReturnsWhatFitsAndWaitsForRoom) {
 }
 
 TEST_F(TransferPortTest, LostDeviceFailsReadsAndWrites) {
-  CComTransferPort port;
+  firmware::CComTransferPort port;
   OpenAndConfigure(port);
   close(master_);
   master_ = -1;
   char byte = 0;
-  EXPECT_EQ(port.Read(&byte, 1, 100), ERR_PORT_READ);
-  EXPECT_EQ(port.Write("x", 1, 100), ERR_PORT_WRITE);
+  EXPECT_EQ(port.Read(&byte, 1, 100), firmware::ERR_PORT_READ);
+  EXPECT_EQ(port.Write("x", 1, 100), firmware::ERR_PORT_WRITE);
 }
 
 }  // namespace

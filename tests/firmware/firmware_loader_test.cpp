@@ -19,7 +19,7 @@ namespace {
 TEST(FirmwareLoader, StartsOnOneAndOpensOnceASecond) {
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
-  PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   port->Write("ati\r");
   EXPECT_NE(ReadUntil(*port, "OK\r\n", 2000).find("SIEMENS"), std::string::npos) << "the firmware answers first";
@@ -36,7 +36,7 @@ TEST(FirmwareLoader, StartsOnOneAndOpensOnceASecond) {
 TEST(FirmwareLoader, OneInsideACommandIsNoRequest) {
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
-  PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   port->Write("at+cmgw=+1\r");
   EXPECT_NE(ReadUntil(*port, "\r\r\n", 1000).find("at+cmgw=+1"), std::string::npos);
@@ -48,7 +48,7 @@ TEST(FirmwareLoader, OneInsideACommandIsNoRequest) {
 TEST(FirmwareLoader, SendersCancelHandsTheLineBackToTheFirmware) {
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
-  PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   port->Write("1");
   EXPECT_EQ(ReadUntil(*port, "C", 1000), "C");
@@ -66,12 +66,12 @@ TEST(FirmwareLoader, SendersCancelHandsTheLineBackToTheFirmware) {
 std::int32_t SendToLoader(sim::SimTracker& tracker, const std::string& image) {
   ScratchFolder folder;
   const std::string path = folder.Write("fw.bin", image);
-  SendUpdateRequest(tracker.DevicePath().c_str());
-  CComTransferPort port;
-  if (port.Open(tracker.DevicePath().c_str()) != 0 || port.Configure(115200) != 0) return ERR_PORT;
+  firmware::SendUpdateRequest(tracker.DevicePath().c_str());
+  firmware::CComTransferPort port;
+  if (port.Open(tracker.DevicePath().c_str()) != 0 || port.Configure(115200) != 0) return firmware::ERR_PORT;
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  CFileBlockSource source(file, static_cast<std::int32_t>(image.size()));
-  CBlockSender sender(&port);
+  firmware::CFileBlockSource source(file, static_cast<std::int32_t>(image.size()));
+  firmware::CBlockSender sender(&port);
   testing::internal::CaptureStdout();
   const std::int32_t result = sender.SendBatch("fw.bin", static_cast<std::uint32_t>(image.size()), &source, 30000);
   testing::internal::GetCapturedStdout();
@@ -90,12 +90,12 @@ TEST(FirmwareLoader, FaultModesAndWhatTheSenderMakesOfThem) {
     std::size_t blocksKept;
   } cases[] = {
       {"a block damaged on the line is refused and sent again", sim::LoaderFault::CorruptBlock, 2, 0, true, 1, 5},
-      {"a lost ACK: no reply within 3000 ms ends the transfer", sim::LoaderFault::DropAck, 2, ERR_TIMEOUT, false, 0, 2},
-      {"CAN CAN, then CAN CAN to the resend", sim::LoaderFault::Cancel, 2, ERR_CANCELLED, false, 0, 2},
-      {"the wrong prompt after the header", sim::LoaderFault::WrongPrompt, 1, ERR_BAD_PROMPT, false, 0, 0},
-      {"silent after block 3", sim::LoaderFault::SilentAfterBlock, 3, ERR_TIMEOUT, false, 0, 3},
+      {"a lost ACK: no reply within 3000 ms ends the transfer", sim::LoaderFault::DropAck, 2, firmware::ERR_TIMEOUT, false, 0, 2},
+      {"CAN CAN, then CAN CAN to the resend", sim::LoaderFault::Cancel, 2, firmware::ERR_CANCELLED, false, 0, 2},
+      {"the wrong prompt after the header", sim::LoaderFault::WrongPrompt, 1, firmware::ERR_BAD_PROMPT, false, 0, 0},
+      {"silent after block 3", sim::LoaderFault::SilentAfterBlock, 3, firmware::ERR_TIMEOUT, false, 0, 3},
       {"a stray byte before every reply: the header is sent until the retries run out", sim::LoaderFault::StrayBytes,
-       1, ERR_RETRIES, false, 0, 0},
+       1, firmware::ERR_RETRIES, false, 0, 0},
   };
   const std::string image = TestImage(5 * 1024);
   for (const auto& c : cases) {

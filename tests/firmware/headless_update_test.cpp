@@ -185,7 +185,7 @@ TEST(HeadlessUpdate, PortThatDoesNotOpenIsTheFailureLineAndExitCodeOne) {
 TEST(HeadlessUpdate, PortThatDoesNotOpenGivesItsCauseOnStandardError) {
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
-  PortHandle held = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  platform::PortHandle held = serial::OpenComPort(tracker.DevicePath().c_str(), 115200);
   ASSERT_TRUE(held);
   ScratchFolder folder;
   folder.Write("fw.bin", TestImage(100));

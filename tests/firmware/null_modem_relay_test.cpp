@@ -44,7 +44,7 @@ TEST(NullModemRelay, CarriesBytesBothWays) {
   FarDevice far;
   sim::NullModemRelay relay;
   ASSERT_TRUE(relay.Start(far.path, false));
-  PortHandle tool = OpenComPort(relay.ToolPath().c_str(), 115200);
+  platform::PortHandle tool = serial::OpenComPort(relay.ToolPath().c_str(), 115200);
   ASSERT_TRUE(tool);
   tool->Write("to the peer");
   EXPECT_EQ(far.Receive(11, 1000), "to the peer");
@@ -56,7 +56,7 @@ TEST(NullModemRelay, ThrottledLineKeepsTheByteRateOf115200) {
   FarDevice far;
   sim::NullModemRelay relay;
   ASSERT_TRUE(relay.Start(far.path, true));
-  PortHandle tool = OpenComPort(relay.ToolPath().c_str(), 115200);
+  platform::PortHandle tool = serial::OpenComPort(relay.ToolPath().c_str(), 115200);
   ASSERT_TRUE(tool);
   const std::string bytes = TestImage(5760);  // half a second of line
   const auto start = std::chrono::steady_clock::now();

@@ -30,7 +30,7 @@ struct WrittenPacket {
 // answers as a YMODEM receiver does or as the test's script says. Time is a
 // fake clock: a read that finds nothing moves it on by its whole time-out, so
 // waits of seconds cost nothing.
-class ScriptedReceiver : public CTransferPort {
+class ScriptedReceiver : public firmware::CTransferPort {
  public:
   struct Reply {
     std::string bytes;

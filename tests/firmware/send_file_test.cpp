@@ -8,7 +8,7 @@
 
 namespace {
 
-struct ProgressLog : ITransferProgress {
+struct ProgressLog : firmware::ITransferProgress {
   void OnProgress(std::int32_t sent, std::int32_t total) override { calls.push_back({sent, total}); }
   std::vector<std::pair<std::int32_t, std::int32_t>> calls;
 };
@@ -19,7 +19,7 @@ TEST(SendFile, PrintsProgressAndResultAndTellsTheObserver) {
   ScriptedReceiver rx;
   ProgressLog progress;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(SendFile(&rx, path.c_str(), &progress), 0);
+  EXPECT_EQ(firmware::SendFile(&rx, path.c_str(), &progress), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "Sending " + path + "...\n" +
                      "       0 bytes of 1500 -   0%\r"
@@ -39,7 +39,7 @@ TEST(SendFile, FailsWithoutSendingWhenTheImageCannotBeRead) {
     SCOPED_TRACE(path);
     ScriptedReceiver rx;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(SendFile(&rx, path.c_str()), 1);
+    EXPECT_EQ(firmware::SendFile(&rx, path.c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(rx.reads, 0);
     EXPECT_TRUE(rx.packets.empty());
@@ -51,7 +51,7 @@ TEST(SendFile, AnyFailureOfTheBatchIsOne) {
   const std::string path = folder.Write("fw.bin", TestImage(100));
   ScriptedReceiver never("");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(SendFile(&never, path.c_str()), 1);
+  EXPECT_EQ(firmware::SendFile(&never, path.c_str()), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Sending " + path + "...\n");
 }
 
@@ -65,19 +65,19 @@ TEST(FileBlockSource, EndsCleanlyOnlyAtTheSizeTakenAtTheStart) {
     std::int32_t result;
     const char* labels;
   } cases[] = {
-      {"the file shrank after its size was taken: early end", 3000, ERR_SOURCE, "SOH0 STX1 SOH2 SOH3 SOH4 SOH5"},
-      {"the file grew, so it was rewritten while it went out: no end of the batch", 1024, ERR_SOURCE, "SOH0 STX1"},
+      {"the file shrank after its size was taken: early end", 3000, firmware::ERR_SOURCE, "SOH0 STX1 SOH2 SOH3 SOH4 SOH5"},
+      {"the file grew, so it was rewritten while it went out: no end of the batch", 1024, firmware::ERR_SOURCE, "SOH0 STX1"},
       {"the file as it was", 1500, 0, "SOH0 STX1 SOH2 SOH3 SOH4 SOH5 EOT EOT SOH0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    CFileBlockSource source(file, c.size);
+    firmware::CFileBlockSource source(file, c.size);
     ScriptedReceiver rx;
-    CBlockSender sender(&rx);
+    firmware::CBlockSender sender(&rx);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(sender.SendBatch("fw.bin", static_cast<std::uint32_t>(c.size), &source, kHandshakeTimeoutMs), c.result);
+    EXPECT_EQ(sender.SendBatch("fw.bin", static_cast<std::uint32_t>(c.size), &source, firmware::kHandshakeTimeoutMs), c.result);
     testing::internal::GetCapturedStdout();
     std::fclose(file);
     EXPECT_EQ(rx.Labels(), c.labels);
@@ -88,7 +88,7 @@ TEST(FileBlockSource, EmptyFileIsOneReadOfNothing) {
   ScratchFolder folder;
   std::FILE* file = std::fopen(folder.Write("empty.bin", "").c_str(), "rb");
   ASSERT_NE(file, nullptr);
-  CFileBlockSource source(file, 0);
+  firmware::CFileBlockSource source(file, 0);
   char buffer[1024];
   testing::internal::CaptureStdout();
   EXPECT_EQ(source.Read(buffer, sizeof buffer), 0);

@@ -20,7 +20,7 @@ inline std::string TestImage(std::size_t size) {
 }
 
 // The bytes of a file in memory, handed out like a file source.
-class MemorySource : public CBlockSource {
+class MemorySource : public firmware::CBlockSource {
  public:
   explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
   std::int32_t Read(void* buffer, std::int32_t maxCount) override {

@@ -20,21 +20,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The main window as the update worker sees it, recording every call.
-class FakeOwner : public IUpdateOwner {
+class FakeOwner : public firmware::IUpdateOwner {
  public:
   struct Status {
     std::string text;
-    COLORREF colour;
+    platform::COLORREF colour;
     bool operator==(const Status&) const = default;
   };
   explicit FakeOwner(std::string portName) : portName_(std::move(portName)) {}
 
   std::string SelectedPortName() override { return portName_; }
-  void AppendStatus(const char* text, int length, COLORREF colour) override {
+  void AppendStatus(const char* text, int length, platform::COLORREF colour) override {
     std::lock_guard guard(lock_);
     statuses_.push_back({std::string(text, static_cast<std::size_t>(length)), colour});
   }
-  void AppendLog(const char* text, int length, COLORREF colour) override {
+  void AppendLog(const char* text, int length, platform::COLORREF colour) override {
     std::lock_guard guard(lock_);
     logs_.push_back({std::string(text, static_cast<std::size_t>(length)), colour});
   }
@@ -43,7 +43,7 @@ class FakeOwner : public IUpdateOwner {
     enables_.push_back(enabled);
     endedBeforeEnabled_ = outcome_.has_value();
   }
-  void UpdateEnded(const UpdateOutcome& outcome) override {
+  void UpdateEnded(const firmware::UpdateOutcome& outcome) override {
     std::lock_guard guard(lock_);
     outcome_ = outcome;
   }
@@ -69,7 +69,7 @@ class FakeOwner : public IUpdateOwner {
     return progress_;
   }
   // How the update ended, told before Start was enabled again; nothing otherwise.
-  std::optional<UpdateOutcome> Outcome() const {
+  std::optional<firmware::UpdateOutcome> Outcome() const {
     std::lock_guard guard(lock_);
     return endedBeforeEnabled_ ? outcome_ : std::nullopt;
   }
@@ -81,13 +81,13 @@ class FakeOwner : public IUpdateOwner {
   std::vector<Status> logs_;
   std::vector<bool> enables_;
   std::vector<std::pair<std::int32_t, std::int32_t>> progress_;
-  std::optional<UpdateOutcome> outcome_;
+  std::optional<firmware::UpdateOutcome> outcome_;
   bool endedBeforeEnabled_ = false;
 };
 
-const FakeOwner::Status kUpdating{"Updating ...\r", kBlue};
-const FakeOwner::Status kSucceeded{"Update Succeed\r", kBlue};
-const FakeOwner::Status kFailed{"Update Failed, Please Check COM Port or Device\r", kRed};
+const FakeOwner::Status kUpdating{"Updating ...\r", platform::kBlue};
+const FakeOwner::Status kSucceeded{"Update Succeed\r", platform::kBlue};
+const FakeOwner::Status kFailed{"Update Failed, Please Check COM Port or Device\r", platform::kRed};
 
 std::string Lowered(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -104,8 +104,8 @@ class UpdateFlowTest : public ::testing::Test {
   void TearDown() override { platform::ClearPortAliases(); }
   // What the main window does on a confirmed file choice.
   platform::ThreadHandle Update(FakeOwner& owner, const std::string& path) {
-    SendUpdateRequest(owner.SelectedPortName().c_str());
-    return platform::WorkerThread::Start([&owner, path] { return UpdateFirmwareThread(owner, path); });
+    firmware::SendUpdateRequest(owner.SelectedPortName().c_str());
+    return platform::WorkerThread::Start([&owner, path] { return firmware::UpdateFirmwareThread(owner, path); });
   }
 
   std::unique_ptr<sim::SimTracker> tracker_;
@@ -127,7 +127,7 @@ TEST_F(UpdateFlowTest, UpdatesTheTrackerOnTheSelectedPortAndShowsProgressSparing
   EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kSucceeded}));
   EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
   EXPECT_TRUE(owner.Logs().empty());
-  const std::optional<UpdateOutcome> outcome = owner.Outcome();
+  const std::optional<firmware::UpdateOutcome> outcome = owner.Outcome();
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->port, "COM3");
   EXPECT_EQ(outcome->imagePath, path);
@@ -165,7 +165,7 @@ TEST_F(UpdateFlowTest, SilentTrackerFailsAfterTheHandshakeWait) {
   EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
   EXPECT_EQ(owner.Enables(), std::vector<bool>{true});
   ASSERT_TRUE(owner.Outcome());
-  EXPECT_EQ(owner.Outcome()->resultCode, ERR_TIMEOUT);
+  EXPECT_EQ(owner.Outcome()->resultCode, firmware::ERR_TIMEOUT);
   EXPECT_EQ(owner.Outcome()->resultText, "Update Failed, Please Check COM Port or Device");
 }
 
@@ -181,8 +181,8 @@ TEST_F(UpdateFlowTest, SecondUpdateWhileOneRunsFailsAloneAtOpen) {
   while (first.Progress().empty() && Clock::now() < deadline) platform::Sleep(10);
   ASSERT_FALSE(first.Progress().empty()) << "the first transfer is under way";
 
-  CComTransferPort probe;
-  EXPECT_EQ(probe.Open("COM3"), ERR_PORT_ACCESS);
+  firmware::CComTransferPort probe;
+  EXPECT_EQ(probe.Open("COM3"), firmware::ERR_PORT_ACCESS);
   FakeOwner second("COM3");
   auto failing = Update(second, folder_.Write("second.bin", TestImage(100)));
   ASSERT_TRUE(failing->Wait(2000));
@@ -205,21 +205,21 @@ TEST_F(UpdateFlowTest, FailuresBeforeTheTransferSendNothing) {
     std::vector<FakeOwner::Status> logs;  // the cause, where one is known
     std::int32_t code;                    // in the unit's record
   } cases[] = {
-      {"no port selected", "", image, {{"no port selected\r", kRed}}, ERR_PORT},
-      {"a port that does not exist", "COM99", image, {{"/dev/ttyS98: no such device (unplugged?)\r", kRed}},
-       ERR_PORT_NOT_FOUND},
+      {"no port selected", "", image, {{"no port selected\r", platform::kRed}}, firmware::ERR_PORT},
+      {"a port that does not exist", "COM99", image, {{"/dev/ttyS98: no such device (unplugged?)\r", platform::kRed}},
+       firmware::ERR_PORT_NOT_FOUND},
       {"an image that does not exist", "COM3", folder_.Path() + "/none.bin",
-       {{folder_.Path() + "/none.bin: No such file or directory\r", kRed}}, ERR_SOURCE},
+       {{folder_.Path() + "/none.bin: No such file or directory\r", platform::kRed}}, firmware::ERR_SOURCE},
       {"a path longer than the window's buffer", "COM3", folder_.Path() + "/" + std::string(300, 'p'),
-       {{"the image's path is longer than 259 bytes\r", kRed}}, ERR_SOURCE},
+       {{"the image's path is longer than 259 bytes\r", platform::kRed}}, firmware::ERR_SOURCE},
       {"a path with a zero byte is not cut to a shorter one", "COM3", image + std::string(1, '\0') + ".old",
-       {{"the image's path holds a zero byte\r", kRed}}, ERR_SOURCE},
+       {{"the image's path holds a zero byte\r", platform::kRed}}, firmware::ERR_SOURCE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
     tracker_->ClearReceived();
     FakeOwner owner(c.portName);
-    auto worker = platform::WorkerThread::Start([&] { return UpdateFirmwareThread(owner, c.path); });
+    auto worker = platform::WorkerThread::Start([&] { return firmware::UpdateFirmwareThread(owner, c.path); });
     ASSERT_TRUE(worker->Wait(5000));
     EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
     EXPECT_EQ(owner.Logs(), c.logs);
@@ -248,7 +248,7 @@ TEST_F(UpdateFlowTest, CablePulledDuringTheTransferFailsWithPortLost) {
   ASSERT_TRUE(worker->Wait(5000)) << "within the sender's own waits";
   EXPECT_LT(ElapsedMs(pulled), 1000) << "a lost port fails the next read or write";
   EXPECT_EQ(owner.Statuses(), (std::vector<FakeOwner::Status>{kUpdating, kFailed}));
-  EXPECT_EQ(owner.Logs(), (std::vector<FakeOwner::Status>{{"Port lost\r", kRed}}));
+  EXPECT_EQ(owner.Logs(), (std::vector<FakeOwner::Status>{{"Port lost\r", platform::kRed}}));
   EXPECT_FALSE(tracker_->LoaderImage().complete);
   ASSERT_TRUE(owner.Outcome());
   EXPECT_LT(owner.Outcome()->resultCode, 0);

@@ -23,7 +23,7 @@ namespace {
 
 using namespace ymodem;
 
-constexpr std::int32_t kNoByte = ERR_TIMEOUT;  // how the log records a read that found nothing
+constexpr std::int32_t kNoByte = firmware::ERR_TIMEOUT;  // how the log records a read that found nothing
 
 // One packet as the sender offered it in its first write of an attempt.
 struct Attempt {
@@ -47,7 +47,7 @@ struct Attempt {
 // every read finds nothing. Each write takes a choice: below 0xC0 all of it,
 // then a cut of 1 to 48 bytes, then nothing within the time-out, then a
 // failure.
-class FuzzReceiver : public CTransferPort {
+class FuzzReceiver : public firmware::CTransferPort {
  public:
   explicit FuzzReceiver(FuzzInput& input) : input_(input) {}
 
@@ -62,7 +62,7 @@ class FuzzReceiver : public CTransferPort {
       attempts.push_back({std::string(bytes)});
     Attempt& attempt = attempts.back();
     const std::uint8_t choice = input_.Choice();
-    if (choice >= 0xFC) return ERR_PORT_WRITE;
+    if (choice >= 0xFC) return firmware::ERR_PORT_WRITE;
     if (choice >= 0xF0) return 0;
     const std::size_t taken = choice < 0xC0 ? bytes.size() : std::min<std::size_t>(bytes.size(), choice - 0xC0 + 1);
     attempt.written += taken;
@@ -73,7 +73,7 @@ class FuzzReceiver : public CTransferPort {
   std::int32_t Read(void* buffer, std::int32_t, std::uint32_t) override {
     const std::int32_t value = NextReply();
     reads.push_back(value);
-    if (value < 0) return value == kNoByte ? 0 : ERR_PORT_READ;
+    if (value < 0) return value == kNoByte ? 0 : firmware::ERR_PORT_READ;
     *static_cast<std::uint8_t*>(buffer) = static_cast<std::uint8_t>(value);
     return 1;
   }
@@ -92,7 +92,7 @@ class FuzzReceiver : public CTransferPort {
     const std::string_view escaped = input_.Take(1);
     const auto code = escaped.empty() ? 0 : static_cast<std::uint8_t>(escaped[0]);
     if (code == 0xFF) return 0xFF;
-    return code % 2 == 0 ? kNoByte : ERR_PORT_READ;
+    return code % 2 == 0 ? kNoByte : firmware::ERR_PORT_READ;
   }
 
   FuzzInput& input_;
@@ -153,7 +153,7 @@ std::vector<Attempt> Delivered(const std::vector<Attempt>& attempts) {
   return delivered;
 }
 
-void CheckDelivery(const FuzzReceiver& rx, const CBlockSender& sender, const std::string& name,
+void CheckDelivery(const FuzzReceiver& rx, const firmware::CBlockSender& sender, const std::string& name,
                    const std::string& file) {
   const std::vector<Attempt> delivered = Delivered(rx.attempts);
   Require(delivered.size() >= 3, "a success delivered the header, EOT and the closing block");
@@ -203,13 +203,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzReceiver rx(input);
   MemorySource source(file);
-  CBlockSender sender(&rx);
+  firmware::CBlockSender sender(&rx);
   const std::int32_t result = sender.SendBatch(name.c_str(), fileSize, &source, 30000);
 
-  static const std::set<std::int32_t> kResults = {0,           ERR_PORT_WRITE, ERR_PORT_READ, ERR_TIMEOUT,
-                                                  ERR_RETRIES, ERR_BAD_PROMPT, ERR_CANCELLED, ERR_NAME_TOO_LONG};
+  static const std::set<std::int32_t> kResults = {0,           firmware::ERR_PORT_WRITE, firmware::ERR_PORT_READ, firmware::ERR_TIMEOUT,
+                                                  firmware::ERR_RETRIES, firmware::ERR_BAD_PROMPT, firmware::ERR_CANCELLED, firmware::ERR_NAME_TOO_LONG};
   Require(kResults.count(result) == 1, "the result is one of the sender's codes");
-  if (result == ERR_NAME_TOO_LONG)
+  if (result == firmware::ERR_NAME_TOO_LONG)
     Require(rx.attempts.empty() && rx.reads.empty(), "a name that does not fit sends and reads nothing");
   for (const Attempt& a : rx.attempts) Require(WellFramed(a.packet), "every packet is well framed and checked");
   int sends = 0;

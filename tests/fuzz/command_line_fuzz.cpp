@@ -31,7 +31,7 @@ const std::map<std::string, std::size_t> kValueCounts = {
 };
 
 // Every value given after --port is kept, as a port to list or as an alias.
-bool KeepsEveryPort(const std::vector<std::string>& args, const CommandLine& cl) {
+bool KeepsEveryPort(const std::vector<std::string>& args, const cli::CommandLine& cl) {
   std::size_t given = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const auto values = kValueCounts.find(args[i]);
@@ -54,16 +54,16 @@ void CheckPortName(const std::string& name, const std::map<std::string, std::str
   } else {
     Require(!path->empty() && path->front() == '/', "a port name maps to an absolute path");
   }
-  Require(PortNameFromSelection(name + ":") == PortNameFromSelection(name), "the list's ':' is not part of a name");
+  Require(serial::PortNameFromSelection(name + ":") == serial::PortNameFromSelection(name), "the list's ':' is not part of a name");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> args = Arguments(std::string_view(reinterpret_cast<const char*>(data), size));
-  CommandLine cl;
+  cli::CommandLine cl;
   std::string error;
-  if (!ParseCommandLine(args, &cl, &error)) {
+  if (!cli::ParseCommandLine(args, &cl, &error)) {
     Require(!error.empty(), "a refused command line says why");
     return 0;
   }

@@ -36,7 +36,7 @@ std::string Decode(std::string_view capture) {
   std::size_t length = 0;
   std::FILE* out = open_memstream(&text, &length);
   Require(in != nullptr && out != nullptr, "the streams open");
-  Require(DecodeNmeaStream(in, out), "a capture in memory is read to its end");
+  Require(gps::DecodeNmeaStream(in, out), "a capture in memory is read to its end");
   std::fclose(in);
   std::fclose(out);
   std::string decoded(text, length);

@@ -82,7 +82,7 @@ std::vector<UsbSerialDevice> Devices(const std::vector<FakeUsbTree::Port>& ports
 
 // Follows the attached ports and checks the list against what it held before:
 // `top` extra ports above `block` cable entries.
-void FollowAndCheck(ProlificPorts& discovery, const std::vector<FakeUsbTree::Port>& attached, int top,
+void FollowAndCheck(app::ProlificPorts& discovery, const std::vector<FakeUsbTree::Port>& attached, int top,
                     std::size_t& block, RecordingPortList& list) {
   const std::vector<std::string> before = list.items;
   const std::string selectedBefore = list.SelectedText();
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Start-up: the cables found go into the empty list, then the extra ports
   // above them, each selected in turn, then COM1.
   RecordingPortList list;
-  ProlificPorts discovery;
+  app::ProlificPorts discovery;
   std::size_t block = 0;
   FollowAndCheck(discovery, ports, 0, block, list);
   static const char* const kExtraPorts[] = {"/dev/pts/9", "ttyUSB0:"};  // an extra port may look like a cable's

@@ -26,12 +26,12 @@ constexpr std::size_t kReadSizes[16] = {0, 1, 2, 3, 5, 8, 64, 127, 128, 300, 100
 
 struct Session {
   RecordingSink dialog;
-  SharedGpsStatus gps;
-  std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
-  LineDispatcher dispatch{dialog, gps, receiverType, StillClock()};
+  gps::SharedGpsStatus gps;
+  std::atomic<std::int32_t> receiverType{gps::RECEIVER_UNKNOWN};
+  gps::LineDispatcher dispatch{dialog, gps, receiverType, StillClock()};
 
-  static GpsClock StillClock() {
-    GpsClock clock;
+  static gps::GpsClock StillClock() {
+    gps::GpsClock clock;
     clock.tick = [] { return 1u; };
     clock.pause = nullptr;
     return clock;
@@ -44,13 +44,13 @@ struct Session {
 // for the next.
 template <typename Choose>
 void Receive(Session& session, std::string_view stream, Choose choose) {
-  ReceiveBuffer buffer;
-  const ReceivedTextSink sink = [&](const char* text, unsigned length) {
-    Require(length <= ReceiveBuffer::kMaxData && text[length] == '\0',
+  gps::ReceiveBuffer buffer;
+  const gps::ReceivedTextSink sink = [&](const char* text, unsigned length) {
+    Require(length <= gps::ReceiveBuffer::kMaxData && text[length] == '\0',
             "the dispatch gets at most 4095 bytes, NUL-terminated");
     return session.dispatch.DispatchReceived(text, length);
   };
-  char read[ReceiveBuffer::kSize];
+  char read[gps::ReceiveBuffer::kSize];
   while (!stream.empty()) {
     const std::uint8_t choice = choose();
     const std::size_t size = kReadSizes[choice & 0x0F];
@@ -61,7 +61,7 @@ void Receive(Session& session, std::string_view stream, Choose choose) {
     std::memcpy(read, stream.data(), got);
     stream.remove_prefix(got);
     buffer.Feed(std::string_view(read, got), sink);
-    Require(buffer.Kept() < ReceiveBuffer::kMaxData, "the kept tail always leaves room for a read");
+    Require(buffer.Kept() < gps::ReceiveBuffer::kMaxData, "the kept tail always leaves room for a read");
   }
 }
 
@@ -143,8 +143,8 @@ bool Fits(const char (&text)[N]) {
   return ::strnlen(text, N) < N;
 }
 
-bool TextsFit(const GPS_STATUS& s) {
-  for (const SATELLITE_SLOT& slot : s.sats)
+bool TextsFit(const gps::GPS_STATUS& s) {
+  for (const gps::SATELLITE_SLOT& slot : s.sats)
     if (!Fits(slot.prn)) return false;
   return Fits(s.dateText) && Fits(s.timeText) && Fits(s.courseText) && Fits(s.speedText) && Fits(s.fixText) &&
          Fits(s.hdopText) && Fits(s.pdopText) && Fits(s.latHemisphere) && Fits(s.latText) && Fits(s.lonHemisphere) &&
@@ -162,28 +162,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string stream(input.TakeRest());
   std::size_t next = 0;
 
-  g_keyIntCount = g_vibrationCount = 0;  // a session starts them at 0
+  gps::g_keyIntCount = gps::g_vibrationCount = 0;  // a session starts them at 0
   Session chosen;
   Receive(chosen, stream, [&] { return next < reads.size() ? reads[next++] : std::uint8_t{0}; });
-  g_keyIntCount = g_vibrationCount = 0;
+  gps::g_keyIntCount = gps::g_vibrationCount = 0;
   Session whole;
   Receive(whole, stream, [] { return std::uint8_t{0}; });
 
   const std::vector<std::string> lines = LoggedLines(chosen.dialog);
   Require(lines == LoggedLines(whole.dialog), "the lines handled do not depend on where the reads fall");
-  StatusJsonWriter chosenJson, wholeJson;
+  gps::StatusJsonWriter chosenJson, wholeJson;
   Require(chosenJson.Line("", chosen.gps.Snapshot()) == wholeJson.Line("", whole.gps.Snapshot()),
           "the GPS status does not depend on where the reads fall");
   for (const RecordingSink::Log& log : chosen.dialog.logs)
-    Require(log.colour == kBlue ? HasGoodChecksum(log.text) : log.colour == kGreen,
+    Require(log.colour == platform::kBlue ? HasGoodChecksum(log.text) : log.colour == platform::kGreen,
             "a line is blue when its checksum is good, green otherwise");
   // Lines shorter than the buffer arrive whole; a longer one is dropped in
   // pieces of the buffer's size.
-  if (AllShorterThan(stream, ReceiveBuffer::kMaxData)) {
+  if (AllShorterThan(stream, gps::ReceiveBuffer::kMaxData)) {
     const std::vector<std::string> sent = StreamLines(stream);
     Require(LoggedAsSent(sent, lines), "every line is handled once, as it was sent, a stored GPRS password hidden");
     for (std::size_t i = 0; i < sent.size(); ++i)
-      Require(chosen.dialog.logs[i].colour == (HasGoodChecksum(sent[i]) ? kBlue : kGreen),
+      Require(chosen.dialog.logs[i].colour == (HasGoodChecksum(sent[i]) ? platform::kBlue : platform::kGreen),
               "a line is blue exactly when its checksum is good");
   }
   for (const auto& [id, text] : chosen.dialog.boxes)

@@ -32,8 +32,8 @@
 
 namespace {
 
-using Capture = MessageStoreExchange::Capture;
-using Check = ExpectedAnswer::Check;
+using Capture = settings::MessageStoreExchange::Capture;
+using Check = settings::ExpectedAnswer::Check;
 
 constexpr std::size_t kMaxKept = 4095;
 constexpr std::string_view kMarker = "GSMATResp!";
@@ -42,7 +42,7 @@ constexpr std::string_view kMarker = "GSMATResp!";
 struct Line {
   Line() {
     Require(!pty.path.empty(), "a pseudo-terminal opens");
-    port = OpenComPort(pty.path.c_str(), 115200);
+    port = serial::OpenComPort(pty.path.c_str(), 115200);
     Require(port != nullptr, "its slave side opens as a COM port");
     ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
   }
@@ -123,23 +123,23 @@ bool HoldsEcho(std::string_view bytes, std::string_view echo) {
 struct Expected {
   std::string kept;  // the bytes received since the buffer was last emptied
   std::string queued;  // waiting on the line, not taken yet
-  ExpectedAnswer answer;
+  settings::ExpectedAnswer answer;
   bool begun = false;  // the answer's marker and echo came before the kept bytes
   Capture capture = Capture::None;
 };
 
 // The values a Set would have written: empty, the Load defaults or the sample settings.
-SettingsValues StartValues(unsigned kind) {
-  SettingsValues values;
-  if (kind == 1) values = LoadStartValues();
+settings::SettingsValues StartValues(unsigned kind) {
+  settings::SettingsValues values;
+  if (kind == 1) values = settings::LoadStartValues();
   if (kind != 2) return values;
   for (const sim::StoredMessage& m : sim::SampleSettingsMessages())
-    ApplyMessage(values, m.index, m.text.data(), m.text.size());
+    settings::ApplyMessage(values, m.index, m.text.data(), m.text.size());
   return values;
 }
 
 // One look of the listener, and what must hold after it.
-void ListenAndCheck(MessageStoreExchange& exchange, const SettingsValues& values, Expected& expected) {
+void ListenAndCheck(settings::MessageStoreExchange& exchange, const settings::SettingsValues& values, Expected& expected) {
   Line& line = TheLine();
   const std::string firmware = exchange.FirmwareText();
   const std::string imei = exchange.ImeiText();
@@ -177,9 +177,9 @@ void ListenAndCheck(MessageStoreExchange& exchange, const SettingsValues& values
     expected.capture = Capture::None;
   }
 
-  const ParsedAnswer listing = exchange.TakeListing();
-  SettingsValues loaded = values;
-  const unsigned found = DispatchListedMessages(loaded, listing);
+  const settings::ParsedAnswer listing = exchange.TakeListing();
+  settings::SettingsValues loaded = values;
+  const unsigned found = settings::DispatchListedMessages(loaded, listing);
   Require(found == 0 || (events == 1 && expected.answer.check == Check::Listing),
           "only the end of a listing holds listed texts");
   for (const auto& text : listing.listed) {
@@ -208,16 +208,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   Line& line = TheLine();
   line.Empty();
-  const SettingsValues values = StartValues(input.ChoiceBelow(3));
-  const auto exchange = MessageStoreExchange::Create(line.port);
+  const settings::SettingsValues values = StartValues(input.ChoiceBelow(3));
+  const auto exchange = settings::MessageStoreExchange::Create(line.port);
   Expected expected;
 
   for (unsigned step = 0, steps = input.ChoiceBelow(33); step < steps; ++step) {
     const unsigned kind = input.ChoiceBelow(8);
     if (kind == 0) {
       const Command& command = kCommands[input.ChoiceBelow(std::size(kCommands))];
-      ExpectedAnswer answer(command.check, command.message);
-      if (command.check == Check::ReadBack) answer.text = MessageText(values, command.message);
+      settings::ExpectedAnswer answer(command.check, command.message);
+      if (command.check == Check::ReadBack) answer.text = settings::MessageText(values, command.message);
       exchange->Send(command.text, answer, command.capture);
       Require(line.Waiting() == 0, "a command discards what waits in the port");
       line.DropWhatTheToolSent();

@@ -24,14 +24,14 @@ constexpr const char* kUnset = "?";
 // Codes the hidden fields may hold before the message comes: rows of their
 // lists, near misses and empty.
 constexpr const char* kPriorCodes[] = {"", "0", "3", "9", "22", "+8.00", "+8", "09"};
-constexpr int kCodeFields[] = {IDC_EDIT_REPORT_MODE, IDC_EDIT_REPORT_METHOD, IDC_EDIT_TIME_ZONE, IDC_EDIT_REPORT_FORMAT,
-                               IDC_EDIT_ECHO};
+constexpr int kCodeFields[] = {res::IDC_EDIT_REPORT_MODE, res::IDC_EDIT_REPORT_METHOD, res::IDC_EDIT_TIME_ZONE, res::IDC_EDIT_REPORT_FORMAT,
+                               res::IDC_EDIT_ECHO};
 
 // Every field of the four messages "?", the code fields as chosen.
-SettingsValues PriorValues(FuzzInput& input) {
-  SettingsValues values;
-  for (const SettingsField& field : AllSettingsFields()) values.*field.value = kUnset;
-  for (int id : kCodeFields) *FieldValue(values, id) = kPriorCodes[input.ChoiceBelow(std::size(kPriorCodes))];
+settings::SettingsValues PriorValues(FuzzInput& input) {
+  settings::SettingsValues values;
+  for (const settings::SettingsField& field : settings::AllSettingsFields()) values.*field.value = kUnset;
+  for (int id : kCodeFields) *settings::FieldValue(values, id) = kPriorCodes[input.ChoiceBelow(std::size(kPriorCodes))];
   return values;
 }
 
@@ -54,7 +54,7 @@ std::vector<std::string> Pieces(std::string_view text) {
   return pieces;
 }
 
-void Apply(SettingsValues& values, int k, std::string_view text) {
+void Apply(settings::SettingsValues& values, int k, std::string_view text) {
   // A buffer of exactly `count` bytes, so a read past it is a finding.
   const std::unique_ptr<char[]> bytes(new char[text.size()]);
   std::memcpy(bytes.get(), text.data(), text.size());
@@ -71,33 +71,33 @@ void Apply(SettingsValues& values, int k, std::string_view text) {
 // count (mostly the whole text); the data is the text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  const int k = 1 + static_cast<int>(input.ChoiceBelow(kMessageCount));
-  SettingsValues fields = PriorValues(input);
+  const int k = 1 + static_cast<int>(input.ChoiceBelow(settings::kMessageCount));
+  settings::SettingsValues fields = PriorValues(input);
   const bool cutShort = input.ChoiceBelow(4) == 0;
   const std::size_t cut = input.Choice16();
   std::string_view text = input.TakeRest();
   if (cutShort) text = text.substr(0, cut % (text.size() + 1));
 
-  const SettingsValues before = fields;
+  const settings::SettingsValues before = fields;
   Apply(fields, k, text);
   const std::vector<std::string> pieces = Pieces(text);
-  const auto positions = MessageFields(k);
+  const auto positions = settings::MessageFields(k);
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const bool taken = i < pieces.size() && !pieces[i].empty();
     Require(fields.*positions[i].value == (taken ? pieces[i] : before.*positions[i].value),
             "a field takes its non-empty piece of the text, and keeps its value otherwise");
   }
-  for (const SettingsField& field : AllSettingsFields()) {
+  for (const settings::SettingsField& field : settings::AllSettingsFields()) {
     Require(field.message == k || fields.*field.value == before.*field.value, "only the message's own fields change");
   }
 
-  char composed[kMessageCapacity];
-  const std::size_t length = ComposeMessage(fields, k, composed, sizeof composed);
+  char composed[settings::kMessageCapacity];
+  const std::size_t length = settings::ComposeMessage(fields, k, composed, sizeof composed);
   if (length >= sizeof composed) return 0;
-  SettingsValues again = PriorValues(input);
-  const SettingsValues prior = again;
+  settings::SettingsValues again = PriorValues(input);
+  const settings::SettingsValues prior = again;
   Apply(again, k, std::string_view(composed, length));
-  for (const SettingsField& field : positions) {
+  for (const settings::SettingsField& field : positions) {
     const std::string& sent = fields.*field.value;
     Require(again.*field.value == (sent.empty() ? prior.*field.value : sent),
             "a composed message applies back to the same values, an empty one leaving its field");

@@ -34,16 +34,16 @@ constexpr auto kTestPeriod = 100ms;
 class Listener {
  public:
   Listener() : dispatcher_(dialog, gps, receiverType) {
-    g_keyIntCount = 0;  // as the session reader does when it starts
-    g_vibrationCount = 0;
+    gps::g_keyIntCount = 0;  // as the session reader does when it starts
+    gps::g_vibrationCount = 0;
     dispatcher_.SetParsedListener([this](std::string_view name) {
-      const GPS_STATUS s = gps.Snapshot();
+      const gps::GPS_STATUS s = gps.Snapshot();
       parsed.push_back({std::string(name), s.rmcValid, s.fixText});
     });
   }
 
   // Reads until the condition holds or the time is up; true when it held.
-  bool ListenUntil(PortHandle& port, const std::function<bool()>& condition, int milliseconds) {
+  bool ListenUntil(platform::PortHandle& port, const std::function<bool()>& condition, int milliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -51,7 +51,7 @@ class Listener {
     }
     return true;
   }
-  void ListenFor(PortHandle& port, int milliseconds) {
+  void ListenFor(platform::PortHandle& port, int milliseconds) {
     ListenUntil(port, [] { return false; }, milliseconds);
   }
   bool Heard(std::string_view text) const { return heard.find(text) != std::string::npos; }
@@ -62,23 +62,23 @@ class Listener {
     std::string fix;
   };
   RecordingSink dialog;
-  SharedGpsStatus gps;
-  std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
+  gps::SharedGpsStatus gps;
+  std::atomic<std::int32_t> receiverType{gps::RECEIVER_UNKNOWN};
   std::vector<Parsed> parsed;
   std::string heard;
 
  private:
-  void ReadOnce(PortHandle& port) {
-    char bytes[ReceiveBuffer::kSize];
+  void ReadOnce(platform::PortHandle& port) {
+    char bytes[gps::ReceiveBuffer::kSize];
     port->WaitReadable(20);
     const long n = port->Read(bytes, sizeof bytes);
     if (n <= 0) return;
     heard.append(bytes, static_cast<std::size_t>(n));
-    buffer_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), DispatchTo(dispatcher_));
+    buffer_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), gps::DispatchTo(dispatcher_));
   }
 
-  LineDispatcher dispatcher_;
-  ReceiveBuffer buffer_;
+  gps::LineDispatcher dispatcher_;
+  gps::ReceiveBuffer buffer_;
 };
 
 class GpsReceiverTest : public ::testing::Test {
@@ -91,7 +91,7 @@ class GpsReceiverTest : public ::testing::Test {
     options.gps = std::move(gps);
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->Start());
-    port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+    port_ = serial::OpenComPort(tracker_->DevicePath().c_str(), 115200);
     ASSERT_TRUE(port_);
   }
   void SwitchGpsOn() {
@@ -99,7 +99,7 @@ class GpsReceiverTest : public ::testing::Test {
     ASSERT_TRUE(listener_.ListenUntil(port_, [&] { return listener_.Heard("$GPRMC"); }, 2000));
   }
   bool Fixed() {
-    const GPS_STATUS s = listener_.gps.Snapshot();
+    const gps::GPS_STATUS s = listener_.gps.Snapshot();
     return s.rmcValid && s.gsvValid && s.ttffKnown;
   }
   // Counts the $GPRMC lines heard from `from` on before the first with a fix.
@@ -114,7 +114,7 @@ class GpsReceiverTest : public ::testing::Test {
   }
 
   std::unique_ptr<sim::SimTracker> tracker_;
-  PortHandle port_;
+  platform::PortHandle port_;
   Listener listener_;
 };
 
@@ -122,11 +122,11 @@ TEST_F(GpsReceiverTest, MediaTekOutputDecodesToItsScenario) {
   Start({});
   SwitchGpsOn();
   ASSERT_TRUE(listener_.ListenUntil(port_, [&] { return Fixed(); }, 3000));
-  EXPECT_EQ(listener_.receiverType, RECEIVER_MTK);
+  EXPECT_EQ(listener_.receiverType, gps::RECEIVER_MTK);
   EXPECT_TRUE(listener_.Heard("qz+gpson\r\r\nOK\r\n$PMTK011,MTKGPS*08\r\n$PMTK010,001*2E\r\n"));
   for (const RecordingSink::Log& log : listener_.dialog.logs) {
     if (log.text.starts_with("$")) {
-      EXPECT_EQ(log.colour, kBlue) << log.text;
+      EXPECT_EQ(log.colour, platform::kBlue) << log.text;
     }
   }
 
@@ -136,7 +136,7 @@ TEST_F(GpsReceiverTest, MediaTekOutputDecodesToItsScenario) {
   EXPECT_EQ(listener_.parsed[1].fix, "No Fix");
   EXPECT_EQ(RmcWithoutFixFrom(0), 3) << "three seconds to the first fix";
 
-  const GPS_STATUS s = listener_.gps.Snapshot();
+  const gps::GPS_STATUS s = listener_.gps.Snapshot();
   EXPECT_STREQ(s.dateText, "2008/10/09");
   EXPECT_STREQ(s.timeText, "08:36:02") << "fourth output second";
   EXPECT_STREQ(s.latText, "25`03.6319'");
@@ -182,7 +182,7 @@ TEST_F(GpsReceiverTest, SirfBannersNameTheReceiverAndFillTheVersionBoxes) {
   gps.kind = sim::GpsKind::Sirf;
   Start(gps);
   SwitchGpsOn();
-  EXPECT_EQ(listener_.receiverType, RECEIVER_SIRF);
+  EXPECT_EQ(listener_.receiverType, gps::RECEIVER_SIRF);
   EXPECT_EQ(listener_.dialog.Box(kBoxGpsVersion), "GSW3.5.0_3.5.00.00-SDK-3EP2.01");
   EXPECT_EQ(listener_.dialog.Box(kBoxGpsVersion2), "F-GPS-03-0701301");
   EXPECT_TRUE(listener_.ListenUntil(port_, [&] { return Fixed(); }, 3000));
@@ -242,7 +242,7 @@ class PassThroughTest : public GpsReceiverTest, public ::testing::WithParamInter
         port_,
         [&] {
           for (std::size_t i = logged; i < listener_.dialog.logs.size(); ++i) {
-            if (listener_.dialog.logs[i].colour == kBlue) return true;
+            if (listener_.dialog.logs[i].colour == platform::kBlue) return true;
           }
           return false;
         },
@@ -329,7 +329,7 @@ TEST(Qzsim, PlaysACaptureAndSendsReportsOnSignals) {
   std::string path;
   const pid_t pid = StartQzsim({"--gps", "sirf", "--nmea", capture}, &path);
   ASSERT_GT(pid, 0);
-  PortHandle port = OpenComPort(path.c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(path.c_str(), 115200);
   ASSERT_TRUE(port) << path;
   Listener listener;
   port->Write("qz+gpson\r");

@@ -18,12 +18,12 @@ namespace {
 class LineDispatchTest : public ::testing::Test {
  protected:
   LineDispatchTest() : dispatcher_(dialog_, gps_, receiverType_, TestClock()) {
-    g_keyIntCount = 0;
-    g_vibrationCount = 0;
+    gps::g_keyIntCount = 0;
+    gps::g_vibrationCount = 0;
   }
 
-  GpsClock TestClock() {
-    GpsClock clock;
+  gps::GpsClock TestClock() {
+    gps::GpsClock clock;
     clock.tick = [this] { return tick_.load(); };
     clock.pause = nullptr;
     return clock;
@@ -32,10 +32,10 @@ class LineDispatchTest : public ::testing::Test {
   std::string Box(int id) const { return dialog_.Box(id); }
 
   RecordingSink dialog_;
-  SharedGpsStatus gps_;
-  std::atomic<std::int32_t> receiverType_{RECEIVER_UNKNOWN};
+  gps::SharedGpsStatus gps_;
+  std::atomic<std::int32_t> receiverType_{gps::RECEIVER_UNKNOWN};
   std::atomic<std::uint32_t> tick_{5000};
-  LineDispatcher dispatcher_;
+  gps::LineDispatcher dispatcher_;
 };
 
 const std::string kGga = Checksummed("GPGGA,142816.359,5129.0623,N,00632.2911,E,1,04,1.31,29.7,M,47.4,M,,");
@@ -60,10 +60,10 @@ TEST_F(LineDispatchTest, LinesThatAreNoGoodSentenceAreLoggedGreenAndChangeNothin
   };
   for (const Case& c : cases) {
     RecordingSink fresh;
-    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    gps::LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     EXPECT_EQ(dispatcher.DispatchReceived(c.received.c_str(), c.received.size()), 0u) << c.legend;
     ASSERT_EQ(fresh.logs.size(), 1u) << c.legend;
-    EXPECT_EQ(fresh.logs[0], (RecordingSink::Log{c.logged, kGreen})) << c.legend;
+    EXPECT_EQ(fresh.logs[0], (RecordingSink::Log{c.logged, platform::kGreen})) << c.legend;
     EXPECT_TRUE(fresh.boxes.empty()) << c.legend;
     EXPECT_EQ(fresh.panelRepaints, 0) << c.legend;
     EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 0u) << c.legend;
@@ -105,18 +105,18 @@ TEST_F(LineDispatchTest, StoredMessage3ShowsNoPasswordInTheLog) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
     RecordingSink fresh;
-    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    gps::LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
     std::vector<std::string> logged;
     for (const RecordingSink::Log& log : fresh.logs) {
-      EXPECT_EQ(log.colour, kGreen) << log.text;
+      EXPECT_EQ(log.colour, platform::kGreen) << log.text;
       logged.push_back(log.text);
     }
     EXPECT_EQ(logged, c.logged);
   }
   // The text in a read of its own after the header's.
   RecordingSink split;
-  LineDispatcher dispatcher(split, gps_, receiverType_, TestClock());
+  gps::LineDispatcher dispatcher(split, gps_, receiverType_, TestClock());
   for (const std::string& read : {header + "\n", std::string("\r\n"), text + "\n"}) dispatcher.DispatchReceived(read.c_str(), read.size());
   EXPECT_EQ(split.logs.back().text, masked);
 }
@@ -125,7 +125,7 @@ TEST_F(LineDispatchTest, ChecksumInLowerCaseIsValid) {
   const std::string gsa = "$GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95*0d\r";
   Dispatch(gsa + "\n");
   ASSERT_EQ(dialog_.logs.size(), 1u);
-  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{gsa, kBlue}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{gsa, platform::kBlue}));
   EXPECT_STREQ(gps_.Snapshot().fixText, "3D") << "and parsed";
 }
 
@@ -137,23 +137,23 @@ TEST_F(LineDispatchTest, UnfinishedLineIsReturnedAsTailAndHandledOnceComplete) {
 
   EXPECT_EQ(Dispatch(line + "OK\r\nAT"), 2u) << "bytes after the last line feed";
   ASSERT_EQ(dialog_.logs.size(), 2u);
-  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, kBlue}));
-  EXPECT_EQ(dialog_.logs[1], (RecordingSink::Log{"OK\r", kGreen}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, platform::kBlue}));
+  EXPECT_EQ(dialog_.logs[1], (RecordingSink::Log{"OK\r", platform::kGreen}));
 }
 
 TEST_F(LineDispatchTest, ReportsCountOncePerBufferAndAgainWhenLeftInTheTail) {
   Dispatch("Key INT\r\nKey INT\r\n");
-  EXPECT_EQ(g_keyIntCount, 1) << "two in one buffer count once";
+  EXPECT_EQ(gps::g_keyIntCount, 1) << "two in one buffer count once";
   EXPECT_EQ(Box(kBoxKeyCount), "1");
 
   const unsigned tail = Dispatch("Key INT");
   EXPECT_EQ(tail, 7u);
   Dispatch("Key INT\r\n");  // the same report, now complete
-  EXPECT_EQ(g_keyIntCount, 3);
+  EXPECT_EQ(gps::g_keyIntCount, 3);
   EXPECT_EQ(Box(kBoxKeyCount), "3");
 
   Dispatch("Vibration\r\n");
-  EXPECT_EQ(g_vibrationCount, 1);
+  EXPECT_EQ(gps::g_vibrationCount, 1);
   EXPECT_EQ(Box(kBoxVibrationCount), "1");
 }
 
@@ -166,23 +166,23 @@ TEST_F(LineDispatchTest, ReceiverBannersFillTheVersionBoxesAndTellTheKind) {
     std::int32_t type;
   } cases[] = {
       {"SiRF banner", Checksummed("PSRFTXT,Version:GSW3.5.0_3.5.00.00-SDK-3EP2.01 ") + "\n", kBoxGpsVersion,
-       "GSW3.5.0_3.5.00.00-SDK-3EP2.01", RECEIVER_SIRF},
+       "GSW3.5.0_3.5.00.00-SDK-3EP2.01", gps::RECEIVER_SIRF},
       {"second banner", Checksummed("PSRFTXT,Version2:F-GPS-03-0701301 ") + "\n", kBoxGpsVersion2,
-       "F-GPS-03-0701301", RECEIVER_UNKNOWN},
-      {"bare Version: keeps its colon", "Version:1.2\r\n", kBoxGpsVersion, ":1.2", RECEIVER_SIRF},
-      {"a blank after the colon leaves the colon", "Version: 1.2\r\n", kBoxGpsVersion, ":", RECEIVER_SIRF},
-      {"bare Version2:", "Version2:abc\r\n", kBoxGpsVersion2, ":abc", RECEIVER_UNKNOWN},
+       "F-GPS-03-0701301", gps::RECEIVER_UNKNOWN},
+      {"bare Version: keeps its colon", "Version:1.2\r\n", kBoxGpsVersion, ":1.2", gps::RECEIVER_SIRF},
+      {"a blank after the colon leaves the colon", "Version: 1.2\r\n", kBoxGpsVersion, ":", gps::RECEIVER_SIRF},
+      {"bare Version2:", "Version2:abc\r\n", kBoxGpsVersion2, ":abc", gps::RECEIVER_UNKNOWN},
       {"value cut to 63", "$PSRFTXT,Version:" + std::string(100, 'v') + "\r\n", kBoxGpsVersion,
-       std::string(63, 'v'), RECEIVER_SIRF},
+       std::string(63, 'v'), gps::RECEIVER_SIRF},
       {"banner without comma and colon is not one", "$PSRFTXTVersion GSW3.2.2_3.1.00.12-SDK003P1.01a *78\r\n", 0, "",
-       RECEIVER_UNKNOWN},
+       gps::RECEIVER_UNKNOWN},
       {"MediaTek after SiRF in one buffer", Checksummed("PSRFTXT,Version:GSW3 ") + "\n$PMTK001,604,1*30\r\n",
-       kBoxGpsVersion, "GSW3", RECEIVER_MTK},
+       kBoxGpsVersion, "GSW3", gps::RECEIVER_MTK},
   };
   for (const Case& c : cases) {
     RecordingSink fresh;
-    receiverType_ = RECEIVER_UNKNOWN;
-    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    receiverType_ = gps::RECEIVER_UNKNOWN;
+    gps::LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
     if (c.box == 0) {
       EXPECT_TRUE(fresh.boxes.empty()) << c.legend;
@@ -190,7 +190,7 @@ TEST_F(LineDispatchTest, ReceiverBannersFillTheVersionBoxesAndTellTheKind) {
       EXPECT_EQ(fresh.boxes[c.box], c.value) << c.legend;
     }
     EXPECT_EQ(receiverType_, c.type) << c.legend;
-    EXPECT_EQ(fresh.receiverTypes.empty() ? RECEIVER_UNKNOWN : fresh.receiverTypes.back(), c.type)
+    EXPECT_EQ(fresh.receiverTypes.empty() ? gps::RECEIVER_UNKNOWN : fresh.receiverTypes.back(), c.type)
         << c.legend << ": each change is told";
   }
 }
@@ -207,10 +207,10 @@ TEST_F(LineDispatchTest, FirmwareAnswerShowsTheTextBeforeItsLastComma) {
       {"PMTK705," + std::string(100, 'f') + ",", std::string(63, 'f')},
   };
   for (const Case& c : cases) {
-    receiverType_ = RECEIVER_UNKNOWN;
+    receiverType_ = gps::RECEIVER_UNKNOWN;
     Dispatch(Checksummed(c.body) + "\n");
     EXPECT_EQ(Box(kBoxGpsVersion2), c.shown) << c.body;
-    EXPECT_EQ(receiverType_, RECEIVER_MTK) << c.body;
+    EXPECT_EQ(receiverType_, gps::RECEIVER_MTK) << c.body;
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(LineDispatchTest, ImeiAnswerFillsTheImeiBoxAndRepaintsTheWindow) {
   };
   for (const Case& c : cases) {
     RecordingSink fresh;
-    LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    gps::LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
     dispatcher.DispatchReceived(c.received.c_str(), c.received.size());
     if (c.imei.empty()) {
       EXPECT_EQ(fresh.boxes.count(kBoxImei), 0u) << c.legend;
@@ -247,7 +247,7 @@ TEST_F(LineDispatchTest, OtherValidSentenceIsLoggedBlueStartsTheTimingAndRefresh
   tick_ = 999;
   Dispatch(kGga + "\n");
   ASSERT_EQ(dialog_.logs.size(), 2u);
-  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, kBlue}));
+  EXPECT_EQ(dialog_.logs[0], (RecordingSink::Log{kGga, platform::kBlue}));
   EXPECT_EQ(gps_.Snapshot().firstSentenceTick, 777u) << "the first valid sentence only";
   EXPECT_EQ(dialog_.panelRepaints, 2);
   EXPECT_TRUE(dialog_.boxes.empty());
@@ -264,7 +264,7 @@ TEST_F(LineDispatchTest, ParsedSentencesFillTheStatusAndAreAnnounced) {
            Checksummed("GPGSV,1,1,03,20,54,245,16,17,32,308,33,23,14,188,25") + "\n" +
            Checksummed("GPGSA,A,3,20,17,23,,,,,,,,,,1.62,1.31,0.95") + "\n");
   EXPECT_EQ(announced, (std::vector<std::string>{"GPRMC", "GPGSA", "GPGSV", "GPGSA"}));
-  const GPS_STATUS s = gps_.Snapshot();
+  const gps::GPS_STATUS s = gps_.Snapshot();
   EXPECT_STREQ(s.timeText, "10:21:27");
   EXPECT_STREQ(s.fixText, "3D");
   EXPECT_STREQ(s.sats[2].prn, "23");
@@ -275,10 +275,10 @@ TEST_F(LineDispatchTest, ParsedSentencesFillTheStatusAndAreAnnounced) {
 
 TEST_F(LineDispatchTest, ValidSentenceWakesAnArmedWaiterOnly) {
   std::atomic<int> result{-1};
-  std::thread waiter([&] { result = WaitForSentence(3000) ? 1 : 0; });
+  std::thread waiter([&] { result = gps::WaitForSentence(3000) ? 1 : 0; });
   auto armed = [] {
-    std::lock_guard guard(g_sentenceWaitLock);
-    return g_sentenceWaitArmed && g_sentenceWaitEvent != nullptr;
+    std::lock_guard guard(gps::g_sentenceWaitLock);
+    return gps::g_sentenceWaitArmed && gps::g_sentenceWaitEvent != nullptr;
   };
   for (int i = 0; i < 200 && !armed(); ++i) platform::Sleep(5);
   ASSERT_TRUE(armed());
@@ -293,14 +293,14 @@ TEST_F(LineDispatchTest, ValidSentenceWakesAnArmedWaiterOnly) {
   EXPECT_EQ(result, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1000));
   {
-    std::lock_guard guard(g_sentenceWaitLock);
-    EXPECT_FALSE(g_sentenceWaitArmed) << "disarmed after the wait";
-    EXPECT_EQ(g_sentenceWaitEvent, nullptr);
+    std::lock_guard guard(gps::g_sentenceWaitLock);
+    EXPECT_FALSE(gps::g_sentenceWaitArmed) << "disarmed after the wait";
+    EXPECT_EQ(gps::g_sentenceWaitEvent, nullptr);
   }
   Dispatch(kGga + "\n");  // nobody waits: nothing to signal
 
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(WaitForSentence(200));
+  EXPECT_FALSE(gps::WaitForSentence(200));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
 }
 

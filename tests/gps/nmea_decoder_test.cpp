@@ -48,7 +48,7 @@ std::vector<std::string> Decode(const std::string& input) {
   char* output = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&output, &size);
-  EXPECT_TRUE(DecodeNmeaStream(in, out));
+  EXPECT_TRUE(gps::DecodeNmeaStream(in, out));
   std::fclose(in);
   std::fclose(out);
   std::string text(output, size);

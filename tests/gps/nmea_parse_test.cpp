@@ -16,21 +16,21 @@ class NmeaParseTest : public ::testing::Test {
     clock_.tick = [this] { return tick_; };
     clock_.pause = [this](std::uint32_t ms) { pauses_.push_back(ms); };
   }
-  void Rmc(const std::string& body) { Parse(ParseRMC, body); }
-  void Gsa(const std::string& body) { Parse(ParseGSA, body); }
+  void Rmc(const std::string& body) { Parse(gps::ParseRMC, body); }
+  void Gsa(const std::string& body) { Parse(gps::ParseGSA, body); }
   void Gsv(const std::string& body) {
     const std::string line = Checksummed(body);
-    ParseGSV(gps_, line.data(), line.size());
+    gps::ParseGSV(gps_, line.data(), line.size());
   }
-  GPS_STATUS Status() const { return gps_.Snapshot(); }
+  gps::GPS_STATUS Status() const { return gps_.Snapshot(); }
   // Six satellites in view, PRNs 01 to 06.
   void SixInView() {
     Gsv("GPGSV,2,1,06,01,10,000,30,02,10,000,30,03,10,000,30,04,10,000,30");
     Gsv("GPGSV,2,2,06,05,10,000,30,06,10,000,30");
   }
 
-  SharedGpsStatus gps_;
-  GpsClock clock_;
+  gps::SharedGpsStatus gps_;
+  gps::GpsClock clock_;
   std::uint32_t tick_ = 0;
   std::vector<std::uint32_t> pauses_;
 
@@ -46,7 +46,7 @@ const char* kTaipeiRmc = "GPRMC,083559.00,A,2503.6319,N,12135.5133,E,12.9,77.52,
 
 TEST_F(NmeaParseTest, RmcGivesLocalDateTimeCourseSpeedAndPosition) {
   Rmc(kTaipeiRmc);
-  const GPS_STATUS s = Status();
+  const gps::GPS_STATUS s = Status();
   EXPECT_STREQ(s.dateText, "2008/10/09");
   EXPECT_STREQ(s.timeText, "16:35:59");
   EXPECT_STREQ(s.courseText, "77.52");
@@ -85,7 +85,7 @@ TEST_F(NmeaParseTest, SpeedInWholeKilometresWithItsPauses) {
 
 TEST_F(NmeaParseTest, RmcWithoutPositionKeepsThePositionAndItsFlag) {
   Rmc("GPRMC,083559.00,V,,,,,3.0,,091008,,,N");
-  GPS_STATUS s = Status();
+  gps::GPS_STATUS s = Status();
   EXPECT_STREQ(s.timeText, "16:35:59");
   EXPECT_STREQ(s.courseText, "0") << "empty course";
   EXPECT_STREQ(s.speedText, "5 Km/hr");
@@ -119,7 +119,7 @@ TEST_F(NmeaParseTest, DateAndTimeStayWhenTheyFormNoValidDate) {
 
 TEST_F(NmeaParseTest, PositionFractionIsPrintedAsAnIntegerOfFourDigits) {
   Rmc("GPRMC,083559.00,A,2503.63,S,00635.5,W,0.0,0.0,091008,,,A");
-  const GPS_STATUS s = Status();
+  const gps::GPS_STATUS s = Status();
   EXPECT_STREQ(s.latText, "25`03.0063'");
   EXPECT_STREQ(s.lonText, "006`35.0005'");
   EXPECT_STREQ(s.latHemisphere, "S");
@@ -147,7 +147,7 @@ TEST_F(NmeaParseTest, SignsAndLongNumbersArePrintedAsPrintfPrintsThem) {
   };
   for (const Case& c : cases) {
     Rmc(std::string("GPRMC,083559.00,A,") + c.lat + ",N," + c.lon + ",E," + c.knots + ",77.52,091008,,,A");
-    const GPS_STATUS s = Status();
+    const gps::GPS_STATUS s = Status();
     EXPECT_STREQ(s.latText, c.latText) << c.legend;
     EXPECT_STREQ(s.lonText, c.lonText) << c.legend;
     EXPECT_STREQ(s.speedText, c.speedText) << c.legend;
@@ -161,7 +161,7 @@ TEST_F(NmeaParseTest, GsaFixTexts) {
   } cases[] = {{"1", "No Fix"}, {"x", "No Fix"}, {"", "No Fix"}, {"2", "2D"}, {"3", "3D"}, {"3x", "3D"}};
   for (const Case& c : cases) {
     Gsa(std::string("GPGSA,A,") + c.field + ",,,,,,,,,,,,,2.5,1.3,2.1");
-    const GPS_STATUS s = Status();
+    const gps::GPS_STATUS s = Status();
     EXPECT_STREQ(s.fixText, c.fix) << "field '" << c.field << "'";
     EXPECT_STREQ(s.pdopText, "2.5");
     EXPECT_STREQ(s.hdopText, "1.3");
@@ -171,7 +171,7 @@ TEST_F(NmeaParseTest, GsaFixTexts) {
 
 TEST_F(NmeaParseTest, TimeToFirstFixIsTakenOnceAtThreeKnownSatellites) {
   SixInView();
-  gps_.Update([](GPS_STATUS& s) { s.firstSentenceTick = 1000; });
+  gps_.Update([](gps::GPS_STATUS& s) { s.firstSentenceTick = 1000; });
 
   tick_ = 3000;
   Gsa("GPGSA,A,3,01,02,77,88,,,,,,,,,2.5,1.3,2.1");
@@ -179,7 +179,7 @@ TEST_F(NmeaParseTest, TimeToFirstFixIsTakenOnceAtThreeKnownSatellites) {
 
   tick_ = 5999;
   Gsa("GPGSA,A,3,01,02,77,06,,,,,,,,,2.5,1.3,2.1");
-  GPS_STATUS s = Status();
+  gps::GPS_STATUS s = Status();
   EXPECT_TRUE(s.ttffKnown);
   EXPECT_STREQ(s.ttffText, "4 Sec") << "4999 ms, truncated";
   EXPECT_TRUE(s.sats[0].used);
@@ -196,7 +196,7 @@ TEST_F(NmeaParseTest, TimeToFirstFixIsTakenOnceAtThreeKnownSatellites) {
   EXPECT_FALSE(Status().sats[0].used) << "use is cleared at every GSA";
 
   gps_.RestartFirstFixTiming();
-  gps_.Update([](GPS_STATUS& s) { s.firstSentenceTick = 0xFFFFF000; });
+  gps_.Update([](gps::GPS_STATUS& s) { s.firstSentenceTick = 0xFFFFF000; });
   tick_ = 0x00001000;  // the tick count wrapped
   Gsa("GPGSA,A,3,01,02,03,,,,,,,,,,2.5,1.3,2.1");
   s = Status();
@@ -209,10 +209,10 @@ TEST_F(NmeaParseTest, GsaLooksOnlyAtTheSatellitesInView) {
   Gsv("GPGSV,3,2,12,05,10,000,30,06,10,000,30,07,10,000,30,08,10,000,30");
   Gsv("GPGSV,3,3,12,09,10,000,30,10,10,000,30,11,10,000,30,12,10,000,30");
   Gsv("GPGSV,1,1,03,01,10,000,30,02,10,000,30,03,10,000,30");  // slots 4 to 12 keep the older cycle's
-  gps_.Update([](GPS_STATUS& s) { s.firstSentenceTick = 1000; });
+  gps_.Update([](gps::GPS_STATUS& s) { s.firstSentenceTick = 1000; });
   tick_ = 3000;
   Gsa("GPGSA,A,3,04,05,06,,,,,,,,,,2.5,1.3,2.1");
-  const GPS_STATUS s = Status();
+  const gps::GPS_STATUS s = Status();
   EXPECT_FALSE(s.ttffKnown) << "the older cycle's satellites do not count";
   for (int i = 3; i < 6; ++i) EXPECT_FALSE(s.sats[i].used) << i;
 }
@@ -229,7 +229,7 @@ TEST_F(NmeaParseTest, GsvSkyPositions) {
   };
   for (const Case& c : cases) {
     Gsv(std::string("GPGSV,1,1,01,07,") + c.elevation + "," + c.azimuth + ",40");
-    const SATELLITE_SLOT slot = Status().sats[0];
+    const gps::SATELLITE_SLOT slot = Status().sats[0];
     EXPECT_EQ(slot.x, c.x) << c.elevation << "/" << c.azimuth;
     EXPECT_EQ(slot.y, c.y) << c.elevation << "/" << c.azimuth;
     EXPECT_STREQ(slot.prn, "07");
@@ -240,7 +240,7 @@ TEST_F(NmeaParseTest, GsvSkyPositions) {
 TEST_F(NmeaParseTest, GsvMessageNumbersChooseTheSlots) {
   SixInView();
   Gsv("GPGSV,3,2,09,21,10,000,,22,10,000,11,23,10,000,12,24,10,000,13");
-  GPS_STATUS s = Status();
+  gps::GPS_STATUS s = Status();
   EXPECT_STREQ(s.sats[0].prn, "01") << "message 2 leaves slots 0 to 3";
   EXPECT_STREQ(s.sats[4].prn, "21");
   EXPECT_EQ(s.sats[4].snr, 0) << "empty SNR";
@@ -250,20 +250,20 @@ TEST_F(NmeaParseTest, GsvMessageNumbersChooseTheSlots) {
   Gsv("GPGSV,3,1,09,31,10,000,20");
   s = Status();
   EXPECT_STREQ(s.sats[0].prn, "31");
-  for (int i = 1; i < kSatelliteSlots; ++i) EXPECT_STREQ(s.sats[i].prn, "") << "message 1 empties slot " << i;
+  for (int i = 1; i < gps::kSatelliteSlots; ++i) EXPECT_STREQ(s.sats[i].prn, "") << "message 1 empties slot " << i;
 
   Gsv("GPGSV,1,1,00");
   s = Status();
   EXPECT_EQ(s.satsInView, 0);
   EXPECT_TRUE(s.gsvValid);
-  for (const SATELLITE_SLOT& slot : s.sats) EXPECT_STREQ(slot.prn, "");
+  for (const gps::SATELLITE_SLOT& slot : s.sats) EXPECT_STREQ(slot.prn, "");
 }
 
 TEST_F(NmeaParseTest, GsvBeyondTheSlotsFillsNothingOutside) {
   Gsv("GPGSV,4,0,20,01,10,000,30");
   Gsv("GPGSV,4,4,20,02,10,000,30");
-  GPS_STATUS s = Status();
-  for (const SATELLITE_SLOT& slot : s.sats) EXPECT_STREQ(slot.prn, "") << "messages 0 and 4 have no slots";
+  gps::GPS_STATUS s = Status();
+  for (const gps::SATELLITE_SLOT& slot : s.sats) EXPECT_STREQ(slot.prn, "") << "messages 0 and 4 have no slots";
   EXPECT_EQ(s.satsInView, 20);
   EXPECT_TRUE(s.gsvValid);
 
@@ -283,7 +283,7 @@ TEST_F(NmeaParseTest, GsvBeyondTheSlotsFillsNothingOutside) {
 TEST_F(NmeaParseTest, OverlongFieldsAreCutAndTheOthersStillRead) {
   const std::string longField(200, '7');
   Rmc("GPRMC,083559.00," + longField + ",2503.6319,N,12135.5133,E,12.9," + longField + ",091008,,,A");
-  GPS_STATUS s = Status();
+  gps::GPS_STATUS s = Status();
   EXPECT_STREQ(s.courseText, "777777777") << "cut to the text's width";
   EXPECT_STREQ(s.speedText, "22 Km/hr");
   EXPECT_STREQ(s.latText, "25`03.6319'");

@@ -14,9 +14,9 @@ struct LineRecorder {
   std::vector<std::string> lines;
   bool everyBufferWellFormed = true;  // NUL-terminated, at most 4095 bytes
 
-  ReceivedTextSink Sink() {
+  gps::ReceivedTextSink Sink() {
     return [this](const char* buffer, unsigned length) {
-      if (length > ReceiveBuffer::kMaxData || buffer[length] != '\0') everyBufferWellFormed = false;
+      if (length > gps::ReceiveBuffer::kMaxData || buffer[length] != '\0') everyBufferWellFormed = false;
       unsigned start = 0;
       for (unsigned i = 0; i < length; ++i) {
         if (buffer[i] != '\n') continue;
@@ -33,8 +33,8 @@ struct Fed {
   std::vector<std::string> lines;
   bool intact = true;
 };
-Fed FeedPieces(const std::vector<std::string>& pieces, ReceiveBuffer::LineEnds lineEnds, bool endOfStream = false) {
-  ReceiveBuffer buffer(lineEnds);
+Fed FeedPieces(const std::vector<std::string>& pieces, gps::ReceiveBuffer::LineEnds lineEnds, bool endOfStream = false) {
+  gps::ReceiveBuffer buffer(lineEnds);
   LineRecorder recorder;
   Fed fed;
   for (const std::string& piece : pieces) fed.intact = buffer.Feed(piece, recorder.Sink()) && fed.intact;
@@ -58,7 +58,7 @@ TEST(ReceiveBuffer, ReadBoundariesDoNotChangeTheLines) {
                                              longLine + "\r"};
   for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1000}, std::size_t{4095},
                            stream.size()}) {
-    const Fed fed = FeedPieces(Pieces(stream, size), ReceiveBuffer::LineEnds::AsReceived);
+    const Fed fed = FeedPieces(Pieces(stream, size), gps::ReceiveBuffer::LineEnds::AsReceived);
     EXPECT_EQ(fed.lines, expected) << "pieces of " << size;
     EXPECT_TRUE(fed.intact) << "pieces of " << size;
   }
@@ -82,7 +82,7 @@ TEST(ReceiveBuffer, AFullBufferWithoutALineFeedIsDroppedAndReadingGoesOn) {
        {"abcd\r", std::string(4094, 'y')}, true},
   };
   for (const auto& c : cases) {
-    const Fed fed = FeedPieces(c.pieces, ReceiveBuffer::LineEnds::AsReceived);
+    const Fed fed = FeedPieces(c.pieces, gps::ReceiveBuffer::LineEnds::AsReceived);
     EXPECT_EQ(fed.lines, c.lines) << c.legend;
     EXPECT_EQ(fed.intact, c.intact) << c.legend;
   }
@@ -104,17 +104,17 @@ TEST(ReceiveBuffer, RepairedLineEndsAreCrLfAcrossPiecesAndAtTheEnd) {
       {"a stream ending in LF needs nothing", {"a\n"}, true, {"a\r"}},
       {"an empty stream stays empty", {}, true, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(FeedPieces(c.pieces, ReceiveBuffer::LineEnds::Repaired, c.endOfStream).lines, c.lines) << c.legend;
-  EXPECT_EQ(FeedPieces({"a\nb"}, ReceiveBuffer::LineEnds::AsReceived, true).lines, std::vector<std::string>{"a"})
+  for (const auto& c : cases) EXPECT_EQ(FeedPieces(c.pieces, gps::ReceiveBuffer::LineEnds::Repaired, c.endOfStream).lines, c.lines) << c.legend;
+  EXPECT_EQ(FeedPieces({"a\nb"}, gps::ReceiveBuffer::LineEnds::AsReceived, true).lines, std::vector<std::string>{"a"})
       << "as received: nothing repaired, nothing completed";
 }
 
 TEST(ReceiveBuffer, ClearForgetsTheKeptTail) {
-  ReceiveBuffer buffer;
+  gps::ReceiveBuffer buffer;
   LineRecorder recorder;
   buffer.Feed("stale", recorder.Sink());
   EXPECT_EQ(buffer.Kept(), 5u);
-  EXPECT_EQ(buffer.Room(), ReceiveBuffer::kMaxData - 5);
+  EXPECT_EQ(buffer.Room(), gps::ReceiveBuffer::kMaxData - 5);
   buffer.Clear();
   buffer.Feed("OK\r\n", recorder.Sink());
   EXPECT_EQ(recorder.lines, std::vector<std::string>{"OK\r"});

@@ -15,18 +15,18 @@ enum DispatchBox : int {
 };
 
 // What the line dispatch tells, recorded as the main dialog would show it.
-class RecordingSink : public ILineDispatchSink {
+class RecordingSink : public gps::ILineDispatchSink {
  public:
   struct Log {
     std::string text;
-    COLORREF colour;
+    platform::COLORREF colour;
     friend bool operator==(const Log&, const Log&) = default;
   };
-  void AppendLog(const char* text, int length, COLORREF colour) override {
+  void AppendLog(const char* text, int length, platform::COLORREF colour) override {
     logs.push_back({std::string(text, static_cast<std::size_t>(length)), colour});
   }
-  void ReceiverVersionShown(ReceiverVersion which, const std::string& text) override {
-    boxes[which == ReceiverVersion::Version ? kBoxGpsVersion : kBoxGpsVersion2] = text;
+  void ReceiverVersionShown(gps::ReceiverVersion which, const std::string& text) override {
+    boxes[which == gps::ReceiverVersion::Version ? kBoxGpsVersion : kBoxGpsVersion2] = text;
   }
   // The whole window is repainted for the IMEI box.
   void ImeiCaptured(const std::string& imei) override {

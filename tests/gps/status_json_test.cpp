@@ -22,13 +22,13 @@ void Fill(char (&field)[N], const std::string& text) {
 }
 
 // Every text of the status set to `text` cut to its field.
-GPS_STATUS AllTexts(const std::string& text) {
-  GPS_STATUS s{};
+gps::GPS_STATUS AllTexts(const std::string& text) {
+  gps::GPS_STATUS s{};
   auto fill = [&](auto& field) { Fill(field, text.substr(0, sizeof field - 1)); };
   fill(s.dateText), fill(s.timeText), fill(s.courseText), fill(s.speedText), fill(s.fixText);
   fill(s.hdopText), fill(s.pdopText), fill(s.latHemisphere), fill(s.latText);
   fill(s.lonHemisphere), fill(s.lonText), fill(s.ttffText);
-  for (SATELLITE_SLOT& slot : s.sats) fill(slot.prn);
+  for (gps::SATELLITE_SLOT& slot : s.sats) fill(slot.prn);
   return s;
 }
 
@@ -41,7 +41,7 @@ QJsonObject Parse(std::string_view line) {
 }
 
 // The texts come back byte for byte, each byte as the code point of its value.
-void ExpectTexts(const QJsonObject& o, const GPS_STATUS& s, const std::string& legend) {
+void ExpectTexts(const QJsonObject& o, const gps::GPS_STATUS& s, const std::string& legend) {
   const auto same = [&](const char* key, const char* field, const QJsonObject& in) {
     EXPECT_EQ(in.value(key).toString(), QString::fromLatin1(field)) << legend << ": " << key;
   };
@@ -50,27 +50,27 @@ void ExpectTexts(const QJsonObject& o, const GPS_STATUS& s, const std::string& l
   same("pdopText", s.pdopText, o), same("latHemisphere", s.latHemisphere, o), same("latText", s.latText, o);
   same("lonHemisphere", s.lonHemisphere, o), same("lonText", s.lonText, o), same("ttffText", s.ttffText, o);
   const QJsonArray sats = o.value("sats").toArray();
-  ASSERT_EQ(sats.size(), kSatelliteSlots) << legend;
-  for (int i = 0; i < kSatelliteSlots; ++i) same("prn", s.sats[i].prn, sats[i].toObject());
+  ASSERT_EQ(sats.size(), gps::kSatelliteSlots) << legend;
+  for (int i = 0; i < gps::kSatelliteSlots; ++i) same("prn", s.sats[i].prn, sats[i].toObject());
 }
 
 TEST(StatusJsonWriter, ReusedWriterWritesEachLineAsAFreshOneWould) {
   struct Case {
     const char* legend;
-    GPS_STATUS status;
+    gps::GPS_STATUS status;
   };
   std::string allEscaped;
   for (int c = 1; c < 64; ++c) allEscaped += static_cast<char>(c % 2 ? c : 0x80 + c);  // controls and high bytes
   const Case cases[] = {
-      {"all empty, the first line of a new writer", GPS_STATUS{}},
+      {"all empty, the first line of a new writer", gps::GPS_STATUS{}},
       {"every text at its longest, every byte escaped: the line outgrows the buffer", AllTexts(allEscaped)},
       {"quotes and backslashes between plain runs", AllTexts("a\"b\\c\"\"d\\\\e f")},
       {"plain texts filling their fields", AllTexts(std::string(63, '7'))},
-      {"all empty again, after longer lines", GPS_STATUS{}},
+      {"all empty again, after longer lines", gps::GPS_STATUS{}},
   };
-  StatusJsonWriter reused;
+  gps::StatusJsonWriter reused;
   for (const Case& c : cases) {
-    StatusJsonWriter fresh;
+    gps::StatusJsonWriter fresh;
     const std::string line(reused.Line("GPGSV", c.status));
     EXPECT_EQ(line, fresh.Line("GPGSV", c.status)) << c.legend;
     const QJsonObject o = Parse(line);
@@ -94,13 +94,13 @@ TEST(StatusJsonWriter, NumbersAndFlagsAtEveryLength) {
       {"least", std::numeric_limits<std::int32_t>::min()},
       {"greatest", std::numeric_limits<std::int32_t>::max()},
   };
-  StatusJsonWriter writer;
+  gps::StatusJsonWriter writer;
   for (const Case& c : cases) {
-    GPS_STATUS s{};
+    gps::GPS_STATUS s{};
     s.satsInView = c.value;
     s.firstSentenceTick = static_cast<std::uint32_t>(c.value);
     s.gsaValid = c.value % 2 != 0;
-    for (int i = 0; i < kSatelliteSlots; ++i) {
+    for (int i = 0; i < gps::kSatelliteSlots; ++i) {
       s.sats[i] = {"", i % 2 == 0, c.value, c.value, c.value};
     }
     const std::string line(writer.Line("GPGSA", s));

@@ -16,14 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // "-h, --help" -> {"-h", "--help"}.
-std::vector<std::string> NamesOf(const OptionHelp& option) {
+std::vector<std::string> NamesOf(const cli::OptionHelp& option) {
   std::vector<std::string> names;
   std::stringstream in(option.names);
   for (std::string name; std::getline(in, name, ',');) names.push_back(name.substr(name.find_first_not_of(' ')));
   return names;
 }
 
-std::string FormOf(const OptionHelp& option) {
+std::string FormOf(const cli::OptionHelp& option) {
   return *option.arguments ? std::string(option.names) + " " + option.arguments : option.names;
 }
 
@@ -41,24 +41,24 @@ std::string Squeezed(const std::string& text) {
 
 // A row for an option that the parser does not know would document nothing.
 TEST(OptionTable, TheParserKnowsEveryDocumentedOption) {
-  for (const OptionHelp& option : Options()) {
+  for (const cli::OptionHelp& option : cli::Options()) {
     for (const std::string& name : NamesOf(option)) {
-      CommandLine cl;
+      cli::CommandLine cl;
       std::string error;
-      ParseCommandLine({name}, &cl, &error);
+      cli::ParseCommandLine({name}, &cl, &error);
       EXPECT_EQ(error.find("unknown option"), std::string::npos) << name << ": " << error;
     }
   }
-  CommandLine cl;
+  cli::CommandLine cl;
   std::string error;
-  EXPECT_FALSE(ParseCommandLine({"--no-such-option"}, &cl, &error));
+  EXPECT_FALSE(cli::ParseCommandLine({"--no-such-option"}, &cl, &error));
 }
 
 TEST(OptionTable, HelpFitsA80ColumnTerminalAndShowsEveryOption) {
-  const std::string help = UsageText();
+  const std::string help = cli::UsageText();
   std::stringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-  for (const OptionHelp& option : Options()) {
+  for (const cli::OptionHelp& option : cli::Options()) {
     const std::size_t at = help.find("\n  " + FormOf(option));
     ASSERT_NE(at, std::string::npos) << FormOf(option);
     const char after = help[at + 3 + FormOf(option).size()];
@@ -66,7 +66,7 @@ TEST(OptionTable, HelpFitsA80ColumnTerminalAndShowsEveryOption) {
     // Wrapping keeps every word of the text, in order.
     EXPECT_NE(Squeezed(help).find(Squeezed(option.text)), std::string::npos) << option.text;
   }
-  for (const char* form : UsageForms())
+  for (const char* form : cli::UsageForms())
     EXPECT_NE(Squeezed(help).find(std::string("qz380test ") + form + " "), std::string::npos) << form;
 }
 
@@ -79,7 +79,7 @@ class ManualPage : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "qz-man-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
-    std::ofstream(folder_ / "qz380test.1") << ManPage("9.8.7.6", "2026-12-01");
+    std::ofstream(folder_ / "qz380test.1") << packaging::ManPage("9.8.7.6", "2026-12-01");
   }
   void TearDown() override {
     if (!folder_.empty()) fs::remove_all(folder_);
@@ -108,8 +108,8 @@ TEST_F(ManualPage, ShowsEveryFormOptionAndSection) {
   // nothing is hyphenated.
   const std::string page = Squeezed(Groff({"-Tascii", "-P-cbou", "-rLL=250n"}));
   EXPECT_NE(page.find("qz380test 9.8.7.6 2026-12-01"), std::string::npos);
-  for (const char* form : UsageForms()) EXPECT_NE(page.find(Squeezed(form)), std::string::npos) << form;
-  for (const OptionHelp& option : Options()) {
+  for (const char* form : cli::UsageForms()) EXPECT_NE(page.find(Squeezed(form)), std::string::npos) << form;
+  for (const cli::OptionHelp& option : cli::Options()) {
     EXPECT_NE(page.find(Squeezed(FormOf(option))), std::string::npos) << FormOf(option);
     EXPECT_NE(page.find(Squeezed(option.text)), std::string::npos) << option.text;
   }

@@ -34,7 +34,7 @@ const QColor kGreen(0, 125, 0);
 
 // The dialog's client width is 662 and its log pane is 390 pixels wide inside
 // its frame: the panel is centred on the dialog, (662 - 390) / 2 = 136.
-constexpr PanelRect kPanel{136, 150, 526, 345};
+constexpr app::PanelRect kPanel{136, 150, 526, 345};
 
 bool Near(QRgb pixel, const QColor& colour) {
   return std::abs(qRed(pixel) - colour.red()) <= 48 && std::abs(qGreen(pixel) - colour.green()) <= 48 &&
@@ -112,22 +112,22 @@ class StatusPanelTest : public ::testing::Test {
     return QFontMetrics(dialog_.font()).horizontalAdvance(QString::fromLatin1(text));
   }
 
-  SharedGpsStatus& Gps() { return dialog_.Session().m_gps; }
-  QLineEdit* ImeiBox() { return Control<QLineEdit>(&dialog_, IDC_EDIT_IMEI); }
+  gps::SharedGpsStatus& Gps() { return dialog_.Session().m_gps; }
+  QLineEdit* ImeiBox() { return res::Control<QLineEdit>(&dialog_, res::IDC_EDIT_IMEI); }
 
   // As the session's reader hands what it read to the dispatch.
   void Dispatch(const std::string& text) {
     dialog_.Session().DispatchReceived(text.c_str(), static_cast<unsigned>(text.size()));
   }
 
-  void SetSatellites(const std::function<void(GPS_STATUS&)>& change) {
-    Gps().Update([&](GPS_STATUS& s) {
+  void SetSatellites(const std::function<void(gps::GPS_STATUS&)>& change) {
+    Gps().Update([&](gps::GPS_STATUS& s) {
       change(s);
       s.gsvValid = true;
     });
   }
 
-  CMainDlg dialog_;
+  app::CMainDlg dialog_;
 };
 
 struct TextRow {
@@ -156,7 +156,7 @@ TEST_F(StatusPanelTest, PanelBackgroundIsTheSkyViewOnWhiteInTheRectangleSetAtThe
   const QImage image = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
   EXPECT_EQ(dialog_.PanelArea(), kPanel);
 
-  const QImage sky = SkyViewBitmap().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage sky = res::SkyViewBitmap().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(sky.size(), QSize(155, 155));
   EXPECT_EQ(image.copy(136, 150, 155, 155), sky) << "the sky view unscaled at the panel's top-left corner";
   EXPECT_EQ(CountExactly(image, QRect(291, 150, 235, 155), kWhite), 235 * 155) << "white right of the sky view";
@@ -220,7 +220,7 @@ TEST_F(StatusPanelTextTest, SignalBarsShowStrengthAndUse) {
       {"not used, SNR 1: two red rows, no white", 1, false, 208, 1, 0},
   };
   for (const Case& c : cases) {
-    SetSatellites([&](GPS_STATUS& s) { s.sats[kSlot] = SATELLITE_SLOT{"31", c.used, c.snr, 60, 60}; });
+    SetSatellites([&](gps::GPS_STATUS& s) { s.sats[kSlot] = gps::SATELLITE_SLOT{"31", c.used, c.snr, 60, 60}; });
     const QImage image = RenderPanel();
     const std::string snr = std::to_string(c.snr);
     const QRect number = TextInkAt(snr.c_str(), kLeft, 190);
@@ -245,16 +245,16 @@ TEST_F(StatusPanelTextTest, SignalBarsShowStrengthAndUse) {
 TEST_F(StatusPanelTextTest, SatelliteCirclesShowUseAndSignalAndEmptySlotsShowNothing) {
   struct Circle {
     const char* legend;
-    SATELLITE_SLOT slot;
+    gps::SATELLITE_SLOT slot;
     QColor pen;
   } circles[] = {
       {"in view, no signal: red", {"7", false, 0, 40, 60}, kRed},
       {"used: blue", {"8", true, 40, 100, 60}, kBlue},
       {"received, not used: green", {"9", false, 40, 160, 60}, kGreen},
   };
-  SetSatellites([&](GPS_STATUS& s) {
+  SetSatellites([&](gps::GPS_STATUS& s) {
     for (int k = 0; k < 3; ++k) s.sats[k] = circles[k].slot;
-    s.sats[3] = SATELLITE_SLOT{"", true, 40, 100, 120};  // a free slot: skipped
+    s.sats[3] = gps::SATELLITE_SLOT{"", true, 40, 100, 120};  // a free slot: skipped
   });
   const QImage image = RenderPanel();
 
@@ -279,9 +279,9 @@ TEST_F(StatusPanelTextTest, SatelliteCirclesShowUseAndSignalAndEmptySlotsShowNot
   EXPECT_EQ(CountExactly(image, QRect(185 + 35 * 3, 155, 15, 105), kBackdrop), 15 * 105) << "the free slot";
   EXPECT_EQ(CountExactly(image, QRect(100 - 10, 120 - 8, 20, 16), kBackdrop), 20 * 16) << "the free slot's circle";
 
-  Gps().Update([](GPS_STATUS& s) { s.gsvValid = false; });
+  Gps().Update([](gps::GPS_STATUS& s) { s.gsvValid = false; });
   const QImage withoutGsv = RenderPanel();
-  Gps().Update([](GPS_STATUS& s) { s = GPS_STATUS{}; });
+  Gps().Update([](gps::GPS_STATUS& s) { s = gps::GPS_STATUS{}; });
   EXPECT_EQ(withoutGsv, RenderPanel()) << "no satellites until a $GPGSV has been parsed";
 }
 
@@ -334,7 +334,7 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
   // now lies inside the window where its repaints can be seen.
   paints.regions.clear();
   dialog_.setFixedSize(700, 400);
-  auto* log = FindControl(&dialog_, IDC_RICH_LOG);
+  auto* log = res::FindControl(&dialog_, res::IDC_RICH_LOG);
   log->resize(200, log->height());
   dialog_.update();
   ASSERT_TRUE(WaitUntil([&] { return !paints.regions.isEmpty(); }, 5000));
@@ -358,8 +358,8 @@ TEST_F(StatusPanelTest, PanelRectIsSetOnceAtTheFirstPaintAndRefreshRepaintsOnlyI
 // outer ring, north up), the chart beside it, nothing outside the area, and
 // the whole area repainted after each sentence.
 TEST_F(StatusPanelTest, ServiceViewPutsTheSatellitesOnTheSkyAndTheChartBesideIt) {
-  dialog_.ShowView(MainView::Service);
-  const PanelRect area = ServicePanelRect();
+  dialog_.ShowView(app::MainView::Service);
+  const app::PanelRect area = app::ServicePanelRect();
   EXPECT_EQ(dialog_.PanelArea(), area) << "what a sentence repaints";
   const QRect panel(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
   const QImage background = Render([this](QPainter& dc) { dialog_.DrawPanelBackground(dc); });
@@ -370,10 +370,10 @@ TEST_F(StatusPanelTest, ServiceViewPutsTheSatellitesOnTheSkyAndTheChartBesideIt)
   ASSERT_EQ(sky.size(), QSize(155, 155)) << Describe(sky);
   const QPoint zenith = sky.topLeft() + QPoint(77, 77);
 
-  SetSatellites([](GPS_STATUS& s) {
-    s.sats[0] = SATELLITE_SLOT{"1", true, 40, kSkyCentreX, kSkyCentreY};         // overhead
-    s.sats[1] = SATELLITE_SLOT{"2", false, 0, kSkyCentreX, kSkyCentreY - 63};    // on the horizon, north
-    s.sats[11] = SATELLITE_SLOT{"12", false, 30, kSkyCentreX + 63, kSkyCentreY};  // on the horizon, east
+  SetSatellites([](gps::GPS_STATUS& s) {
+    s.sats[0] = gps::SATELLITE_SLOT{"1", true, 40, gps::kSkyCentreX, gps::kSkyCentreY};         // overhead
+    s.sats[1] = gps::SATELLITE_SLOT{"2", false, 0, gps::kSkyCentreX, gps::kSkyCentreY - 63};    // on the horizon, north
+    s.sats[11] = gps::SATELLITE_SLOT{"12", false, 30, gps::kSkyCentreX + 63, gps::kSkyCentreY};  // on the horizon, east
   });
   Dispatch(Checksummed("GPRMC,083559.00,A,4717.11437,N,00833.91522,E,0.004,77.52,091008,,,A") + "\n");
   const QImage image = Render([this](QPainter& dc) {
@@ -412,7 +412,7 @@ TEST_F(StatusPanelTest, MinimisedDialogPaintsOnlyItsIcon) {
   const int icon = dialog_.style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, &dialog_);
   ASSERT_EQ(icon, 32);
   const QImage expected = Render(
-      [&](QPainter& dc) { dc.drawPixmap((662 - 32 + 1) / 2, (102 - 32 + 1) / 2, ApplicationIcon().pixmap(32, 32)); });
+      [&](QPainter& dc) { dc.drawPixmap((662 - 32 + 1) / 2, (102 - 32 + 1) / 2, res::ApplicationIcon().pixmap(32, 32)); });
   EXPECT_EQ(image, expected) << "the icon centred at (315, 35), nothing else";
   EXPECT_NE(image, Render([](QPainter&) {})) << "the icon is drawn";
   EXPECT_TRUE(dialog_.PanelArea().IsAllZero()) << "the panel is placed at the first paint that shows it";
@@ -420,8 +420,8 @@ TEST_F(StatusPanelTest, MinimisedDialogPaintsOnlyItsIcon) {
 
 // Hands a capture to the dialog as the session reader would, with lone line
 // feeds made CR LF.
-void FeedCapture(CMainDlg& dialog, const QByteArray& capture) {
-  ReceiveBuffer buffer(ReceiveBuffer::LineEnds::Repaired);
+void FeedCapture(app::CMainDlg& dialog, const QByteArray& capture) {
+  gps::ReceiveBuffer buffer(gps::ReceiveBuffer::LineEnds::Repaired);
   buffer.Feed(std::string_view(capture.constData(), static_cast<std::size_t>(capture.size())),
               DispatchTo(dialog.Session()));
 }
@@ -436,7 +436,7 @@ TEST_F(StatusPanelTextTest, RealCapturePaintsItsLastStatus) {
   Dispatch("at+gsn\r\r\n" + imei + "\r\n\r\nOK\r\n");
   dialog_.CheckImei((imei + "\r").c_str());
 
-  const GPS_STATUS gps = Gps().Snapshot();
+  const gps::GPS_STATUS gps = Gps().Snapshot();
   // The capture's last lines: $GPRMC,102131.000,A,5129.0620,N,00632.2904,E,0.22,30.68,210211 and
   // $GPGSA,A,2,20,17,23,14,...,1.62,1.31,0.95.
   EXPECT_STREQ(gps.dateText, "2011/02/21");
@@ -467,8 +467,8 @@ TEST_F(StatusPanelTextTest, RealCapturePaintsItsLastStatus) {
         << value.text << " drawn at " << Describe(ink);
   }
   int bars = 0;
-  for (int k = 0; k < kSatelliteSlots; ++k) {
-    const SATELLITE_SLOT& sat = gps.sats[k];
+  for (int k = 0; k < gps::kSatelliteSlots; ++k) {
+    const gps::SATELLITE_SLOT& sat = gps.sats[k];
     if (sat.prn[0] == '\0') continue;
     const QPoint barFoot(185 + 35 * k + 7, 209);
     if (sat.snr > 0) {

@@ -21,7 +21,7 @@ class RecordsWindow : public testing::Test {
     units_[3].labels.back().matched = false;
     units_.push_back(BareRecord(records::NewRecordId(), "354043059999999", "2026-12-02T08:30:00Z"));
     for (const records::UnitRecord& r : units_) service_.Write(r);
-    dialog_ = std::make_unique<RecordsDlg>(TestUiCalls(), service_);
+    dialog_ = std::make_unique<app::RecordsDlg>(TestUiCalls(), service_);
     dialog_->show();
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 6; }, 10000)) << State();
   }
@@ -38,7 +38,7 @@ class RecordsWindow : public testing::Test {
   TempFolder folder_;
   records::RecordsService service_{{{folder_ / "records.sqlite", std::nullopt}}, nullptr};
   std::vector<records::UnitRecord> units_;
-  std::unique_ptr<RecordsDlg> dialog_;
+  std::unique_ptr<app::RecordsDlg> dialog_;
 };
 
 TEST_F(RecordsWindow, ListsTheLatestUnitsFirst) {

@@ -29,19 +29,19 @@ class SessionRecordingTest : public testing::Test {
 };
 
 TEST_F(SessionRecordingTest, ReceiverKindAsItChanges) {
-  for (std::int32_t kind : {RECEIVER_MTK, RECEIVER_UNKNOWN, RECEIVER_SIRF}) recording_.ReceiverSeen(kind);
+  for (std::int32_t kind : {gps::RECEIVER_MTK, gps::RECEIVER_UNKNOWN, gps::RECEIVER_SIRF}) recording_.ReceiverSeen(kind);
   EXPECT_EQ(Ended().receiverKind, "SiRF") << "the latest kind seen; GPS off in between forgets none";
 }
 
 TEST(FixObservation, TakesWhatThePanelShows) {
   auto slot = [](const char* prn, int snr, bool used) {
-    SATELLITE_SLOT s{};
+    gps::SATELLITE_SLOT s{};
     std::strcpy(s.prn, prn);
     s.snr = snr;
     s.used = used;
     return s;
   };
-  GPS_STATUS fixed{};
+  gps::GPS_STATUS fixed{};
   fixed.satsInView = 5;
   fixed.sats[0] = slot("1", 45, true);
   fixed.sats[1] = slot("12", 38, true);
@@ -53,15 +53,15 @@ TEST(FixObservation, TakesWhatThePanelShows) {
   std::strcpy(fixed.fixText, "3D");
   fixed.ttffKnown = true;
   std::strcpy(fixed.ttffText, "12 Sec");
-  GPS_STATUS twoD = fixed;
+  gps::GPS_STATUS twoD = fixed;
   std::strcpy(twoD.fixText, "2D");
-  GPS_STATUS noGsa = fixed;
+  gps::GPS_STATUS noGsa = fixed;
   noGsa.gsaValid = false;
   noGsa.ttffKnown = false;
 
   const struct {
     const char* legend;
-    GPS_STATUS status;
+    gps::GPS_STATUS status;
     std::optional<int> ttff;
     records::FixKind fix;
     int used;

@@ -16,9 +16,9 @@ namespace {
 // late listing brought, given as the record would keep it.
 std::string LoggedText(const std::string& text) {
   RecordingSink dialog;
-  SharedGpsStatus gps;
-  std::atomic<std::int32_t> receiverType{RECEIVER_UNKNOWN};
-  LineDispatcher dispatcher(dialog, gps, receiverType);
+  gps::SharedGpsStatus gps;
+  std::atomic<std::int32_t> receiverType{gps::RECEIVER_UNKNOWN};
+  gps::LineDispatcher dispatcher(dialog, gps, receiverType);
   const bool endsInLineFeed = text.ends_with('\n');
   const std::string received = "+CMGL: 3,\"STO UNSENT\",\"+3\",,\r\n" + text + (endsInLineFeed ? "" : "\n");
   dispatcher.DispatchReceived(received.data(), static_cast<unsigned>(received.size()));

@@ -80,12 +80,12 @@ TEST_F(ScanTest, OkOrEscStopsTheScanAfterThePortUnderWay) {
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(scan, &esc);
       } else {
-        Control<QPushButton>(scan, IDOK)->click();
+        res::Control<QPushButton>(scan, res::IDOK)->click();
       }
       lines = Lines(scan);
       status = Status(scan);
     });
-    Control<QPushButton>(dialog_.get(), IDC_BTN_SCAN)->click();
+    res::Control<QPushButton>(dialog_.get(), res::IDC_BTN_SCAN)->click();
     EXPECT_EQ(lines, (QStringList{"COM5   -------->[Open Success]", "COM6", "COM7"}));
     EXPECT_EQ(status, "Break scan.");
     EXPECT_EQ(PortList()->currentIndex(), 0) << "COM5 was found before OK";
@@ -100,10 +100,10 @@ TEST_F(ScanTest, OkOrEscStopsTheScanAfterThePortUnderWay) {
 
 TEST(ScanLines, LongNamesAreCutToFitTheLine) {
   const std::string name(50, 'p');
-  const std::string line = AnnotatedPortLine(name, "   -------->[Check failed]");
+  const std::string line = scan::AnnotatedPortLine(name, "   -------->[Check failed]");
   EXPECT_EQ(line.size(), 63u);
   EXPECT_EQ(line, std::string(37, 'p') + "   -------->[Check failed]");
-  EXPECT_EQ(AnnotatedPortLine("COM3", "   -------->[Open failed]"), "COM3   -------->[Open failed]");
+  EXPECT_EQ(scan::AnnotatedPortLine("COM3", "   -------->[Open failed]"), "COM3   -------->[Open failed]");
 }
 
 }  // namespace

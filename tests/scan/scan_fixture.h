@@ -20,7 +20,7 @@ class ScanFixture : public ::testing::Test {
   void TearDown() override { platform::ClearPortAliases(); }
 
   void Ports(const QStringList& items, int selected = -1) {
-    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{});
+    dialog_ = std::make_unique<app::CMainDlg>(TestUiCalls(), app::ExtraPorts{});
     PortList()->clear();
     PortList()->addItems(items);
     PortList()->setCurrentIndex(selected);
@@ -32,21 +32,21 @@ class ScanFixture : public ::testing::Test {
       auto* scan = qobject_cast<QDialog*>(modal);
       ASSERT_NE(scan, nullptr);
       during(scan);
-      Control<QPushButton>(scan, IDOK)->click();
+      res::Control<QPushButton>(scan, res::IDOK)->click();
     });
-    Control<QPushButton>(dialog_.get(), IDC_BTN_SCAN)->click();
+    res::Control<QPushButton>(dialog_.get(), res::IDC_BTN_SCAN)->click();
   }
-  QComboBox* PortList() const { return Control<QComboBox>(dialog_.get(), IDC_COMBO_PORT); }
+  QComboBox* PortList() const { return res::Control<QComboBox>(dialog_.get(), res::IDC_COMBO_PORT); }
   static QStringList Lines(QDialog* scan) {
     QStringList lines;
-    auto* list = Control<QListWidget>(scan, IDC_LIST_SCAN_PORTS);
+    auto* list = res::Control<QListWidget>(scan, res::IDC_LIST_SCAN_PORTS);
     for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
     return lines;
   }
-  static QString Status(QDialog* scan) { return Control<QLabel>(scan, IDC_STATIC_SCAN_STATE)->text(); }
+  static QString Status(QDialog* scan) { return res::Control<QLabel>(scan, res::IDC_STATIC_SCAN_STATE)->text(); }
   static bool Completes(QDialog* scan) {
     return WaitUntil([&] { return Status(scan) == "Complete Scan."; }, 10000);
   }
 
-  std::unique_ptr<CMainDlg> dialog_;
+  std::unique_ptr<app::CMainDlg> dialog_;
 };

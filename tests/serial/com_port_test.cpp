@@ -19,7 +19,7 @@ class ComPortTest : public ::testing::Test {
 
 TEST_F(ComPortTest, OpensByAliasedComNameWithTheToolsLineSettings) {
   platform::SetPortAlias("COM12", tracker_.DevicePath());
-  PortHandle port = OpenComPort("COM12", 115200);
+  platform::PortHandle port = serial::OpenComPort("COM12", 115200);
   ASSERT_TRUE(port);
   EXPECT_EQ(tracker_.ToolLineSpeed(), 115200u);
   platform::LineSettings s;
@@ -34,7 +34,7 @@ TEST_F(ComPortTest, OpensByAliasedComNameWithTheToolsLineSettings) {
 
 TEST_F(ComPortTest, RefusesWhatDoesNotOpenAndSaysWhy) {
   const std::string device = tracker_.DevicePath();
-  PortHandle held = OpenComPort(device.c_str(), 115200);
+  platform::PortHandle held = serial::OpenComPort(device.c_str(), 115200);
   ASSERT_TRUE(held);
   const struct {
     const char* legend;
@@ -52,16 +52,16 @@ TEST_F(ComPortTest, RefusesWhatDoesNotOpenAndSaysWhy) {
   };
   for (const auto& c : cases) {
     std::string why;
-    EXPECT_FALSE(OpenComPort(c.name, 115200, &why)) << c.legend;
+    EXPECT_FALSE(serial::OpenComPort(c.name, 115200, &why)) << c.legend;
     EXPECT_EQ(why, c.why) << c.legend;
   }
-  EXPECT_FALSE(OpenComPort("/dev/no-such-tracker", 115200)) << "the cause is optional";
+  EXPECT_FALSE(serial::OpenComPort("/dev/no-such-tracker", 115200)) << "the cause is optional";
 }
 
 TEST_F(ComPortTest, OpeningDiscardsWhatWasWaiting) {
   tracker_.SendFromTracker("stale bytes\r\n");
   platform::Sleep(50);
-  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker_.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   std::uint32_t waiting = 99;
   ASSERT_TRUE(port->BytesWaiting(&waiting));
@@ -69,7 +69,7 @@ TEST_F(ComPortTest, OpeningDiscardsWhatWasWaiting) {
 }
 
 TEST_F(ComPortTest, ReadWithNothingPendingReturnsEmptyAfterAbout100Ms) {
-  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker_.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   char buffer[64];
   auto start = std::chrono::steady_clock::now();
@@ -79,24 +79,24 @@ TEST_F(ComPortTest, ReadWithNothingPendingReturnsEmptyAfterAbout100Ms) {
 }
 
 TEST_F(ComPortTest, ChangeBaudRateSetsTheSpeedAndLogsInRed) {
-  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker_.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   RecordingLog log;
-  EXPECT_TRUE(ChangeBaudRate(log, port, 4800));
+  EXPECT_TRUE(serial::ChangeBaudRate(log, port, 4800));
   EXPECT_EQ(tracker_.ToolLineSpeed(), 4800u);
   ASSERT_EQ(log.Entries().size(), 1u);
   EXPECT_EQ(log.Entries()[0].text, "Change BaudRate ---> 4800\r\n");
-  EXPECT_EQ(log.Entries()[0].colour, Rgb(255, 0, 0));
+  EXPECT_EQ(log.Entries()[0].colour, platform::Rgb(255, 0, 0));
 }
 
 TEST_F(ComPortTest, ChangeBaudRateRightAfterAWriteLosesNothingOfIt) {
-  PortHandle port = OpenComPort(tracker_.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker_.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   RecordingLog log;
   constexpr int kChanges = 20;
   for (int i = 0; i < kChanges; ++i) {
     port->Write("qz+EPO\r");
-    ASSERT_TRUE(ChangeBaudRate(log, port, i % 2 == 0 ? 19200 : 115200));
+    ASSERT_TRUE(serial::ChangeBaudRate(log, port, i % 2 == 0 ? 19200 : 115200));
   }
   auto count = [&] {
     std::string all;
@@ -111,10 +111,10 @@ TEST_F(ComPortTest, ChangeBaudRateRightAfterAWriteLosesNothingOfIt) {
 }
 
 TEST_F(ComPortTest, ChangeBaudRateOnAPortRefusingTheBreakChangesNothing) {
-  PortHandle notATerminal = platform::SerialPort::Open("/dev/null", nullptr);
+  platform::PortHandle notATerminal = platform::SerialPort::Open("/dev/null", nullptr);
   ASSERT_TRUE(notATerminal);
   RecordingLog log;
-  EXPECT_FALSE(ChangeBaudRate(log, notATerminal, 4800));
+  EXPECT_FALSE(serial::ChangeBaudRate(log, notATerminal, 4800));
   EXPECT_TRUE(log.Entries().empty());
   EXPECT_TRUE(notATerminal->IsOpen()) << "the owner closes it";
 }

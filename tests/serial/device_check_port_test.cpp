@@ -29,12 +29,12 @@ TEST(DeviceCheckOnComPort, FindsAPromptModuleAndNoneThatIsSilentOrSplitsItsAnswe
     if (name == nullptr || *name == '\0') continue;
     ++checked;
     std::string why;
-    PortHandle port = OpenComPort(name, 115200, &why);
+    platform::PortHandle port = serial::OpenComPort(name, 115200, &why);
     ASSERT_TRUE(port) << m.variable << ": " << why;
     const auto start = std::chrono::steady_clock::now();
     std::string answer;
     const bool found =
-        CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, &answer);
+        serial::CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, &answer);
     const long took = ElapsedMs(start);
     port->Close();
     EXPECT_EQ(found, m.found) << m.variable;

@@ -22,19 +22,19 @@ CheckResult RunCheck(sim::AnswerMode mode, bool skip, std::string* answer = null
   options.answerMode = mode;
   sim::SimTracker tracker(options);
   EXPECT_TRUE(tracker.Start());
-  PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker.DevicePath().c_str(), 115200);
   EXPECT_TRUE(port);
-  g_bDeviceFound = false;
-  g_bSkipDeviceCheck = skip;
+  serial::g_bDeviceFound = false;
+  serial::g_bSkipDeviceCheck = skip;
   auto start = std::chrono::steady_clock::now();
   if (answer != nullptr) {
-    EXPECT_EQ(CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, answer),
-              g_bDeviceFound);
+    EXPECT_EQ(serial::CheckForDevice(port, [](platform::WorkerThread& t, std::uint32_t ms) { return t.Wait(ms); }, answer),
+              serial::g_bDeviceFound);
   } else {
-    auto check = platform::WorkerThread::Start([port] { return CheckDeviceThread(port); });
+    auto check = platform::WorkerThread::Start([port] { return serial::CheckDeviceThread(port); });
     EXPECT_TRUE(check->Wait(60000));
   }
-  CheckResult result{g_bDeviceFound, ElapsedMs(start), ""};
+  CheckResult result{serial::g_bDeviceFound, ElapsedMs(start), ""};
   platform::Sleep(20);
   result.sent = tracker.Received();
   port->Close();
@@ -46,7 +46,7 @@ TEST(DeviceCheck, PromptModuleIsFoundInTheFirstListen) {
   EXPECT_TRUE(r.found);
   EXPECT_EQ(r.sent, "ati\r") << "no second attempt";
   EXPECT_LT(r.elapsedMs, 1000);
-  EXPECT_FALSE(g_bSkipDeviceCheck);
+  EXPECT_FALSE(serial::g_bSkipDeviceCheck);
 }
 
 TEST(DeviceCheck, SleepyModuleIsFoundAfterTwoAndAt) {
@@ -86,7 +86,7 @@ TEST(DeviceCheck, StartsCheckKeepsTheModulesAnswer) {
     const CheckResult r = RunCheck(mode, true, &answer);
     EXPECT_EQ(r.found, mode == sim::AnswerMode::Prompt);
     EXPECT_EQ(r.sent.substr(0, 4), "ati\r") << "the skip flag was cleared";
-    EXPECT_EQ(ModuleIdentityOf(answer), r.found ? "SIEMENS\r\nMC55i\r\nREVISION 03.02" : "");
+    EXPECT_EQ(serial::ModuleIdentityOf(answer), r.found ? "SIEMENS\r\nMC55i\r\nREVISION 03.02" : "");
   }
 }
 
@@ -102,7 +102,7 @@ TEST(DeviceCheck, ModuleIdentityIsTheAnswerBetweenEchoAndOk) {
       {"what follows OK is another's", "ati\r\r\nSIEMENS\r\nOK\r\nKey INT\r\n", "SIEMENS"},
       {"nothing heard", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ModuleIdentityOf(c.answer), c.identity) << c.legend;
+  for (const auto& c : cases) EXPECT_EQ(serial::ModuleIdentityOf(c.answer), c.identity) << c.legend;
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(RecordedSessionTest, CheckLeavesTheRecordAWindowSessionLeaves) {
   StartSession();
   scanner_->Scan(kImei);
   ASSERT_TRUE(LogHas("CORRECT !!!"));
-  Click(IDC_BTN_START);
+  Click(res::IDC_BTN_START);
   const records::UnitRecord window = Only();
 
   const CheckRun run = Check(folder_, {"--check", tracker_->DevicePath(), "--label", kImei});

@@ -22,19 +22,19 @@ class ColdStartTest : public SessionTest {
   void StartAndPressColdStart(sim::TrackerOptions options, std::int32_t expectedKind) {
     Open(options, false);
     StartSession();
-    Click(IDC_BTN_GPS_ON);
-    if (expectedKind != RECEIVER_UNKNOWN)
+    Click(res::IDC_BTN_GPS_ON);
+    if (expectedKind != gps::RECEIVER_UNKNOWN)
       ASSERT_TRUE(WaitUntil([&] { return Session().m_receiverType == expectedKind; }, 5000));
     else
       platform::Sleep(1500);  // what the receiver says does not show its kind
     pressed_ = sim::Clock::now();
-    Click(IDC_BTN_COLD_START);
-    EXPECT_FALSE(Enabled(IDC_BTN_COLD_START)) << "disabled while the sequence runs";
+    Click(res::IDC_BTN_COLD_START);
+    EXPECT_FALSE(Enabled(res::IDC_BTN_COLD_START)) << "disabled while the sequence runs";
   }
   // The button is enabled again; then the tracker is given the time to read
   // the last command, written just before.
   bool SequenceEnds(int milliseconds) {
-    if (!WaitUntil([&] { return Enabled(IDC_BTN_COLD_START); }, milliseconds)) return false;
+    if (!WaitUntil([&] { return Enabled(res::IDC_BTN_COLD_START); }, milliseconds)) return false;
     std::size_t seen = tracker_->ToolWrites().size();
     for (int quiet = 0; quiet < 20; ++quiet) {
       platform::Sleep(10);
@@ -68,7 +68,7 @@ class ColdStartTest : public SessionTest {
 TEST_F(ColdStartTest, MediaTekReceiver) {
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::MediaTek;
-  StartAndPressColdStart(options, RECEIVER_MTK);
+  StartAndPressColdStart(options, gps::RECEIVER_MTK);
   ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
 
   EXPECT_TRUE(WrittenAt("qz+gpsoff\r").empty()) << "a known receiver: the sequence starts at once";
@@ -87,8 +87,8 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
   ASSERT_EQ(query.size(), 1u);
   EXPECT_GE(test[0] - cold[0], 0.9);
   EXPECT_GE(query[0] - test[0], 0.25);
-  EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_GPS_VERSION2).startsWith("AXN"); }, 3000))
-      << Text(IDC_EDIT_GPS_VERSION2).toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_GPS_VERSION2).startsWith("AXN"); }, 3000))
+      << Text(res::IDC_EDIT_GPS_VERSION2).toStdString();
   EXPECT_EQ(tracker_->ToolLineSpeed(), 19200u) << "the port stays at the receiver's speed";
   EXPECT_GE(tracker_->State().gpsColdStarts, 1);
   EXPECT_FALSE(Session().m_gps.Snapshot().ttffKnown) << "a new time to first fix is measured";
@@ -97,7 +97,7 @@ TEST_F(ColdStartTest, MediaTekReceiver) {
 TEST_F(ColdStartTest, SirfReceiver) {
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::Sirf;
-  StartAndPressColdStart(options, RECEIVER_SIRF);
+  StartAndPressColdStart(options, gps::RECEIVER_SIRF);
   ASSERT_TRUE(SequenceEnds(10000)) << Log().toStdString();
   EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800\n"));
   const auto sirf = WrittenAt("$PSRF104,0,0,0,96000,237759,1946,12,4*1D\r\n", 4800);
@@ -111,7 +111,7 @@ TEST_F(ColdStartTest, NothingArrivingRetriesFourTimesAndSendsNoReceiverCommand) 
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::MediaTek;
   ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/bt-q818.log", &options.gps.capture));
-  StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // a capture without "$PMTK": the kind stays unknown
+  StartAndPressColdStart(options, gps::RECEIVER_UNKNOWN);  // a capture without "$PMTK": the kind stays unknown
   // No kind seen yet: the receiver is switched off and on before the sequence starts.
   ASSERT_TRUE(WaitUntil([&] { return !WrittenAt("qz+gpson\r").empty(); }, 3000)) << "the tracker has read it";
   const auto off = WrittenAt("qz+gpsoff\r"), on = WrittenAt("qz+gpson\r");
@@ -137,9 +137,9 @@ TEST_F(ColdStartTest, KindLearntDuringTheRetriesDecidesTheRest) {
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::Sirf;
   ASSERT_TRUE(sim::ReadNmeaCapture(QZ_SOURCE_DIR "/tests/data/nmea/blumax-gps009.log", &options.gps.capture));
-  StartAndPressColdStart(options, RECEIVER_UNKNOWN);  // its banner has no "Version:", so the kind is unknown
+  StartAndPressColdStart(options, gps::RECEIVER_UNKNOWN);  // its banner has no "Version:", so the kind is unknown
   ASSERT_TRUE(LogHas("Change BaudRate ---> 115200", 10000)) << "the first wait timed out";
-  Session().m_receiverType = RECEIVER_SIRF;  // as if a banner had come in now
+  Session().m_receiverType = gps::RECEIVER_SIRF;  // as if a banner had come in now
   ASSERT_TRUE(SequenceEnds(10000));
   EXPECT_EQ(Log().count("Change BaudRate ---> 115200"), 1) << "the sentences came at the SiRF speed";
   EXPECT_TRUE(Log().contains("Change BaudRate ---> 4800"));
@@ -149,21 +149,21 @@ TEST_F(ColdStartTest, KindLearntDuringTheRetriesDecidesTheRest) {
 TEST_F(ColdStartTest, StopDuringTheSequenceEndsItWithoutAnotherWrite) {
   sim::TrackerOptions options;
   options.gps.kind = sim::GpsKind::MediaTek;
-  StartAndPressColdStart(options, RECEIVER_MTK);
+  StartAndPressColdStart(options, gps::RECEIVER_MTK);
   platform::Sleep(1000);
-  Click(IDC_BTN_START);  // Stop, during the start pause
+  Click(res::IDC_BTN_START);  // Stop, during the start pause
   platform::Sleep(3500);
   EXPECT_TRUE(WrittenAt("qz+EPO").empty());
-  EXPECT_FALSE(Enabled(IDC_BTN_COLD_START)) << "the button follows the session";
+  EXPECT_FALSE(Enabled(res::IDC_BTN_COLD_START)) << "the button follows the session";
   EXPECT_FALSE(Log().contains("Change BaudRate"));
 }
 
 // The sequence on its own, as it runs while the paused reader does not end
 // the session when the cable is pulled.
 TEST(ColdStartSequence, EndsAtItsNextStepOnceThePortIsLost) {
-  struct Host : IColdStartHost {
-    void AppendLog(const char* text, int length, COLORREF) override { logs.emplace_back(text, length); }
-    std::int32_t ReceiverType() override { return RECEIVER_MTK; }
+  struct Host : gps::IColdStartHost {
+    void AppendLog(const char* text, int length, platform::COLORREF) override { logs.emplace_back(text, length); }
+    std::int32_t ReceiverType() override { return gps::RECEIVER_MTK; }
     void RestartFirstFixTiming() override { ++restarts; }
     void EnableColdStartButton() override { ++enables; }
     platform::Event& SessionEnded() override { return ended; }  // never: only the port goes
@@ -173,13 +173,13 @@ TEST(ColdStartSequence, EndsAtItsNextStepOnceThePortIsLost) {
   };
   sim::SimTracker tracker;
   ASSERT_TRUE(tracker.Start());
-  platform::PortHandle port = OpenComPort(tracker.DevicePath().c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(tracker.DevicePath().c_str(), 115200);
   ASSERT_TRUE(port);
   auto host = std::make_shared<Host>();
-  ColdStartTiming timing;
+  gps::ColdStartTiming timing;
   timing.startPause = 300;
   timing.sentenceWait = 300;  // a sequence that went on would take seconds more
-  auto sequence = platform::WorkerThread::Start([&] { return GpsColdStartThread(host, port, timing); });
+  auto sequence = platform::WorkerThread::Start([&] { return gps::GpsColdStartThread(host, port, timing); });
   platform::Sleep(100);
   tracker.Unplug();
   ASSERT_TRUE(sequence->Wait(1500)) << "it ends after the start pause";

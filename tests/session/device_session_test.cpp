@@ -24,7 +24,7 @@ constexpr char kImei[] = "354043051234567";
 // Every event as a line of text, in the order told.
 class EventLog : public session::ISessionObserver {
  public:
-  void SessionLogged(std::string_view text, COLORREF) override { Add("log " + std::string(text)); }
+  void SessionLogged(std::string_view text, platform::COLORREF) override { Add("log " + std::string(text)); }
   void SessionStarted(const session::PortEntry& port) override { Add("started " + port.name); }
   void DeviceAnswered(const session::DeviceAnswer& a) override {
     Add(a.found ? "found " + a.moduleIdentity.substr(0, a.moduleIdentity.find('\r')) : "not found " + a.failure);
@@ -104,8 +104,8 @@ TEST_F(DeviceSessionTest, StartReadsTheImeiComparesLabelsAndStopJoinsEveryWorker
   tracker_.SendKeyReport();
   calls_.RunUntil([] { return false; }, 700);
   EXPECT_EQ(events_->Events().size(), told) << "no worker is left to tell anything";
-  EXPECT_TRUE(OpenComPort(tracker_.DevicePath().c_str(), 115200)) << "the tracker's port was released";
-  EXPECT_TRUE(OpenComPort(scanner_.DevicePath().c_str(), 9600)) << "the scanner's port was released";
+  EXPECT_TRUE(serial::OpenComPort(tracker_.DevicePath().c_str(), 115200)) << "the tracker's port was released";
+  EXPECT_TRUE(serial::OpenComPort(scanner_.DevicePath().c_str(), 9600)) << "the scanner's port was released";
 }
 
 TEST_F(DeviceSessionTest, StartThatFindsNoTrackerToldWithItsReason) {

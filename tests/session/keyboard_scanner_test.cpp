@@ -32,7 +32,7 @@ TEST_F(SessionTest, KeysTypedAtScannerSpeedAndEnterAreALabelSlowerOnesAreTyping)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     Open();
-    if (c.serviceView) dialog_->ShowView(MainView::Service);
+    if (c.serviceView) dialog_->ShowView(app::MainView::Service);
     if (c.session) StartSession();
     QLineEdit* box = PortList()->lineEdit();
     const QString before = box->text();

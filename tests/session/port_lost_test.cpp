@@ -18,17 +18,17 @@ TEST_F(SessionTest, LostPortEndsTheSessionAsStopWouldAndStartWorksOnceItIsBack) 
   Open();
   StartSession();
   tracker_->Unplug();
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_BTN_START) == "Start"; }, 3000)) << Log().toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_BTN_START) == "Start"; }, 3000)) << Log().toStdString();
   Settle(700);
   EXPECT_EQ(Log().count("Port lost"), 1) << Log().toStdString();
   EXPECT_EQ(ColouredLog().back(), "Port lost|#ff0000");
   ExpectIdle();
-  EXPECT_TRUE(OpenComPort(scanner_->DevicePath().c_str(), 9600)) << "the scanner's port was closed too";
+  EXPECT_TRUE(serial::OpenComPort(scanner_->DevicePath().c_str(), 9600)) << "the scanner's port was closed too";
 
   ASSERT_TRUE(tracker_->PlugIn());
   StartSession();
   EXPECT_EQ(Log().count("Device found!!"), 2);
-  EXPECT_EQ(Text(IDC_BTN_START), "Stop");
+  EXPECT_EQ(Text(res::IDC_BTN_START), "Stop");
 }
 
 TEST_F(SessionTest, LostScannerIsLoggedOnceAndTheSessionGoesOn) {
@@ -42,7 +42,7 @@ TEST_F(SessionTest, LostScannerIsLoggedOnceAndTheSessionGoesOn) {
   EXPECT_EQ(ColouredLog().back(), "COM1 port lost|#ff0000");
   EXPECT_TRUE(dialog_->Session().m_bRunning);
   tracker_->SendKeyReport();
-  EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 3000)) << "the tracker is still read";
+  EXPECT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_KEY_COUNT) == "1"; }, 3000)) << "the tracker is still read";
 }
 
 TEST_F(SessionTest, PortLostDuringTheDeviceCheckEndsInTheCheckFailure) {
@@ -53,7 +53,7 @@ TEST_F(SessionTest, PortLostDuringTheDeviceCheckEndsInTheCheckFailure) {
     platform::Sleep(300);
     tracker_->Unplug();
   });
-  Click(IDC_BTN_START);  // returns once the check has ended
+  Click(res::IDC_BTN_START);  // returns once the check has ended
   puller.join();
   EXPECT_EQ(ColouredLog(), (std::vector<std::string>{"Device does not found!!|#ff0000", "Port lost|#ff0000"}));
   ExpectIdle();

@@ -30,11 +30,11 @@ TEST_F(RecordedSessionTest, UnitThatPassedIsShownAndExported) {
   StartSession();
   scanner_->Scan(kImei);
   ASSERT_TRUE(LogHas("CORRECT !!!"));
-  Click(IDC_BTN_FIRMWARE_VER);
+  Click(res::IDC_BTN_FIRMWARE_VER);
   ASSERT_TRUE(LogHas("FW:QZ381 V2.05 261001"));
-  Click(IDC_BTN_START);
-  Click(IDC_BTN_UPDATE);
-  ASSERT_TRUE(WaitUntil([&] { return Control<RichEditControl>(dialog_.get(), IDC_RICH_STATUS)->toPlainText().contains(
+  Click(res::IDC_BTN_START);
+  Click(res::IDC_BTN_UPDATE);
+  ASSERT_TRUE(WaitUntil([&] { return res::Control<res::RichEditControl>(dialog_.get(), res::IDC_RICH_STATUS)->toPlainText().contains(
                                          "Update Succeed"); },
                         60000));
   ASSERT_TRUE(tracker_->WaitForLoadedImage(5000));
@@ -43,7 +43,7 @@ TEST_F(RecordedSessionTest, UnitThatPassedIsShownAndExported) {
   QStringList items;
   bool shown = false;
   WhenModalOpens([&](QWidget* modal) {
-    auto* window = dynamic_cast<RecordsDlg*>(modal);
+    auto* window = dynamic_cast<app::RecordsDlg*>(modal);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return window->m_tableUnits->rowCount() == 1; }, 10000));
     auto cell = [&](int column) { return window->m_tableUnits->item(0, column)->text(); };

@@ -14,15 +14,15 @@ void RecordedSessionTest::TearDown() {
 
 void RecordedSessionTest::OpenRecorded(sim::TrackerOptions options, const std::string& records) {
   Open(std::move(options));
-  CommandLine command;
-  RecordsOptions recordsOptions;
+  cli::CommandLine command;
+  app::RecordsOptions recordsOptions;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--records", records.empty() ? folder_ / "records.sqlite" : records, "--station",
+  ASSERT_TRUE(cli::ParseCommandLine({"--records", records.empty() ? folder_ / "records.sqlite" : records, "--station",
                                 "bench-1", "--operator", "Ann"},
                                &command, &error) &&
-              ReadRecordsOptions(command, &recordsOptions, &error))
+              app::ReadRecordsOptions(command, &recordsOptions, &error))
       << error;
-  records_ = StartUnitRecords(recordsOptions, WindowRecordsReport(dialog_->Link()));
+  records_ = app::StartUnitRecords(recordsOptions, app::WindowRecordsReport(dialog_->Link()));
   dialog_->SetRecords(records_);
 }
 

@@ -24,5 +24,5 @@ class RecordedSessionTest : public SessionTest {
   records::UnitRecord Only();
 
   TempFolder folder_;
-  UnitRecords records_;
+  app::UnitRecords records_;
 };

@@ -54,8 +54,8 @@ TEST_F(RecordedSessionTest, EveryRecordOutlastsAStalledServerAndReachesItOnce) {
 
     for (int session = 0; session < 3; ++session) {
       StartSession();
-      Click(IDC_BTN_START);
-      ASSERT_TRUE(WaitUntil([&] { return Text(IDC_BTN_START) == "Start"; }, 5000));
+      Click(res::IDC_BTN_START);
+      ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_BTN_START) == "Start"; }, 5000));
     }
     sim::SimTracker trackers[3];
     std::future<std::pair<int, std::string>> updates[3];
@@ -137,7 +137,7 @@ TEST_F(RecordedSessionTest, AFileThatTakesNoRecordsStaysInTheCaptionUntilOneIsSt
   ASSERT_TRUE(LogHas(problem)) << Log().toStdString();
   EXPECT_TRUE(dialog_->windowTitle().contains(problem)) << dialog_->windowTitle().toStdString();
   StartSession();
-  Click(IDC_BTN_START);
+  Click(res::IDC_BTN_START);
   ASSERT_TRUE(WaitUntil([&] { return StatusOf(*records_.service).unwritten == 1; }, kWaitMs)) << "the unit's record, kept";
   EXPECT_TRUE(dialog_->windowTitle().contains(problem)) << "after the next Start too";
   EXPECT_EQ(dialog_->windowTitle().count(problem), 1) << dialog_->windowTitle().toStdString();

@@ -14,34 +14,34 @@ namespace {
 TEST_F(SessionTest, SwitchingViewsDuringASessionKeepsItRunning) {
   Open();
   StartSession();
-  dialog_->ShowView(MainView::Service);
-  EXPECT_EQ(Text(IDC_BTN_START), "Stop");
+  dialog_->ShowView(app::MainView::Service);
+  EXPECT_EQ(Text(res::IDC_BTN_START), "Stop");
   EXPECT_TRUE(Session().m_bRunning);
-  EXPECT_TRUE(Enabled(IDC_BTN_GPS_ON));
-  EXPECT_TRUE(Enabled(IDC_EDIT_SERIAL_NO)) << "the service view enables the serial-number box";
-  EXPECT_TRUE(Enabled(IDC_BTN_BUTTON1)) << "and Button1";
+  EXPECT_TRUE(Enabled(res::IDC_BTN_GPS_ON));
+  EXPECT_TRUE(Enabled(res::IDC_EDIT_SERIAL_NO)) << "the service view enables the serial-number box";
+  EXPECT_TRUE(Enabled(res::IDC_BTN_BUTTON1)) << "and Button1";
   tracker_->SendKeyReport();
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 3000)) << "the reader goes on";
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_KEY_COUNT) == "1"; }, 3000)) << "the reader goes on";
 
-  dialog_->ShowView(MainView::Compact);
-  EXPECT_EQ(Text(IDC_BTN_START), "Stop");
-  EXPECT_FALSE(Enabled(IDC_EDIT_SERIAL_NO)) << "never in the compact view";
-  EXPECT_FALSE(Enabled(IDC_BTN_BUTTON1));
+  dialog_->ShowView(app::MainView::Compact);
+  EXPECT_EQ(Text(res::IDC_BTN_START), "Stop");
+  EXPECT_FALSE(Enabled(res::IDC_EDIT_SERIAL_NO)) << "never in the compact view";
+  EXPECT_FALSE(Enabled(res::IDC_BTN_BUTTON1));
   tracker_->SendKeyReport();
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "2"; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_KEY_COUNT) == "2"; }, 3000));
 
-  dialog_->ShowView(MainView::Service);
-  Click(IDC_BTN_START);  // Stop
-  EXPECT_FALSE(Enabled(IDC_EDIT_SERIAL_NO)) << "outside a session";
-  EXPECT_FALSE(Enabled(IDC_BTN_BUTTON1));
+  dialog_->ShowView(app::MainView::Service);
+  Click(res::IDC_BTN_START);  // Stop
+  EXPECT_FALSE(Enabled(res::IDC_EDIT_SERIAL_NO)) << "outside a session";
+  EXPECT_FALSE(Enabled(res::IDC_BTN_BUTTON1));
 }
 
 // What the enabled box is for: a label typed, or typed by a scanner, with Enter.
 TEST_F(SessionTest, ServiceViewTakesALabelTypedIntoTheSerialNumberBox) {
   Open();
-  dialog_->ShowView(MainView::Service);
+  dialog_->ShowView(app::MainView::Service);
   StartSession();
-  auto* serialNo = Control<QPlainTextEdit>(dialog_.get(), IDC_EDIT_SERIAL_NO);
+  auto* serialNo = res::Control<QPlainTextEdit>(dialog_.get(), res::IDC_EDIT_SERIAL_NO);
   serialNo->setFocus();
   QTest::keyClicks(serialNo, "354043051234567");
   QTest::keyClick(serialNo, Qt::Key_Return);
@@ -54,20 +54,20 @@ TEST_F(SessionTest, ServiceViewCaptionCarriesNoSessionMessage) {
   Open({}, /*withScanner=*/false);
   StartSession();  // COM1 does not open
   EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools - Open COM1 port fail!! - /dev/no-such-com1: no such device (unplugged?)");
-  dialog_->ShowView(MainView::Service);
+  dialog_->ShowView(app::MainView::Service);
   EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools") << "the log beside it says so";
-  dialog_->ShowView(MainView::Compact);
+  dialog_->ShowView(app::MainView::Compact);
   EXPECT_EQ(dialog_->windowTitle(), "QZ_381ConfigTools - Open COM1 port fail!! - /dev/no-such-com1: no such device (unplugged?)");
 }
 
 // What a technician sees with the receiver on: the panel fills, the log scrolls.
 TEST_F(SessionTest, ServiceViewScreenshotWithTheReceiverOn) {
   Open();
-  dialog_->ShowView(MainView::Service);
+  dialog_->ShowView(app::MainView::Service);
   StartSession();
-  Click(IDC_BTN_GPS_ON);
+  Click(res::IDC_BTN_GPS_ON);
   ASSERT_TRUE(WaitUntil([&] {
-    const GPS_STATUS gps = Session().m_gps.Snapshot();
+    const gps::GPS_STATUS gps = Session().m_gps.Snapshot();
     return gps.gsvValid && gps.gsaValid && gps.rmcValid && gps.ttffKnown;
   }, 10000));
   scanner_->Scan("354043051234567");

@@ -27,20 +27,20 @@ void SessionTest::Open(sim::TrackerOptions options, bool withScanner) {
   } else {
     platform::SetPortAlias("COM1", "/dev/no-such-com1");  // the machine's own COM1 stays out of it
   }
-  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{tracker_->DevicePath()}});
+  dialog_ = std::make_unique<app::CMainDlg>(TestUiCalls(), app::ExtraPorts{{tracker_->DevicePath()}});
   dialog_->show();
 }
 
 void SessionTest::StartSession() {
-  Click(IDC_BTN_START);
-  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_IMEI).isEmpty(); }, 5000)) << Log().toStdString();
+  Click(res::IDC_BTN_START);
+  ASSERT_TRUE(WaitUntil([&] { return !Text(res::IDC_EDIT_IMEI).isEmpty(); }, 5000)) << Log().toStdString();
 }
 
-void SessionTest::Click(int controlId) { Control<QPushButton>(dialog_.get(), controlId)->click(); }
+void SessionTest::Click(int controlId) { res::Control<QPushButton>(dialog_.get(), controlId)->click(); }
 
-QComboBox* SessionTest::PortList() const { return Control<QComboBox>(dialog_.get(), IDC_COMBO_PORT); }
+QComboBox* SessionTest::PortList() const { return res::Control<QComboBox>(dialog_.get(), res::IDC_COMBO_PORT); }
 
-RichEditControl* SessionTest::LogPane() const { return Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG); }
+res::RichEditControl* SessionTest::LogPane() const { return res::Control<res::RichEditControl>(dialog_.get(), res::IDC_RICH_LOG); }
 
 QString SessionTest::Log() const { return LogPane()->toPlainText(); }
 
@@ -51,21 +51,21 @@ std::vector<std::string> SessionTest::ColouredLog() const {
 }
 
 QString SessionTest::Text(int controlId) const {
-  QWidget* w = FindControl(dialog_.get(), controlId);
+  QWidget* w = res::FindControl(dialog_.get(), controlId);
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
   if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) return multi->toPlainText();
   if (auto* button = qobject_cast<QPushButton*>(w)) return button->text();
   return {};
 }
 
-bool SessionTest::Enabled(int controlId) const { return FindControl(dialog_.get(), controlId)->isEnabled(); }
+bool SessionTest::Enabled(int controlId) const { return res::FindControl(dialog_.get(), controlId)->isEnabled(); }
 
 void SessionTest::ExpectIdle() const {
-  EXPECT_EQ(Text(IDC_BTN_START), "Start");
-  EXPECT_TRUE(Enabled(IDC_BTN_START));
+  EXPECT_EQ(Text(res::IDC_BTN_START), "Start");
+  EXPECT_TRUE(Enabled(res::IDC_BTN_START));
   for (int id : kSessionControls) EXPECT_FALSE(Enabled(id)) << id;
-  EXPECT_TRUE(Enabled(IDC_BTN_SCAN));
-  EXPECT_TRUE(Enabled(IDC_BTN_UPDATE));
+  EXPECT_TRUE(Enabled(res::IDC_BTN_SCAN));
+  EXPECT_TRUE(Enabled(res::IDC_BTN_UPDATE));
   EXPECT_FALSE(dialog_->Session().m_bRunning);
 }
 

@@ -14,9 +14,9 @@
 
 // The controls a session enables.
 inline constexpr int kSessionControls[] = {
-    IDC_BTN_GSM_MODULE_VER, IDC_BTN_GSM_LED_ON, IDC_BTN_FIRMWARE_VER, IDC_BTN_STATUS_LED_ON, IDC_BTN_STATUS_LED_OFF,
-    IDC_BTN_GSM_ON,         IDC_BTN_GSM_OFF,    IDC_BTN_GPS_ON,       IDC_BTN_GPS_OFF,       IDC_BTN_COLD_START,
-    IDC_BTN_SETTING,        IDC_BTN_VIB_ON,     IDC_BTN_VIB_OFF};
+    res::IDC_BTN_GSM_MODULE_VER, res::IDC_BTN_GSM_LED_ON, res::IDC_BTN_FIRMWARE_VER, res::IDC_BTN_STATUS_LED_ON, res::IDC_BTN_STATUS_LED_OFF,
+    res::IDC_BTN_GSM_ON,         res::IDC_BTN_GSM_OFF,    res::IDC_BTN_GPS_ON,       res::IDC_BTN_GPS_OFF,       res::IDC_BTN_COLD_START,
+    res::IDC_BTN_SETTING,        res::IDC_BTN_VIB_ON,     res::IDC_BTN_VIB_OFF};
 
 // A main dialog with a simulated tracker listed first and selected, and COM1
 // either a simulated label scanner or a port that does not exist.
@@ -31,7 +31,7 @@ class SessionTest : public ::testing::Test {
 
   session::DeviceSession& Session() const { return dialog_->Session(); }
   QComboBox* PortList() const;
-  RichEditControl* LogPane() const;
+  res::RichEditControl* LogPane() const;
   QString Log() const;  // the session log's plain text
   // The log's lines with their colours, "text|#rrggbb".
   std::vector<std::string> ColouredLog() const;
@@ -46,5 +46,5 @@ class SessionTest : public ::testing::Test {
 
   std::unique_ptr<sim::SimTracker> tracker_;
   std::unique_ptr<sim::SimLabelScanner> scanner_;
-  std::unique_ptr<CMainDlg> dialog_;
+  std::unique_ptr<app::CMainDlg> dialog_;
 };

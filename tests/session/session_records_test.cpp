@@ -33,15 +33,15 @@ TEST_F(RecordedSessionTest, SessionLeavesItsUnitsRecord) {
   ASSERT_TRUE(LogHas("CORRECT !!!"));
   tracker_->SendKeyReport();
   tracker_->SendVibrationReport();
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1" && Text(IDC_EDIT_KEY_COUNT) == "1"; }, 5000));
-  Click(IDC_BTN_FIRMWARE_VER);
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_VIB_COUNT) == "1" && Text(res::IDC_EDIT_KEY_COUNT) == "1"; }, 5000));
+  Click(res::IDC_BTN_FIRMWARE_VER);
   ASSERT_TRUE(LogHas("FW:QZ381 V2.05 261001"));
-  Click(IDC_BTN_GPS_ON);
+  Click(res::IDC_BTN_GPS_ON);
   ASSERT_TRUE(LogHas("$GPGSA,A,3", 15000)) << "a 3D fix";
   ASSERT_TRUE(WaitUntil([&] { return Session().m_gps.Snapshot().ttffKnown; }, 10000));
   Settle(600);  // a whole second of sentences with the fix
   EXPECT_EQ(Stored().size(), 0u) << "nothing is written while the session runs";
-  Click(IDC_BTN_START);
+  Click(res::IDC_BTN_START);
 
   const records::UnitRecord r = Only();
   EXPECT_EQ(r.port, tracker_->DevicePath());
@@ -72,12 +72,12 @@ TEST_F(RecordedSessionTest, EachWayASessionEndsIsItsEndReason) {
     std::function<void()> end;
     const char* reason;
   } cases[] = {
-      {"Stop", [&] { Click(IDC_BTN_START); }, records::kEndStop},
+      {"Stop", [&] { Click(res::IDC_BTN_START); }, records::kEndStop},
       {"the window closes during the session", [&] { dialog_.reset(); }, records::kEndClose},
       {"the cable is pulled",
        [&] {
          tracker_->Unplug();
-         ASSERT_TRUE(WaitUntil([&] { return Text(IDC_BTN_START) == "Start"; }, 5000));
+         ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_BTN_START) == "Start"; }, 5000));
        },
        records::kEndPortLost},
   };
@@ -127,7 +127,7 @@ TEST_F(RecordedSessionTest, WrongCheckDigitAddsOneRedLine) {
     if (c.line) {
       EXPECT_EQ(lines.back(), std::string(kCheckDigitLine) + "|#ff0000");
     }
-    Click(IDC_BTN_START);
+    Click(res::IDC_BTN_START);
     ASSERT_EQ(Only().labels.size(), 1u);
     EXPECT_EQ(Only().labels[0].matched, std::string(c.comparison) == "CORRECT !!!");
   }
@@ -154,7 +154,7 @@ TEST_F(RecordedSessionTest, MatchedImeiThatPassedBeforeIsToldOnce) {
   Settle(500);
   EXPECT_EQ(Log().count("passed before"), 1) << "once a session";
 
-  Click(IDC_BTN_START);  // this session passed too; the next one is told of it
+  Click(res::IDC_BTN_START);  // this session passed too; the next one is told of it
   StartSession();
   scanner_->Scan(kImei);
   ASSERT_TRUE(WaitUntil([&] { return Log().count("passed before") == 2; }, 5000)) << Log().toStdString();
@@ -182,7 +182,7 @@ TEST_F(RecordedSessionTest, StoreThatFailsIsOneRedLine) {
   ASSERT_TRUE(LogHas("Records: ")) << Log().toStdString();
   for (int session = 0; session < 2; ++session) {
     StartSession();
-    Click(IDC_BTN_START);
+    Click(res::IDC_BTN_START);
   }
   Settle(500);
   EXPECT_EQ(Log().count("Records: "), 1) << Log().toStdString();

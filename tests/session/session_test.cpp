@@ -28,36 +28,36 @@ TEST_F(SessionTest, StartFindsTheTrackerAndStopEndsTheSession) {
   ExpectIdle();
 
   StartSession();
-  EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567");
-  EXPECT_EQ(Text(IDC_BTN_START), "Stop");
+  EXPECT_EQ(Text(res::IDC_EDIT_IMEI), "354043051234567");
+  EXPECT_EQ(Text(res::IDC_BTN_START), "Stop");
   for (int id : kSessionControls) EXPECT_TRUE(Enabled(id)) << id;
-  EXPECT_FALSE(Enabled(IDC_BTN_SCAN));
-  EXPECT_FALSE(Enabled(IDC_BTN_UPDATE));
-  EXPECT_FALSE(Enabled(IDC_BTN_BUTTON1)) << "never enabled";
-  EXPECT_FALSE(Enabled(IDC_EDIT_SERIAL_NO)) << "never enabled";
+  EXPECT_FALSE(Enabled(res::IDC_BTN_SCAN));
+  EXPECT_FALSE(Enabled(res::IDC_BTN_UPDATE));
+  EXPECT_FALSE(Enabled(res::IDC_BTN_BUTTON1)) << "never enabled";
+  EXPECT_FALSE(Enabled(res::IDC_EDIT_SERIAL_NO)) << "never enabled";
   EXPECT_TRUE(Log().startsWith("Device found!!\n")) << Log().toStdString();
   EXPECT_EQ(ColouredLog()[0], "Device found!!|#000000");
   EXPECT_EQ(ToolWrites().rfind("ati\r", 0), 0u);
   EXPECT_NE(ToolWrites().find("at+gsn\r"), std::string::npos);
   EXPECT_TRUE(WaitUntil([&] { return scanner_->ToolLineSpeed() == 9600; }, 2000)) << "COM1 opened for the scanner";
-  EXPECT_EQ(Text(IDC_EDIT_KEY_COUNT), "0");
-  EXPECT_EQ(Text(IDC_EDIT_VIB_COUNT), "0");
+  EXPECT_EQ(Text(res::IDC_EDIT_KEY_COUNT), "0");
+  EXPECT_EQ(Text(res::IDC_EDIT_VIB_COUNT), "0");
 
-  Click(IDC_BTN_GPS_ON);
-  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_GPS_VERSION).isEmpty(); }, 5000));
-  EXPECT_TRUE(Text(IDC_EDIT_GPS_VERSION).startsWith("GSW3")) << Text(IDC_EDIT_GPS_VERSION).toStdString();
-  EXPECT_FALSE(Text(IDC_EDIT_GPS_VERSION2).isEmpty());
+  Click(res::IDC_BTN_GPS_ON);
+  ASSERT_TRUE(WaitUntil([&] { return !Text(res::IDC_EDIT_GPS_VERSION).isEmpty(); }, 5000));
+  EXPECT_TRUE(Text(res::IDC_EDIT_GPS_VERSION).startsWith("GSW3")) << Text(res::IDC_EDIT_GPS_VERSION).toStdString();
+  EXPECT_FALSE(Text(res::IDC_EDIT_GPS_VERSION2).isEmpty());
   tracker_->SendKeyReport();
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_KEY_COUNT) == "1"; }, 3000));
 
-  Click(IDC_BTN_START);  // Stop
+  Click(res::IDC_BTN_START);  // Stop
   ExpectIdle();
-  EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION), "");
-  EXPECT_EQ(Text(IDC_EDIT_GPS_VERSION2), "");
-  EXPECT_EQ(Text(IDC_EDIT_IMEI), "354043051234567") << "kept";
-  EXPECT_EQ(Text(IDC_EDIT_KEY_COUNT), "1") << "kept";
-  EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << "the tracker's port was released";
-  EXPECT_TRUE(OpenComPort(scanner_->DevicePath().c_str(), 9600)) << "the scanner's port was released";
+  EXPECT_EQ(Text(res::IDC_EDIT_GPS_VERSION), "");
+  EXPECT_EQ(Text(res::IDC_EDIT_GPS_VERSION2), "");
+  EXPECT_EQ(Text(res::IDC_EDIT_IMEI), "354043051234567") << "kept";
+  EXPECT_EQ(Text(res::IDC_EDIT_KEY_COUNT), "1") << "kept";
+  EXPECT_TRUE(serial::OpenComPort(tracker_->DevicePath().c_str(), 115200)) << "the tracker's port was released";
+  EXPECT_TRUE(serial::OpenComPort(scanner_->DevicePath().c_str(), 9600)) << "the scanner's port was released";
 }
 
 TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
@@ -78,22 +78,22 @@ TEST_F(SessionTest, StartThatFindsNoTrackerStaysIdle) {
     options.answerMode = c.mode;
     Open(options);
     if (!c.selectTracker) PortList()->setCurrentIndex(-1);
-    Click(IDC_BTN_START);
+    Click(res::IDC_BTN_START);
     EXPECT_EQ(ColouredLog(), c.logged) << c.legend;
     EXPECT_EQ(dialog_->windowTitle().toStdString(), c.caption) << c.legend;
     ExpectIdle();
-    EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
+    EXPECT_TRUE(serial::OpenComPort(tracker_->DevicePath().c_str(), 115200)) << c.legend << ": port not held";
   }
 }
 
-std::string Caption(const CMainDlg& dialog) { return dialog.windowTitle().toStdString(); }
+std::string Caption(const app::CMainDlg& dialog) { return dialog.windowTitle().toStdString(); }
 
 // The compact window shows no log: the caption tells what went wrong.
 TEST_F(SessionTest, LatestSessionMessageShowsInTheCaptionUntilTheNextStart) {
   Open();
   const int tracker = PortList()->currentIndex();
   PortList()->setCurrentIndex(-1);
-  Click(IDC_BTN_START);
+  Click(res::IDC_BTN_START);
   EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM port fail!! - no port selected");
 
   PortList()->setCurrentIndex(tracker);
@@ -105,7 +105,7 @@ TEST_F(SessionTest, LatestSessionMessageShowsInTheCaptionUntilTheNextStart) {
   dialog_->CheckImei("000000000000000\r");
   ASSERT_TRUE(LogHas("ERROR !!!"));
   EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - data size is out of buffer") << "a wrong label is no session message";
-  Click(IDC_BTN_START);  // Stop
+  Click(res::IDC_BTN_START);  // Stop
   EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - data size is out of buffer") << "kept until the next Start";
 }
 
@@ -131,17 +131,17 @@ TEST_F(SessionTest, DuringTheDeviceCheckTheWindowPaintsShowsStartDisabledAndTake
     return QString();
   });
   PaintedStates start;
-  FindControl(dialog_.get(), IDC_BTN_START)->installEventFilter(&start);
+  res::FindControl(dialog_.get(), res::IDC_BTN_START)->installEventFilter(&start);
   const QString port = PortList()->currentText();
   bool userActed = false;
   QTimer::singleShot(300, dialog_.get(), [&] {
     userActed = true;
-    QTest::mouseClick(FindControl(dialog_.get(), IDC_BTN_UPDATE), Qt::LeftButton);
+    QTest::mouseClick(res::FindControl(dialog_.get(), res::IDC_BTN_UPDATE), Qt::LeftButton);
     QTest::keyClicks(PortList(), "x");
     QTest::keyClick(PortList(), Qt::Key_Return);  // would end the dialog
   });
   const auto clicked = std::chrono::steady_clock::now();
-  Click(IDC_BTN_START);
+  Click(res::IDC_BTN_START);
   EXPECT_GE(ElapsedMs(clicked), 1000) << "a silent tracker's check takes seconds";
   EXPECT_TRUE(userActed) << "during the check";
   EXPECT_NE(std::find(start.enabled.begin(), start.enabled.end(), false), start.enabled.end())
@@ -151,7 +151,7 @@ TEST_F(SessionTest, DuringTheDeviceCheckTheWindowPaintsShowsStartDisabledAndTake
   EXPECT_EQ(chooserCalls, 0) << "the click on Update was dropped";
   EXPECT_EQ(PortList()->currentText(), port) << "the keys were dropped";
   EXPECT_TRUE(dialog_->isVisible()) << "Enter was dropped";
-  EXPECT_TRUE(Enabled(IDC_BTN_START));
+  EXPECT_TRUE(Enabled(res::IDC_BTN_START));
 }
 
 TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
@@ -165,7 +165,7 @@ TEST_F(SessionTest, ScannedLabelInPiecesIsComparedOnceAsOneText) {
   EXPECT_EQ(log.count("CORRECT"), 1);
   EXPECT_EQ(ColouredLog().back(), "CORRECT !!!|#0000ff");
   EXPECT_TRUE(WaitUntil([&] { return Session().m_imeiState == 1; }, 2000)) << "set right after the log line";
-  EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567") << "the trimmed label";
+  EXPECT_EQ(Text(res::IDC_EDIT_SERIAL_NO), "354043051234567") << "the trimmed label";
 
   scanner_->Scan("354043051234560");  // its check digit is wrong, too
   ASSERT_TRUE(LogHas("label check digit wrong"));
@@ -192,7 +192,7 @@ TEST_F(SessionTest, AnEmptySideNeverMatches) {
       const std::string answer = std::string("at+gsn\r\r\n") + c.imei + "\r\n";
       dialog_->Session().DispatchReceived(answer.c_str(), static_cast<unsigned>(answer.size()));
     }
-    Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG)->clear();
+    res::Control<res::RichEditControl>(dialog_.get(), res::IDC_RICH_LOG)->clear();
     dialog_->CheckImei(c.label);
     EXPECT_EQ(ColouredLog(), std::vector<std::string>{"ERROR !!!|#ff0000"}) << c.legend;
     EXPECT_EQ(Session().m_imeiState, 2) << c.legend;
@@ -217,7 +217,7 @@ TEST_F(SessionTest, LabelWithAnInnerLineBreakIsComparedOnce) {
     dialog_->CheckImei(c.received);
     EXPECT_EQ(Log(), "ERROR !!!\n") << c.legend;
     EXPECT_EQ(Session().m_imeiState, 2) << c.legend;
-    EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), c.shown) << c.legend;
+    EXPECT_EQ(Text(res::IDC_EDIT_SERIAL_NO), c.shown) << c.legend;
   }
 }
 
@@ -236,27 +236,27 @@ TEST_F(SessionTest, MissingCom1LeavesTheSessionRunningWithoutScanner) {
   EXPECT_TRUE(Log().startsWith("Device found!!\nOpen COM1 port fail!!\n")) << Log().toStdString();
   EXPECT_EQ(ColouredLog()[1], "Open COM1 port fail!!|#ff0000");
   EXPECT_EQ(Caption(*dialog_), "QZ_381ConfigTools - Open COM1 port fail!! - /dev/no-such-com1: no such device (unplugged?)");
-  EXPECT_EQ(Text(IDC_BTN_START), "Stop");
+  EXPECT_EQ(Text(res::IDC_BTN_START), "Stop");
 }
 
 TEST_F(SessionTest, NextStartClearsWhatStopKept) {
   Open();
   StartSession();
   tracker_->SendVibrationReport();
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
   scanner_->Scan("354043051234567");
   ASSERT_TRUE(LogHas("CORRECT !!!"));
   ASSERT_TRUE(WaitUntil([&] { return Session().m_imeiState == 1; }, 2000));
-  Click(IDC_BTN_START);  // Stop
-  EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "354043051234567");
+  Click(res::IDC_BTN_START);  // Stop
+  EXPECT_EQ(Text(res::IDC_EDIT_SERIAL_NO), "354043051234567");
   EXPECT_EQ(Session().m_imeiState, 1);
 
-  Click(IDC_BTN_START);
-  EXPECT_EQ(Text(IDC_EDIT_SERIAL_NO), "");
+  Click(res::IDC_BTN_START);
+  EXPECT_EQ(Text(res::IDC_EDIT_SERIAL_NO), "");
   EXPECT_EQ(Session().m_imeiState, 0);
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "0"; }, 3000)) << "the new reader shows 0";
-  EXPECT_EQ(Text(IDC_EDIT_KEY_COUNT), "0");
-  ASSERT_TRUE(WaitUntil([&] { return !Text(IDC_EDIT_IMEI).isEmpty(); }, 5000)) << "emptied, then read again";
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_VIB_COUNT) == "0"; }, 3000)) << "the new reader shows 0";
+  EXPECT_EQ(Text(res::IDC_EDIT_KEY_COUNT), "0");
+  ASSERT_TRUE(WaitUntil([&] { return !Text(res::IDC_EDIT_IMEI).isEmpty(); }, 5000)) << "emptied, then read again";
 }
 
 TEST_F(SessionTest, FloodWithoutLineEndsIsDroppedAndTheSessionRecovers) {
@@ -265,7 +265,7 @@ TEST_F(SessionTest, FloodWithoutLineEndsIsDroppedAndTheSessionRecovers) {
   tracker_->SendFromTracker(std::string(10000, 'x'));
   ASSERT_TRUE(LogHas("data size is out of buffer"));
   tracker_->SendFromTracker("\r\nKey INT\r\n");
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 5000)) << "reading went on";
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_KEY_COUNT) == "1"; }, 5000)) << "reading went on";
   EXPECT_TRUE(LogHas("Key INT")) << "and the next line was logged";
   EXPECT_LE(Log().count("data size is out of buffer"), 3) << "once per full buffer, not at every poll";
 }
@@ -284,7 +284,7 @@ TEST_F(SessionTest, ScannerFloodIsDroppedWholeAndTheNextLabelIsCompared) {
   Open();
   StartSession();
   for (const Case& c : cases) {
-    Control<RichEditControl>(dialog_.get(), IDC_RICH_LOG)->clear();
+    res::Control<res::RichEditControl>(dialog_.get(), res::IDC_RICH_LOG)->clear();
     scanner_->Scan(c.flood, c.pieces, std::chrono::milliseconds(100));
     ASSERT_TRUE(LogHas("data size is out of buffer")) << c.legend;
     platform::Sleep(700);  // the whole flood is in and dropped
@@ -299,14 +299,14 @@ TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
   Open({}, false);
   StartSession();
   tracker_->SendFromTracker("Vibration, an unfinished line");
-  ASSERT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000)) << "the reader holds the tail";
+  ASSERT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_VIB_COUNT) == "1"; }, 3000)) << "the reader holds the tail";
   dialog_->Session().m_bReaderPaused = true;  // as the configuration dialog does while it is open
   platform::Sleep(1500);
   dialog_->Session().m_bReaderPaused = false;
   tracker_->SendFromTracker("after the pause\r\n");
   ASSERT_TRUE(LogHas("after the pause")) << Log().toStdString();
   EXPECT_EQ(ColouredLog().back(), "after the pause|#007d00");
-  EXPECT_EQ(Text(IDC_EDIT_VIB_COUNT), "1") << "the old tail is not searched again";
+  EXPECT_EQ(Text(res::IDC_EDIT_VIB_COUNT), "1") << "the old tail is not searched again";
 }
 
 // Esc ends the modal run; the program ends once the dialog is destroyed, which
@@ -314,8 +314,8 @@ TEST_F(SessionTest, FirstLineAfterAPauseIsNotGluedToTheTailBeforeIt) {
 TEST_F(SessionTest, EscEndsTheDialogAndEveryWorkerWithinHalfASecond) {
   const auto coldStartOnAQuietReceiver = [this] {
     StartSession();
-    dialog_->Session().m_receiverType = RECEIVER_MTK;  // known, so the sequence starts at once; the receiver stays off
-    Click(IDC_BTN_COLD_START);
+    dialog_->Session().m_receiverType = gps::RECEIVER_MTK;  // known, so the sequence starts at once; the receiver stays off
+    Click(res::IDC_BTN_COLD_START);
   };
   struct Case {
     const char* legend;
@@ -333,7 +333,7 @@ TEST_F(SessionTest, EscEndsTheDialogAndEveryWorkerWithinHalfASecond) {
   for (const Case& c : cases) {
     Open();
     c.setUp();
-    const std::weak_ptr<MainDialogLink> link = dialog_->Link();
+    const std::weak_ptr<app::MainDialogLink> link = dialog_->Link();
     const auto start = std::chrono::steady_clock::now();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dialog_.get(), &esc);
@@ -352,10 +352,10 @@ TEST_F(SessionTest, StopIsNotStartedAgainFromWithinItsOwnWaits) {
   StartSession();
   int clicks = 0;
   TestUiCalls().SetWaitHooks({[&] {
-                                if (clicks++ == 0) Click(IDC_BTN_START);
+                                if (clicks++ == 0) Click(res::IDC_BTN_START);
                               },
                               nullptr, nullptr});
-  Click(IDC_BTN_START);
+  Click(res::IDC_BTN_START);
   TestUiCalls().SetWaitHooks({});
   EXPECT_GE(clicks, 1) << "the hook ran";
   ExpectIdle();
@@ -367,7 +367,7 @@ TEST_F(SessionTest, ClosingTheDialogDuringASessionStopsIt) {
   const std::shared_ptr<session::DeviceSession> session = dialog_->Session().shared_from_this();
   dialog_.reset();
   EXPECT_FALSE(session->m_bRunning);
-  EXPECT_TRUE(OpenComPort(tracker_->DevicePath().c_str(), 115200)) << "port closed";
+  EXPECT_TRUE(serial::OpenComPort(tracker_->DevicePath().c_str(), 115200)) << "port closed";
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ QPushButton* Button(QWidget* panel, const QString& text) {
 // type the label.
 TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   Open();
-  SimulationPanel panel(*tracker_, *scanner_, "354043051234567", dialog_.get());
+  app::SimulationPanel panel(*tracker_, *scanner_, "354043051234567", dialog_.get());
   panel.show();
   StartSession();
-  Click(IDC_BTN_GPS_ON);
+  Click(res::IDC_BTN_GPS_ON);
   ASSERT_TRUE(WaitUntil([&] { return Session().m_gps.Snapshot().gsaValid; }, 8000)) << "the receiver's fix";
 
   Button(&panel, "Scan label")->click();
@@ -32,7 +32,7 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   ASSERT_TRUE(WaitUntil([&] { return Session().m_imeiState == 1; }, 2000));
   Button(&panel, "Press the key")->click();
   Button(&panel, "Shake it")->click();
-  EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1" && Text(IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_KEY_COUNT) == "1" && Text(res::IDC_EDIT_VIB_COUNT) == "1"; }, 3000));
 
   panel.findChild<QLineEdit*>("label")->setText("354043051234500");
   Button(&panel, "Scan label")->click();
@@ -54,8 +54,8 @@ TEST_F(SessionTest, SimulationPanelDrivesTheSimulatedDevices) {
   EXPECT_LE(panel.frameGeometry().width(), 330) << "narrow enough to stand beside the service view on a 1366-wide screen";
 }
 
-QStringList PortItems(const CMainDlg& dialog) {
-  auto* list = Control<QComboBox>(&dialog, IDC_COMBO_PORT);
+QStringList PortItems(const app::CMainDlg& dialog) {
+  auto* list = res::Control<QComboBox>(&dialog, res::IDC_COMBO_PORT);
   QStringList items;
   for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
   return items;
@@ -71,12 +71,12 @@ TEST_F(SessionTest, SimulatedCableComesAndGoesFromThePanel) {
   ASSERT_TRUE(scanner_->Start());
   platform::SetPortAlias("COM1", scanner_->DevicePath());
   std::vector<platform::UsbSerialDevice> otherCables;
-  dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{},
-                                       WithSimulatedTracker([&] { return otherCables; }, *tracker_));
+  dialog_ = std::make_unique<app::CMainDlg>(TestUiCalls(), app::ExtraPorts{},
+                                       app::WithSimulatedTracker([&] { return otherCables; }, *tracker_));
   dialog_->show();
-  SimulationPanel panel(*tracker_, *scanner_, "354043051234567", dialog_.get());
+  app::SimulationPanel panel(*tracker_, *scanner_, "354043051234567", dialog_.get());
   const QString tracker = QString::fromStdString(tracker_->DevicePath() + ":");
-  auto* list = Control<QComboBox>(dialog_.get(), IDC_COMBO_PORT);
+  auto* list = res::Control<QComboBox>(dialog_.get(), res::IDC_COMBO_PORT);
   EXPECT_EQ(PortItems(*dialog_), (QStringList{tracker, "COM1:"}));
   EXPECT_EQ(list->currentIndex(), 0);
   EXPECT_EQ(list->itemData(0, Qt::ToolTipRole).toString(), "USB 067b:2303, serial simulated");
@@ -124,7 +124,7 @@ TEST(SimulationPanelPlace, CoversNothingOfTheMainWindowWhereTheScreenHasRoom) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
-    const PanelPlacement placed = PlacePanel(c.main, panel, c.screen);
+    const app::PanelPlacement placed = app::PlacePanel(c.main, panel, c.screen);
     const QRect main(placed.main, c.main.size());
     const QRect at(placed.panel, panel);
     EXPECT_TRUE(c.screen.contains(at)) << "the panel is on the screen";

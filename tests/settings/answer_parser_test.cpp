@@ -25,54 +25,54 @@ std::string Listed(int index, int k, const std::string& stored) {
 
 std::string Listing(const std::string& entries) { return kMarker + "at+cmgl=all\r\r\n" + entries + "\r\n\r\nOK\r\n"; }
 
-using Check = ExpectedAnswer::Check;
+using Check = settings::ExpectedAnswer::Check;
 
-ExpectedAnswer Expect(const char* echo, Check check = Check::Nothing, int message = 0, std::string text = {}) {
-  ExpectedAnswer expected(check, message, std::move(text));
+settings::ExpectedAnswer Expect(const char* echo, Check check = Check::Nothing, int message = 0, std::string text = {}) {
+  settings::ExpectedAnswer expected(check, message, std::move(text));
   expected.echo = echo;
   return expected;
 }
 
 struct ParseCase {
   const char* legend;
-  ExpectedAnswer expected;
+  settings::ExpectedAnswer expected;
   std::string received;
   bool complete;
-  AnswerEvent event;
+  settings::AnswerEvent event;
 };
 
 void ExpectParsed(const ParseCase& c) {
   SCOPED_TRACE(c.legend);
-  const ParsedAnswer answer = ParseAnswer(c.received, c.expected);
+  const settings::ParsedAnswer answer = ParseAnswer(c.received, c.expected);
   EXPECT_EQ(answer.complete, c.complete);
   EXPECT_EQ(answer.event, c.event);
 }
 
 TEST(ParseAnswer, ResultLinesOfMarkedAnswersAfterTheCommandsEcho) {
   const ParseCase cases[] = {
-      {"no marker: no line is looked at", Expect("at+cmgf=1"), "at+cmgf=1\r\r\nOK\r\n", false, kNoEvent},
-      {"marked OK with nothing to check", Expect("at+cmgf=1"), kMarker + "at+cmgf=1\r\r\nOK\r\n", true, kOkEvent},
-      {"ERROR line", Expect("at+cmgr=9"), kMarker + "at+cmgr=9\r\r\nERROR\r\n", true, kErrorEvent},
+      {"no marker: no line is looked at", Expect("at+cmgf=1"), "at+cmgf=1\r\r\nOK\r\n", false, settings::kNoEvent},
+      {"marked OK with nothing to check", Expect("at+cmgf=1"), kMarker + "at+cmgf=1\r\r\nOK\r\n", true, settings::kOkEvent},
+      {"ERROR line", Expect("at+cmgr=9"), kMarker + "at+cmgr=9\r\r\nERROR\r\n", true, settings::kErrorEvent},
       {"an extended error report is no ERROR line", Expect("at+cmgw=+1"),
-       kMarker + "at+cmgw=+1\r\r\n+CMS ERROR: 322\r\n", false, kNoEvent},
-      {"the echo without its result line yet", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\n", false, kNoEvent},
-      {"an OK not at the start of its line", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\nNOK\r\n", false, kNoEvent},
+       kMarker + "at+cmgw=+1\r\r\n+CMS ERROR: 322\r\n", false, settings::kNoEvent},
+      {"the echo without its result line yet", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\n", false, settings::kNoEvent},
+      {"an OK not at the start of its line", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\nNOK\r\n", false, settings::kNoEvent},
       {"the first result line counts", Expect("at+cmgd=1"), kMarker + "at+cmgd=1\r\r\nERROR\r\nOK\r\n", true,
-       kErrorEvent},
+       settings::kErrorEvent},
       {"a write's answer after its prompt", Expect("at+cmgw=+2"),
-       kMarker + "at+cmgw=+2\r\r\n> " + kMarker + "\r\n+CMGW: 2\r\n\r\nOK\r\n", true, kOkEvent},
+       kMarker + "at+cmgw=+2\r\r\n> " + kMarker + "\r\n+CMGW: 2\r\n\r\nOK\r\n", true, settings::kOkEvent},
       {"a late answer before the echo answered another command", Expect("at+cmgd=2"),
-       kMarker + "\r\n+CMGW: 1\r\n\r\nOK\r\n" + kMarker + "at+cmgd=2\r\r\n", false, kNoEvent},
+       kMarker + "\r\n+CMGW: 1\r\n\r\nOK\r\n" + kMarker + "at+cmgd=2\r\r\n", false, settings::kNoEvent},
       {"... and this command's own result after it", Expect("at+cmgd=2"),
-       kMarker + "\r\nERROR\r\n" + kMarker + "at+cmgd=2\r\r\nOK\r\n", true, kOkEvent},
+       kMarker + "\r\nERROR\r\n" + kMarker + "at+cmgd=2\r\r\nOK\r\n", true, settings::kOkEvent},
       {"another command's echo is not this one's", Expect("at+cmgd=1"), kMarker + "at+cmgd=10\r\r\nOK\r\n", false,
-       kNoEvent},
+       settings::kNoEvent},
       {"the IMEI echo, with the IMEI after it", Expect("at+gsn", Check::Imei),
-       kMarker + "at+gsn\r\r\n354043051234567\r\n", true, kOkEvent},
+       kMarker + "at+gsn\r\r\n354043051234567\r\n", true, settings::kOkEvent},
       {"the IMEI echo, the IMEI not yet in", Expect("at+gsn", Check::Imei), kMarker + "at+gsn\r\r\n3540430", false,
-       kNoEvent},
+       settings::kNoEvent},
       {"the IMEI echo ends no other command's wait", Expect("at+cmgd=1"),
-       kMarker + "at+cmgd=1\r\r\nat+gsn\r\r\n354043051234567\r\n", false, kNoEvent},
+       kMarker + "at+cmgd=1\r\r\nat+gsn\r\r\n354043051234567\r\n", false, settings::kNoEvent},
   };
   for (const ParseCase& c : cases) ExpectParsed(c);
 }
@@ -82,29 +82,29 @@ TEST(ParseAnswer, ReadBackPassesOnlyWithTheTextWrittenAsTheLineAfterItsHeader) {
   const auto three = Expect("at+cmgr=3", Check::ReadBack, 3, "5000,,,,,,\r");
   const auto four = Expect("at+cmgr=4", Check::ReadBack, 4, ",\r");
   const ParseCase cases[] = {
-      {"the text written", three, ReadBack(3, "5000,,,,,,\r"), true, kOkEvent},
-      {"another text", three, ReadBack(3, "5001,,,,,,\r"), true, kMismatchEvent},
-      {"the text written inside a longer one", three, ReadBack(3, "15000,,,,,,\r"), true, kMismatchEvent},
-      {"an empty server address inside another text", four, ReadBack(4, "10.0.0.1,\r"), true, kMismatchEvent},
-      {"an empty server address", four, ReadBack(4, ",\r"), true, kOkEvent},
+      {"the text written", three, ReadBack(3, "5000,,,,,,\r"), true, settings::kOkEvent},
+      {"another text", three, ReadBack(3, "5001,,,,,,\r"), true, settings::kMismatchEvent},
+      {"the text written inside a longer one", three, ReadBack(3, "15000,,,,,,\r"), true, settings::kMismatchEvent},
+      {"an empty server address inside another text", four, ReadBack(4, "10.0.0.1,\r"), true, settings::kMismatchEvent},
+      {"an empty server address", four, ReadBack(4, ",\r"), true, settings::kOkEvent},
       {"the text under another place's address", three,
-       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+2\",\r\n5000,,,,,,\r\r\n\r\nOK\r\n", true, kMismatchEvent},
+       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+2\",\r\n5000,,,,,,\r\r\n\r\nOK\r\n", true, settings::kMismatchEvent},
       {"a header with more fields: the address still counts", three,
        kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+3\",,129,17,0,0,167,\"+4917\",145,11\r\n5000,,,,,,\r\r\n\r\nOK\r\n",
-       true, kOkEvent},
+       true, settings::kOkEvent},
       {"of two headers the first counts: the text after it", three,
-       ReadBack(3, "5000,,,,,,\r") + ReadBack(3, "1,,,,,,\r"), true, kOkEvent},
+       ReadBack(3, "5000,,,,,,\r") + ReadBack(3, "1,,,,,,\r"), true, settings::kOkEvent},
       {"a text the module ended with LF alone", three,
-       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,,,,,,\r\nOK\r\n", true, kOkEvent},
+       kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+3\",\r\n5000,,,,,,\r\nOK\r\n", true, settings::kOkEvent},
       {"a stored text that begins with the IMEI query is checked", four, ReadBack(4, "at+gsn.example,\r"), true,
-       kMismatchEvent},
+       settings::kMismatchEvent},
       {"... and passes when written so", Expect("at+cmgr=4", Check::ReadBack, 4, "at+gsn.example,\r"),
-       ReadBack(4, "at+gsn.example,\r"), true, kOkEvent},
+       ReadBack(4, "at+gsn.example,\r"), true, settings::kOkEvent},
       {"a late read-back of another place before the echo is not this one's", three,
-       ReadBack(2, "5000,,,,,,\r") + kMarker + "at+cmgr=3\r\r\nERROR\r\n", true, kErrorEvent},
+       ReadBack(2, "5000,,,,,,\r") + kMarker + "at+cmgr=3\r\r\nERROR\r\n", true, settings::kErrorEvent},
       {"the marker inside a text line is no header", three,
        kMarker + "at+cmgr=3\r\r\n+CMGR: \"STO UNSENT\",\"+9\",\r\n+CMGR: \"x\",\"+3\",\r\n5000,,,,,,\r\r\n\r\nOK\r\n", true,
-       kMismatchEvent},
+       settings::kMismatchEvent},
   };
   for (const ParseCase& c : cases) ExpectParsed(c);
 }
@@ -115,7 +115,7 @@ TEST(ParseAnswer, ListingHoldsTheTextsUnderTheirHeaders) {
     std::string received;
     unsigned listed;
     std::string name, sos1, apn, server;
-    AnswerEvent event = kOkEvent;
+    settings::AnswerEvent event = settings::kOkEvent;
   } cases[] = {
       {"all four, in index order", Listing(Listed(1, 1, ",,,,,,,,Bob,+8.00,9,,,,,,,\r") + Listed(2, 2, "555,,,,,,,\r") +
                                            Listed(3, 3, "5000,net,,,,,\r") + Listed(4, 4, "10.0.0.1,\r")),
@@ -138,16 +138,16 @@ TEST(ParseAnswer, ListingHoldsTheTextsUnderTheirHeaders) {
        0x0, "", "", "kept", ""},
       {"an ERROR line ends the listing with nothing applied",
        kMarker + "at+cmgl=all\r\r\n" + Listed(1, 2, "555,,,,,,,\r") + "\r\nERROR\r\n", 0x0, "", "", "kept", "",
-       kErrorEvent},
+       settings::kErrorEvent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
-    const ParsedAnswer answer = ParseAnswer(c.received, Expect("at+cmgl=all", Check::Listing));
+    const settings::ParsedAnswer answer = ParseAnswer(c.received, Expect("at+cmgl=all", Check::Listing));
     EXPECT_TRUE(answer.complete);
     EXPECT_EQ(answer.event, c.event);
-    SettingsValues values;
+    settings::SettingsValues values;
     values.gprsApn = "kept";
-    EXPECT_EQ(DispatchListedMessages(values, answer), c.listed);
+    EXPECT_EQ(settings::DispatchListedMessages(values, answer), c.listed);
     EXPECT_EQ(values.userName, c.name);
     EXPECT_EQ(values.sosNumber1, c.sos1);
     EXPECT_EQ(values.gprsApn, c.apn);
@@ -175,7 +175,7 @@ TEST(Captures, FirmwareTextIsTheLineAfterItsEcho) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     std::string text;
-    EXPECT_EQ(CaptureFirmwareText(c.received, &text), c.captured);
+    EXPECT_EQ(settings::CaptureFirmwareText(c.received, &text), c.captured);
     EXPECT_EQ(text, c.text);
   }
 }
@@ -196,7 +196,7 @@ TEST(Captures, ImeiIsFifteenDigitsAfterItsEcho) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     std::string text;
-    EXPECT_EQ(CaptureImeiText(c.received, &text), c.captured);
+    EXPECT_EQ(settings::CaptureImeiText(c.received, &text), c.captured);
     EXPECT_EQ(text, c.captured ? "354043051234567" : "");
   }
 }

@@ -21,20 +21,20 @@ class ConfigDialogTest : public ::testing::Test {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->PutMessages(sim::SampleSettingsMessages()));
     ASSERT_TRUE(tracker_->Start());
-    port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+    port_ = serial::OpenComPort(tracker_->DevicePath().c_str(), 115200);
     ASSERT_TRUE(port_);
   }
   // Opens the dialog on the port (`setup` prepares it first), runs `during`
   // while it is shown, then leaves it with Exit; false when it did not close.
-  bool Run(const std::function<void(QDialog*)>& during, SettingsTiming timing = QuickTiming(),
-           const std::function<void(CConfigDlg&)>& setup = {}) {
+  bool Run(const std::function<void(QDialog*)>& during, settings::SettingsTiming timing = QuickTiming(),
+           const std::function<void(settings::CConfigDlg&)>& setup = {}) {
     bool closed = false;
-    CConfigDlg dialog(TestUiCalls(), timing);
+    settings::CConfigDlg dialog(TestUiCalls(), timing);
     if (setup) setup(dialog);
     WhenModalOpens([&](QWidget* modal) {
       auto* shown = qobject_cast<QDialog*>(modal);
       during(shown);
-      Press(shown, IDC_BTN_EXIT);
+      Press(shown, res::IDC_BTN_EXIT);
       closed = !shown->isVisible();
       if (!closed) shown->done(0);  // so that a failing test ends
     });
@@ -45,5 +45,5 @@ class ConfigDialogTest : public ::testing::Test {
   std::string Sent() const { return tracker_->Received(); }
 
   std::unique_ptr<sim::SimTracker> tracker_;
-  PortHandle port_;
+  platform::PortHandle port_;
 };

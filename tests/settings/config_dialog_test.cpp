@@ -23,20 +23,20 @@
 namespace {
 
 TEST_F(ConfigDialogTest, DialogIsBuiltFromItsTemplate) {
-  const DialogTemplate& t = ConfigDialogTemplate();
+  const res::DialogTemplate& t = res::ConfigDialogTemplate();
   ASSERT_TRUE(Run([&](QDialog* d) {
     SaveScreenshot(d, "config_dialog_empty");
     EXPECT_EQ(d->windowTitle(), "Configuration QZ381");
     EXPECT_FALSE(d->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QMenuBar* bar = DialogMenuBar(d);
+    QMenuBar* bar = res::DialogMenuBar(d);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(d->minimumSize(), d->maximumSize()) << "not resizable";
     EXPECT_EQ(d->size(), QSize(894, 608 + bar->height()));
     int controls = 0;
-    for (const ControlTemplate& c : t.controls) {
-      if (c.id == IDC_STATIC) continue;
+    for (const res::ControlTemplate& c : t.controls) {
+      if (c.id == res::IDC_STATIC) continue;
       ++controls;
-      QWidget* w = FindControl(d, c.id);
+      QWidget* w = res::FindControl(d, c.id);
       ASSERT_NE(w, nullptr) << c.id;
       EXPECT_EQ(w->parentWidget(), d) << c.id << " is a direct child";
       EXPECT_EQ(w->pos(), PixelRect(t, c.x, c.y, c.cx, c.cy).topLeft() + QPoint(0, bar->height())) << c.id;
@@ -51,8 +51,8 @@ TEST_F(ConfigDialogTest, DialogIsBuiltFromItsTemplate) {
     }();
     EXPECT_TRUE(labels.contains("Fiemware Version :"));
     EXPECT_TRUE(labels.contains("Sleep retrun times :"));
-    EXPECT_EQ(Control<QLineEdit>(d, IDC_EDIT_GPRS_PASSWORD)->echoMode(), QLineEdit::Password);
-    for (int id : {IDC_EDIT_FIRMWARE, IDC_EDIT_DEVICE_IMEI, IDC_EDIT_PROCESS, IDC_EDIT_STATE}) {
+    EXPECT_EQ(res::Control<QLineEdit>(d, res::IDC_EDIT_GPRS_PASSWORD)->echoMode(), QLineEdit::Password);
+    for (int id : {res::IDC_EDIT_FIRMWARE, res::IDC_EDIT_DEVICE_IMEI, res::IDC_EDIT_PROCESS, res::IDC_EDIT_STATE}) {
       EXPECT_FALSE(IsEnabled(d, id)) << id;
     }
 
@@ -65,13 +65,13 @@ TEST_F(ConfigDialogTest, DialogIsBuiltFromItsTemplate) {
       for (QAction* item : popup->menu()->actions()) EXPECT_EQ(item->text(), "");
     }
     EXPECT_EQ(bar->actions()[0]->menu()->actions().size(), 4) << "two items, a separator, Exit";
-    FindCommand(d, ID_CONFIG_SET)->trigger();
-    EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), "Load first") << "menu Set";
-    FindCommand(d, ID_CONFIG_ITEM1)->trigger();  // does nothing
-    FindCommand(d, ID_CONFIG_LOAD)->trigger();
-    EXPECT_FALSE(IsEnabled(d, IDC_BTN_LOAD)) << "menu Load";
+    res::FindCommand(d, res::ID_CONFIG_SET)->trigger();
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), "Load first") << "menu Set";
+    res::FindCommand(d, res::ID_CONFIG_ITEM1)->trigger();  // does nothing
+    res::FindCommand(d, res::ID_CONFIG_LOAD)->trigger();
+    EXPECT_FALSE(IsEnabled(d, res::IDC_BTN_LOAD)) << "menu Load";
     ASSERT_TRUE(CommandEnds(d));
-    FindCommand(d, ID_APP_EXIT)->trigger();
+    res::FindCommand(d, res::ID_APP_EXIT)->trigger();
     EXPECT_FALSE(d->isVisible()) << "menu Exit";
   }));
 }
@@ -80,25 +80,25 @@ TEST_F(ConfigDialogTest, FieldsAndListsTakeWhatAUserGives) {
   Tracker();
   ASSERT_TRUE(Run([&](QDialog* d) {
     // No list has a selection; the sorted lists are sorted whatever the order their rows came in.
-    for (int id : {IDC_COMBO_REPORT_MODE, IDC_COMBO_REPORT_METHOD, IDC_COMBO_SOS_REPORT_METHOD, IDC_COMBO_TIME_ZONE,
-                   IDC_COMBO_REPORT_FORMAT, IDC_COMBO_ECHO}) {
-      EXPECT_EQ(Control<QComboBox>(d, id)->currentIndex(), -1) << id;
+    for (int id : {res::IDC_COMBO_REPORT_MODE, res::IDC_COMBO_REPORT_METHOD, res::IDC_COMBO_SOS_REPORT_METHOD, res::IDC_COMBO_TIME_ZONE,
+                   res::IDC_COMBO_REPORT_FORMAT, res::IDC_COMBO_ECHO}) {
+      EXPECT_EQ(res::Control<QComboBox>(d, id)->currentIndex(), -1) << id;
     }
-    auto* formats = Control<QComboBox>(d, IDC_COMBO_REPORT_FORMAT);
+    auto* formats = res::Control<QComboBox>(d, res::IDC_COMBO_REPORT_FORMAT);
     EXPECT_EQ(formats->itemText(0), "0-TEXT Format");
     EXPECT_EQ(formats->itemText(1), "1-NMEA Format");
-    EXPECT_EQ(Control<QComboBox>(d, IDC_COMBO_ECHO)->itemText(0), "0-Enable");
-    EXPECT_EQ(Control<QComboBox>(d, IDC_COMBO_TIME_ZONE)->itemText(10), "-3.30");
-    EXPECT_EQ(Control<QComboBox>(d, IDC_COMBO_REPORT_MODE)->itemText(8), "GPRS Period Report: mode 9");
+    EXPECT_EQ(res::Control<QComboBox>(d, res::IDC_COMBO_ECHO)->itemText(0), "0-Enable");
+    EXPECT_EQ(res::Control<QComboBox>(d, res::IDC_COMBO_TIME_ZONE)->itemText(10), "-3.30");
+    EXPECT_EQ(res::Control<QComboBox>(d, res::IDC_COMBO_REPORT_MODE)->itemText(8), "GPRS Period Report: mode 9");
 
     // Digits only refuses typed letters, yet a loaded value with a '+' stays editable.
-    TypeInto(d, IDC_EDIT_SOS_NUMBER1, "12a3");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_SOS_NUMBER1), "123");
-    TypeInto(d, IDC_EDIT_GPRS_APN, "net,1");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_APN), "net,1") << "free text";
-    Press(d, IDC_BTN_LOAD);
+    TypeInto(d, res::IDC_EDIT_SOS_NUMBER1, "12a3");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_SOS_NUMBER1), "123");
+    TypeInto(d, res::IDC_EDIT_GPRS_APN, "net,1");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_GPRS_APN), "net,1") << "free text";
+    Press(d, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(d));
-    auto* sos = Control<QLineEdit>(d, IDC_EDIT_SOS_NUMBER1);
+    auto* sos = res::Control<QLineEdit>(d, res::IDC_EDIT_SOS_NUMBER1);
     EXPECT_EQ(sos->text(), "+15550100001");
     sos->setFocus();
     sos->end(false);
@@ -107,36 +107,36 @@ TEST_F(ConfigDialogTest, FieldsAndListsTakeWhatAUserGives) {
     EXPECT_EQ(sos->text(), "+15550100009");
 
     // The two report-method lists follow each other and write the field.
-    PickRow(d, IDC_COMBO_REPORT_METHOD, 1);
-    EXPECT_EQ(Control<QComboBox>(d, IDC_COMBO_SOS_REPORT_METHOD)->currentText(), "SMS");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_REPORT_METHOD), "1");
-    PickRow(d, IDC_COMBO_SOS_REPORT_METHOD, 2);
-    EXPECT_EQ(Control<QComboBox>(d, IDC_COMBO_REPORT_METHOD)->currentText(), "GPRS");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_REPORT_METHOD), "2");
+    PickRow(d, res::IDC_COMBO_REPORT_METHOD, 1);
+    EXPECT_EQ(res::Control<QComboBox>(d, res::IDC_COMBO_SOS_REPORT_METHOD)->currentText(), "SMS");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_REPORT_METHOD), "1");
+    PickRow(d, res::IDC_COMBO_SOS_REPORT_METHOD, 2);
+    EXPECT_EQ(res::Control<QComboBox>(d, res::IDC_COMBO_REPORT_METHOD)->currentText(), "GPRS");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_REPORT_METHOD), "2");
 
     // Text typed into a list changes no field and goes once the list loses the focus.
-    auto* zones = Control<QComboBox>(d, IDC_COMBO_TIME_ZONE);
+    auto* zones = res::Control<QComboBox>(d, res::IDC_COMBO_TIME_ZONE);
     zones->setFocus();
     zones->lineEdit()->selectAll();
     QTest::keyClicks(zones->lineEdit(), "+7");
     EXPECT_EQ(zones->currentText(), "+7");
-    Control<QLineEdit>(d, IDC_EDIT_USER_NAME)->setFocus();
+    res::Control<QLineEdit>(d, res::IDC_EDIT_USER_NAME)->setFocus();
     EXPECT_EQ(zones->currentText(), "+8");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_TIME_ZONE), "+8.00");
-    PickRow(d, IDC_COMBO_TIME_ZONE, 10);
-    EXPECT_EQ(ShownText(d, IDC_EDIT_TIME_ZONE), "-3.30");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_TIME_ZONE), "+8.00");
+    PickRow(d, res::IDC_COMBO_TIME_ZONE, 10);
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_TIME_ZONE), "-3.30");
 
     // After the Load every field is enabled, whatever mode 22 would disable; picking a mode applies its rules.
-    EXPECT_TRUE(IsEnabled(d, IDC_EDIT_PARK_TIME));
-    EXPECT_TRUE(IsEnabled(d, IDC_COMBO_SOS_REPORT_METHOD));
-    PickRow(d, IDC_COMBO_REPORT_MODE, 5);
-    EXPECT_EQ(ShownText(d, IDC_EDIT_REPORT_MODE), "16");
-    EXPECT_TRUE(IsEnabled(d, IDC_EDIT_PARK_TIME));
-    EXPECT_TRUE(IsEnabled(d, IDC_COMBO_REPORT_METHOD));
-    EXPECT_FALSE(IsEnabled(d, IDC_COMBO_SOS_REPORT_METHOD));
-    PickRow(d, IDC_COMBO_REPORT_MODE, 2);
-    for (int id : {IDC_EDIT_REPORT_INTERVAL, IDC_EDIT_REPORT_TIMES, IDC_EDIT_SMS_RETURN_NUMBER, IDC_EDIT_PARK_TIME,
-                   IDC_EDIT_PARK_INTERVAL, IDC_EDIT_PARK_RETURN_NUMBER, IDC_EDIT_SENSITIVITY}) {
+    EXPECT_TRUE(IsEnabled(d, res::IDC_EDIT_PARK_TIME));
+    EXPECT_TRUE(IsEnabled(d, res::IDC_COMBO_SOS_REPORT_METHOD));
+    PickRow(d, res::IDC_COMBO_REPORT_MODE, 5);
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_REPORT_MODE), "16");
+    EXPECT_TRUE(IsEnabled(d, res::IDC_EDIT_PARK_TIME));
+    EXPECT_TRUE(IsEnabled(d, res::IDC_COMBO_REPORT_METHOD));
+    EXPECT_FALSE(IsEnabled(d, res::IDC_COMBO_SOS_REPORT_METHOD));
+    PickRow(d, res::IDC_COMBO_REPORT_MODE, 2);
+    for (int id : {res::IDC_EDIT_REPORT_INTERVAL, res::IDC_EDIT_REPORT_TIMES, res::IDC_EDIT_SMS_RETURN_NUMBER, res::IDC_EDIT_PARK_TIME,
+                   res::IDC_EDIT_PARK_INTERVAL, res::IDC_EDIT_PARK_RETURN_NUMBER, res::IDC_EDIT_SENSITIVITY}) {
       EXPECT_FALSE(IsEnabled(d, id)) << "stop mode: " << id;
     }
   }));
@@ -150,28 +150,28 @@ TEST_F(ConfigDialogTest, RefusedSetSendsNothing) {
     const char* state;
   } cases[] = {
       {"never loaded", [](QDialog*) {}, "Load first"},
-      {"a comma in a free-text field", [](QDialog* d) { TypeInto(d, IDC_EDIT_GPRS_APN, "inter,net"); },
+      {"a comma in a free-text field", [](QDialog* d) { TypeInto(d, res::IDC_EDIT_GPRS_APN, "inter,net"); },
        "Invalid character in GPRS apn"},
-      {"a character outside ASCII", [](QDialog* d) { TypeInto(d, IDC_EDIT_USER_NAME, QString::fromUtf8("Trück")); },
+      {"a character outside ASCII", [](QDialog* d) { TypeInto(d, res::IDC_EDIT_USER_NAME, QString::fromUtf8("Trück")); },
        "Invalid character in User name"},
-      {"a name beyond Latin-1", [](QDialog* d) { TypeInto(d, IDC_EDIT_USER_NAME, QString::fromUtf8("追蹤器")); },
+      {"a name beyond Latin-1", [](QDialog* d) { TypeInto(d, res::IDC_EDIT_USER_NAME, QString::fromUtf8("追蹤器")); },
        "Invalid character in User name"},
-      {"message 3 too long", [](QDialog* d) { TypeInto(d, IDC_EDIT_GPRS_DNS2, QString(120, 'd')); },
+      {"message 3 too long", [](QDialog* d) { TypeInto(d, res::IDC_EDIT_GPRS_DNS2, QString(120, 'd')); },
        "Message 3 too long"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     ASSERT_TRUE(Run([&](QDialog* d) {
       if (std::string(c.state) != "Load first") {
-        Press(d, IDC_BTN_LOAD);
+        Press(d, res::IDC_BTN_LOAD);
         ASSERT_TRUE(CommandEnds(d));
       }
       c.change(d);
       tracker_->ClearReceived();
-      Press(d, IDC_BTN_SET);
-      EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), c.state);
-      EXPECT_TRUE(IsEnabled(d, IDC_BTN_SET)) << "nothing was disabled";
-      EXPECT_TRUE(IsEnabled(d, IDC_EDIT_GPRS_APN));
+      Press(d, res::IDC_BTN_SET);
+      EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), c.state);
+      EXPECT_TRUE(IsEnabled(d, res::IDC_BTN_SET)) << "nothing was disabled";
+      EXPECT_TRUE(IsEnabled(d, res::IDC_EDIT_GPRS_APN));
       QTest::qWait(300);
       EXPECT_EQ(Sent(), "") << "nothing was sent";
     }));
@@ -182,36 +182,36 @@ TEST_F(ConfigDialogTest, RefusedSetSendsNothing) {
 TEST_F(ConfigDialogTest, SetAndLoadRunOnceAndHoldTheDialogOpen) {
   Tracker();
   ASSERT_TRUE(Run([&](QDialog* d) {
-    Press(d, IDC_BTN_LOAD);
-    EXPECT_FALSE(IsEnabled(d, IDC_BTN_SET));
+    Press(d, res::IDC_BTN_LOAD);
+    EXPECT_FALSE(IsEnabled(d, res::IDC_BTN_SET));
     d->close();  // the close box
     EXPECT_TRUE(d->isVisible()) << "during a Load";
     ASSERT_TRUE(CommandEnds(d));
     SaveScreenshot(d, "config_dialog_loaded");
 
     tracker_->ClearReceived();
-    Press(d, IDC_BTN_SET);
-    FindCommand(d, ID_CONFIG_SET)->trigger();
-    Press(d, IDC_BTN_SET);
+    Press(d, res::IDC_BTN_SET);
+    res::FindCommand(d, res::ID_CONFIG_SET)->trigger();
+    Press(d, res::IDC_BTN_SET);
     for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
       QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
       QApplication::sendEvent(d, &press);
       EXPECT_TRUE(d->isVisible()) << "during a Set: key " << key;
     }
     d->close();
-    FindCommand(d, ID_APP_EXIT)->trigger();
+    res::FindCommand(d, res::ID_APP_EXIT)->trigger();
     EXPECT_TRUE(d->isVisible()) << "during a Set";
-    for (int id : {IDC_BTN_SET, IDC_BTN_LOAD, IDC_BTN_EXIT, IDC_COMBO_ECHO, IDC_EDIT_USER_NAME, IDC_EDIT_SOS_NUMBER1,
-                   IDC_EDIT_GPRS_PORT, IDC_EDIT_SERVER_ADDRESS}) {
+    for (int id : {res::IDC_BTN_SET, res::IDC_BTN_LOAD, res::IDC_BTN_EXIT, res::IDC_COMBO_ECHO, res::IDC_EDIT_USER_NAME, res::IDC_EDIT_SOS_NUMBER1,
+                   res::IDC_EDIT_GPRS_PORT, res::IDC_EDIT_SERVER_ADDRESS}) {
       EXPECT_FALSE(IsEnabled(d, id)) << id;
     }
-    EXPECT_FALSE(DialogMenuBar(d)->actions()[1]->isEnabled());
+    EXPECT_FALSE(res::DialogMenuBar(d)->actions()[1]->isEnabled());
     ASSERT_TRUE(CommandEnds(d));
-    EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), "OK");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), "OK");
     const std::string sent = Sent();
     EXPECT_EQ(sent.find("at+cmgd=1\r"), sent.rfind("at+cmgd=1\r")) << "one Set";
-    EXPECT_TRUE(DialogMenuBar(d)->actions()[1]->isEnabled());
-    for (int id : {IDC_EDIT_PARK_TIME, IDC_EDIT_REPORT_INTERVAL, IDC_COMBO_SOS_REPORT_METHOD, IDC_BTN_EXIT}) {
+    EXPECT_TRUE(res::DialogMenuBar(d)->actions()[1]->isEnabled());
+    for (int id : {res::IDC_EDIT_PARK_TIME, res::IDC_EDIT_REPORT_INTERVAL, res::IDC_COMBO_SOS_REPORT_METHOD, res::IDC_BTN_EXIT}) {
       EXPECT_TRUE(IsEnabled(d, id)) << id;
     }
   }));
@@ -222,13 +222,13 @@ TEST_F(ConfigDialogTest, SetAndLoadRunOnceAndHoldTheDialogOpen) {
 TEST_F(ConfigDialogTest, LoadedValuesShowFromTheirStart) {
   Tracker();
   ASSERT_TRUE(Run([&](QDialog* d) {
-    Press(d, IDC_BTN_LOAD);
+    Press(d, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(d));
-    auto* apn = Control<QLineEdit>(d, IDC_EDIT_GPRS_APN);
+    auto* apn = res::Control<QLineEdit>(d, res::IDC_EDIT_GPRS_APN);
     EXPECT_EQ(apn->text(), "internet.example");
     EXPECT_GT(apn->fontMetrics().horizontalAdvance(apn->text()), apn->width()) << "longer than its edit";
-    for (const SettingsField& field : AllSettingsFields()) {
-      EXPECT_EQ(Control<QLineEdit>(d, field.controlId)->cursorPosition(), 0) << field.name;
+    for (const settings::SettingsField& field : settings::AllSettingsFields()) {
+      EXPECT_EQ(res::Control<QLineEdit>(d, field.controlId)->cursorPosition(), 0) << field.name;
     }
     EXPECT_LT(apn->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8) << "the text is not scrolled";
     SaveScreenshot(d, "config_dialog_loaded_from_start");
@@ -238,15 +238,15 @@ TEST_F(ConfigDialogTest, LoadedValuesShowFromTheirStart) {
 // A cable pulled during a Set or a Load ends it at once with "Port lost", and
 // the dialog can be closed.
 TEST_F(ConfigDialogTest, ALostPortEndsSetAndLoadAndTheDialogCloses) {
-  for (int command : {IDC_BTN_SET, IDC_BTN_LOAD}) {
-    SCOPED_TRACE(command == IDC_BTN_SET ? "Set" : "Load");
+  for (int command : {res::IDC_BTN_SET, res::IDC_BTN_LOAD}) {
+    SCOPED_TRACE(command == res::IDC_BTN_SET ? "Set" : "Load");
     sim::TrackerOptions options;
     Tracker(options);
-    SettingsTiming timing = QuickTiming();
+    settings::SettingsTiming timing = QuickTiming();
     timing.answerWait = 5000;
     ASSERT_TRUE(Run(
         [&](QDialog* d) {
-          Press(d, IDC_BTN_LOAD);
+          Press(d, res::IDC_BTN_LOAD);
           ASSERT_TRUE(CommandEnds(d));
           tracker_->ClearReceived();
           tracker_->SetStoreFault(sim::StoreFault::Silent);  // every wait would run its whole 5 s
@@ -256,7 +256,7 @@ TEST_F(ConfigDialogTest, ALostPortEndsSetAndLoadAndTheDialogCloses) {
           tracker_->Unplug();
           ASSERT_TRUE(CommandEnds(d, 20000));
           EXPECT_LT(ElapsedMs(pulled), 2500) << "not a wait's end";
-          EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), "Port lost");
+          EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), "Port lost");
           SaveScreenshot(d, "config_dialog_port_lost");
         },
         timing));
@@ -271,16 +271,16 @@ TEST_F(ConfigDialogTest, KeysAndCloseBoxEndTheDialogAndItsListener) {
     std::function<void(QDialog*)> close;
     int result;
   } cases[] = {
-      {"Enter", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, IDOK},
-      {"Esc", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, IDCANCEL},
-      {"the close box", [](QDialog* d) { d->close(); }, IDCANCEL},
+      {"Enter", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Return); }, res::IDOK},
+      {"Esc", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, res::IDCANCEL},
+      {"the close box", [](QDialog* d) { d->close(); }, res::IDCANCEL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     Tracker();
-    CConfigDlg dialog(TestUiCalls(), QuickTiming());
+    settings::CConfigDlg dialog(TestUiCalls(), QuickTiming());
     WhenModalOpens([&](QWidget* modal) {
-      Control<QLineEdit>(modal, IDC_EDIT_USER_NAME)->setFocus();
+      res::Control<QLineEdit>(modal, res::IDC_EDIT_USER_NAME)->setFocus();
       c.close(static_cast<QDialog*>(modal));
       if (modal->isVisible()) static_cast<QDialog*>(modal)->done(-1);
     });
@@ -308,13 +308,13 @@ TEST_F(ConfigDialogTest, SetReportsWhatTheModuleKept) {
     SCOPED_TRACE(c.legend);
     Tracker();
     ASSERT_TRUE(Run([&](QDialog* d) {
-      Press(d, IDC_BTN_LOAD);
+      Press(d, res::IDC_BTN_LOAD);
       ASSERT_TRUE(CommandEnds(d));
-      TypeInto(d, IDC_EDIT_USER_NAME, "Renamed");
+      TypeInto(d, res::IDC_EDIT_USER_NAME, "Renamed");
       tracker_->SetStoreFault(c.fault);
-      Press(d, IDC_BTN_SET);
+      Press(d, res::IDC_BTN_SET);
       ASSERT_TRUE(CommandEnds(d, 120000));
-      EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), c.state);
+      EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), c.state);
     }));
     std::map<int, std::string> stored;
     for (const sim::StoredMessage& m : tracker_->StoredMessages()) stored[m.index] = m.text;
@@ -330,9 +330,9 @@ TEST_F(ConfigDialogTest, SetReportsWhatTheModuleKept) {
 TEST_F(ConfigDialogTest, OpeningShowsTheIdentityOfThisTrackerOnly) {
   Tracker();
   ASSERT_TRUE(Run([](QDialog* d) {
-    EXPECT_EQ(ShownText(d, IDC_EDIT_FIRMWARE), "FW:QZ381 V2.05 261001");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_DEVICE_IMEI), "354043051234567");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), "OK");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_FIRMWARE), "FW:QZ381 V2.05 261001");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_DEVICE_IMEI), "354043051234567");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), "OK");
   }));
   struct Case {
     const char* legend;
@@ -355,11 +355,11 @@ TEST_F(ConfigDialogTest, OpeningShowsTheIdentityOfThisTrackerOnly) {
     ASSERT_TRUE(Run(
         [&](QDialog* d) {
           shownAfter = ElapsedMs(start);
-          EXPECT_EQ(ShownText(d, IDC_EDIT_FIRMWARE), c.firmware);
-          EXPECT_EQ(ShownText(d, IDC_EDIT_DEVICE_IMEI), c.firmware[0] ? "354043051234567" : "");
-          EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), c.state);
+          EXPECT_EQ(ShownText(d, res::IDC_EDIT_FIRMWARE), c.firmware);
+          EXPECT_EQ(ShownText(d, res::IDC_EDIT_DEVICE_IMEI), c.firmware[0] ? "354043051234567" : "");
+          EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), c.state);
         },
-        SettingsTiming{}));
+        settings::SettingsTiming{}));
     EXPECT_GE(shownAfter, c.atLeastMs);
     EXPECT_LE(shownAfter, c.atMostMs);
   }

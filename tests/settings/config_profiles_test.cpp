@@ -30,9 +30,9 @@ struct ProfileSeams {
   QStringList problems;
   QStringList saved;
 
-  void Install(CConfigDlg& dialog) {
-    dialog.SetProfileChooser([this](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(path); });
-    dialog.SetProblemReport([this](QWidget*, CConfigDlg::ProfileUse, const QString& text) { problems << text; });
+  void Install(settings::CConfigDlg& dialog) {
+    dialog.SetProfileChooser([this](QWidget*, settings::CConfigDlg::ProfileUse) { return QString::fromStdString(path); });
+    dialog.SetProblemReport([this](QWidget*, settings::CConfigDlg::ProfileUse, const QString& text) { problems << text; });
     dialog.SetSavedReport([this](QWidget*, const QString& where) { saved << where; });
   }
 };
@@ -50,7 +50,7 @@ class ConfigProfilesTest : public ConfigDialogTest {
  protected:
   void SetUp() override { Tracker(); }
   bool RunWithProfiles(const std::function<void(QDialog*)>& during) {
-    return Run(during, QuickTiming(), [&](CConfigDlg& d) { seams_.Install(d); });
+    return Run(during, QuickTiming(), [&](settings::CConfigDlg& d) { seams_.Install(d); });
   }
 
   TempFolder folder_;
@@ -59,9 +59,9 @@ class ConfigProfilesTest : public ConfigDialogTest {
 
 TEST_F(ConfigProfilesTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
   ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
-    Press(d, IDC_BTN_LOAD);
+    Press(d, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(d));
-    TypeInto(d, IDC_EDIT_USER_NAME, " Bench \"QZ\" 1 ");
+    TypeInto(d, res::IDC_EDIT_USER_NAME, " Bench \"QZ\" 1 ");
     tracker_->ClearReceived();
     QStringList items;
     PickFromTheMenu(d, "Save profile...", &items, "config_dialog_context_menu");
@@ -70,11 +70,11 @@ TEST_F(ConfigProfilesTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
     EXPECT_EQ(seams_.saved, QStringList{QString::fromStdString(seams_.path)}) << "the dialog says where";
     QTest::qWait(200);
     EXPECT_EQ(Sent(), "") << "saving sends nothing";
-    const QMenuBar* bar = DialogMenuBar(d);
+    const QMenuBar* bar = res::DialogMenuBar(d);
     for (QAction* popup : bar->actions()) EXPECT_EQ(popup->text(), "") << "menu 132 keeps its blank titles";
   }));
   // The sample store's values with the name typed, in the template's form.
-  std::string expected(SettingsFileTemplate());
+  std::string expected(res::SettingsFileTemplate());
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"Check return number=", "1"},      {"Maximum GPS fixing time=", "5"},  {"Park time=", "60"},
            {"Park interval time=", "120"},     {"Park return times=", "1"},        {"Sleep time=", "120"},
@@ -100,30 +100,30 @@ TEST_F(ConfigProfilesTest, SavesTheFieldsAsAProfileFromItsContextMenu) {
 TEST_F(ConfigProfilesTest, OpenedProfileSetsEveryFieldAndSendsNothing) {
   Write(seams_.path, SampleProfileText());
   ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
-    Press(d, IDC_BTN_LOAD);
+    Press(d, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(d));
     tracker_->ClearReceived();
     PickFromTheMenu(d, "Open profile...");
     EXPECT_TRUE(seams_.problems.isEmpty()) << seams_.problems.join("\n").toStdString();
-    EXPECT_EQ(ShownText(d, IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_USERNAME), "") << "an empty value empties the field the Load filled";
-    EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_DNS1), "");
-    EXPECT_EQ(ShownText(d, IDC_COMBO_REPORT_MODE), "Motion: mode 16") << "the lists follow as after a Load";
-    EXPECT_EQ(ShownText(d, IDC_COMBO_TIME_ZONE), "+5.45");
-    EXPECT_EQ(ShownText(d, IDC_COMBO_SOS_REPORT_METHOD), "SMS+GPRS");
-    EXPECT_TRUE(IsEnabled(d, IDC_COMBO_SOS_REPORT_METHOD)) << "enabled as a Load leaves it, whatever mode 16 disables";
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_GPRS_USERNAME), "") << "an empty value empties the field the Load filled";
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_GPRS_DNS1), "");
+    EXPECT_EQ(ShownText(d, res::IDC_COMBO_REPORT_MODE), "Motion: mode 16") << "the lists follow as after a Load";
+    EXPECT_EQ(ShownText(d, res::IDC_COMBO_TIME_ZONE), "+5.45");
+    EXPECT_EQ(ShownText(d, res::IDC_COMBO_SOS_REPORT_METHOD), "SMS+GPRS");
+    EXPECT_TRUE(IsEnabled(d, res::IDC_COMBO_SOS_REPORT_METHOD)) << "enabled as a Load leaves it, whatever mode 16 disables";
     QTest::qWait(200);
     EXPECT_EQ(Sent(), "") << "opening sends nothing";
     EXPECT_TRUE(SaveScreenshot(d, "config_dialog_profile_opened"));
 
     // A profile a Set would refuse is reported with its line; nothing changes.
     Write(seams_.path, WithLine(SampleProfileText(), "GPRS apn=", "GPRS apn=a,b"));
-    TypeInto(d, IDC_EDIT_GPRS_APN, "kept.example");
+    TypeInto(d, res::IDC_EDIT_GPRS_APN, "kept.example");
     PickFromTheMenu(d, "Open profile...");
     EXPECT_EQ(seams_.problems,
               QStringList{QString::fromStdString(seams_.path + ":31: Invalid character in GPRS apn")});
-    EXPECT_EQ(ShownText(d, IDC_EDIT_GPRS_APN), "kept.example");
-    EXPECT_EQ(ShownText(d, IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_GPRS_APN), "kept.example");
+    EXPECT_EQ(ShownText(d, res::IDC_EDIT_USER_NAME), " Bench \"QZ\" 1 ");
   }));
 }
 
@@ -132,7 +132,7 @@ TEST_F(ConfigProfilesTest, SavingSaysWhereTheProfileWent) {
   QString told;
   ASSERT_TRUE(Run(
       [&](QDialog* d) {
-        Press(d, IDC_BTN_LOAD);
+        Press(d, res::IDC_BTN_LOAD);
         ASSERT_TRUE(CommandEnds(d));
         QTimer box;
         QObject::connect(&box, &QTimer::timeout, [&] {
@@ -146,8 +146,8 @@ TEST_F(ConfigProfilesTest, SavingSaysWhereTheProfileWent) {
         box.start(10);
         PickFromTheMenu(d, "Save profile...");
       },
-      QuickTiming(), [&](CConfigDlg& d) {
-        d.SetProfileChooser([&](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(seams_.path); });
+      QuickTiming(), [&](settings::CConfigDlg& d) {
+        d.SetProfileChooser([&](QWidget*, settings::CConfigDlg::ProfileUse) { return QString::fromStdString(seams_.path); });
       }));
   EXPECT_EQ(told, "Saved in " + QString::fromStdString(seams_.path));
   EXPECT_NE(ReadWholeFile(seams_.path), "");
@@ -165,33 +165,33 @@ TEST_F(ConfigProfilesTest, OpenedProfileEnablesWhatALoadOfItsValuesEnables) {
   // Which controls of the template are enabled, and where each edit's cursor stands.
   auto look = [](QDialog* d) {
     std::map<int, std::pair<bool, int>> seen;
-    for (const ControlTemplate& c : ConfigDialogTemplate().controls) {
-      if (c.id == IDC_STATIC) continue;
-      auto* edit = qobject_cast<QLineEdit*>(FindControl(d, c.id));
+    for (const res::ControlTemplate& c : res::ConfigDialogTemplate().controls) {
+      if (c.id == res::IDC_STATIC) continue;
+      auto* edit = qobject_cast<QLineEdit*>(res::FindControl(d, c.id));
       seen[c.id] = {IsEnabled(d, c.id), edit != nullptr ? edit->cursorPosition() : 0};
     }
     return seen;
   };
   std::map<int, std::pair<bool, int>> loaded, opened;
   ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
-    Press(d, IDC_BTN_LOAD);
+    Press(d, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(d));
     loaded = look(d);
     PickFromTheMenu(d, "Open profile...");
     opened = look(d);
-    EXPECT_EQ(ShownText(d, IDC_COMBO_REPORT_MODE), "Motion: mode 16");
+    EXPECT_EQ(ShownText(d, res::IDC_COMBO_REPORT_MODE), "Motion: mode 16");
   }));
   EXPECT_EQ(opened, loaded);
-  EXPECT_TRUE(loaded.at(IDC_COMBO_SOS_REPORT_METHOD).first) << "every field enabled after a Load";
-  EXPECT_EQ(loaded.at(IDC_EDIT_GPRS_APN).second, 0) << "each value shown from its start";
+  EXPECT_TRUE(loaded.at(res::IDC_COMBO_SOS_REPORT_METHOD).first) << "every field enabled after a Load";
+  EXPECT_EQ(loaded.at(res::IDC_EDIT_GPRS_APN).second, 0) << "each value shown from its start";
 }
 
 TEST_F(ConfigProfilesTest, FieldsASetWouldRefuseAreNotSaved) {
   ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
     PickFromTheMenu(d, "Save profile...");  // never loaded: no report mode
-    Press(d, IDC_BTN_LOAD);
+    Press(d, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(d));
-    TypeInto(d, IDC_EDIT_GPRS_APN, "a,b");
+    TypeInto(d, res::IDC_EDIT_GPRS_APN, "a,b");
     PickFromTheMenu(d, "Save profile...");
   }));
   const QString notSaved = "Not saved, as a Set would refuse these settings: ";
@@ -203,18 +203,18 @@ TEST_F(ConfigProfilesTest, FieldsASetWouldRefuseAreNotSaved) {
 TEST_F(ConfigDialogTest, OpeningProfileIsReadyForSet) {
   Tracker();
   std::string error;
-  const std::optional<SettingsProfile> profile = ParseProfile(SampleProfileText(), "p.ini", &error);
+  const std::optional<settings::SettingsProfile> profile = settings::ParseProfile(SampleProfileText(), "p.ini", &error);
   ASSERT_TRUE(profile) << error;
   ASSERT_TRUE(Run(
       [&](QDialog* d) {
-        EXPECT_EQ(ShownText(d, IDC_EDIT_FIRMWARE), "FW:QZ381 V2.05 261001") << "after the opening sequence";
-        EXPECT_EQ(ShownText(d, IDC_EDIT_SERVER_ADDRESS), "203.0.113.10");
+        EXPECT_EQ(ShownText(d, res::IDC_EDIT_FIRMWARE), "FW:QZ381 V2.05 261001") << "after the opening sequence";
+        EXPECT_EQ(ShownText(d, res::IDC_EDIT_SERVER_ADDRESS), "203.0.113.10");
         EXPECT_EQ(Sent().find("at+cmgw"), std::string::npos);
-        Press(d, IDC_BTN_SET);
+        Press(d, res::IDC_BTN_SET);
         ASSERT_TRUE(CommandEnds(d));
-        EXPECT_EQ(ShownText(d, IDC_EDIT_STATE), "OK");
+        EXPECT_EQ(ShownText(d, res::IDC_EDIT_STATE), "OK");
       },
-      QuickTiming(), [&](CConfigDlg& d) { d.UseOpeningProfile(*profile); }));
+      QuickTiming(), [&](settings::CConfigDlg& d) { d.UseOpeningProfile(*profile); }));
   EXPECT_EQ(StoredTexts(*tracker_), SampleProfileMessages());
 }
 
@@ -225,7 +225,7 @@ TEST_F(ConfigProfilesTest, SavedProfileIsStoredWithSetSettings) {
   ASSERT_TRUE(RunWithProfiles([&](QDialog* d) {
     seams_.path = folder / "from.ini";
     PickFromTheMenu(d, "Open profile...");
-    TypeInto(d, IDC_EDIT_GPRS_DNS2, "9.9.9.9");
+    TypeInto(d, res::IDC_EDIT_GPRS_DNS2, "9.9.9.9");
     seams_.path = folder / "line.ini";
     PickFromTheMenu(d, "Save profile...");
     EXPECT_TRUE(seams_.problems.isEmpty()) << seams_.problems.join("\n").toStdString();

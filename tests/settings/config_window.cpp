@@ -6,7 +6,7 @@
 #include <QTest>
 
 void TypeInto(QWidget* dialog, int editId, const QString& text) {
-  auto* edit = Control<QLineEdit>(dialog, editId);
+  auto* edit = res::Control<QLineEdit>(dialog, editId);
   edit->setFocus();
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
@@ -17,7 +17,7 @@ void TypeInto(QWidget* dialog, int editId, const QString& text) {
 }
 
 void PickRow(QWidget* dialog, int listId, int row) {
-  auto* combo = Control<QComboBox>(dialog, listId);
+  auto* combo = res::Control<QComboBox>(dialog, listId);
   combo->showPopup();
   QAbstractItemView* rows = combo->view();
   const QModelIndex index = rows->model()->index(row, 0);

@@ -13,7 +13,7 @@
 
 // The text a control shows: an edit's, a list's edit part, a button's caption.
 inline QString ShownText(const QWidget* dialog, int controlId) {
-  QWidget* w = FindControl(dialog, controlId);
+  QWidget* w = res::FindControl(dialog, controlId);
   if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
   if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
   if (auto* multi = qobject_cast<QPlainTextEdit*>(w)) return multi->toPlainText();
@@ -21,13 +21,13 @@ inline QString ShownText(const QWidget* dialog, int controlId) {
   return {};
 }
 
-inline bool IsEnabled(const QWidget* dialog, int controlId) { return FindControl(dialog, controlId)->isEnabled(); }
+inline bool IsEnabled(const QWidget* dialog, int controlId) { return res::FindControl(dialog, controlId)->isEnabled(); }
 
-inline void Press(const QWidget* dialog, int buttonId) { Control<QPushButton>(dialog, buttonId)->click(); }
+inline void Press(const QWidget* dialog, int buttonId) { res::Control<QPushButton>(dialog, buttonId)->click(); }
 
 // Waits until a Set or a Load has ended: Load is enabled again.
 inline bool CommandEnds(const QWidget* dialog, int milliseconds = 60000) {
-  return WaitUntil([&] { return IsEnabled(dialog, IDC_BTN_LOAD); }, milliseconds);
+  return WaitUntil([&] { return IsEnabled(dialog, res::IDC_BTN_LOAD); }, milliseconds);
 }
 
 // Types into an edit as a user does, after emptying it.

@@ -29,15 +29,15 @@ class ExchangeTest : public ::testing::Test {
   }
 
   // A tracker holding the sample settings, and the exchange opened on it.
-  void Open(sim::TrackerOptions options = {}, SettingsTiming timing = QuickTiming(), bool gpsOn = false) {
+  void Open(sim::TrackerOptions options = {}, settings::SettingsTiming timing = QuickTiming(), bool gpsOn = false) {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->PutMessages(sim::SampleSettingsMessages()));
     ASSERT_TRUE(tracker_->Start());
-    port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+    port_ = serial::OpenComPort(tracker_->DevicePath().c_str(), 115200);
     ASSERT_TRUE(port_);
     if (gpsOn) port_->Write("qz+gpson\r");
     shown_ = std::make_unique<ShownTextsRecord>();
-    exchange_ = MessageStoreExchange::Create(port_, timing, shown_->Observer());
+    exchange_ = settings::MessageStoreExchange::Create(port_, timing, shown_->Observer());
     opening_ = exchange_->Open();
     tracker_->ClearReceived();
   }
@@ -57,10 +57,10 @@ class ExchangeTest : public ::testing::Test {
   }
 
   std::unique_ptr<sim::SimTracker> tracker_;
-  PortHandle port_;
+  platform::PortHandle port_;
   std::unique_ptr<ShownTextsRecord> shown_;
-  std::shared_ptr<MessageStoreExchange> exchange_;
-  OpeningOutcome opening_;
+  std::shared_ptr<settings::MessageStoreExchange> exchange_;
+  settings::OpeningOutcome opening_;
 };
 
 TEST_F(ExchangeTest, OpeningShowsTheTrackersIdentityAndChoosesTextMode) {
@@ -110,13 +110,13 @@ TEST_F(ExchangeTest, LoadFillsTheValuesFromTheStore) {
     options.answerMode = c.mode;
     options.throttle = c.throttle;
     Open(options);
-    const SettingsOutcome loaded = exchange_->Load();
+    const settings::SettingsOutcome loaded = exchange_->Load();
     EXPECT_TRUE(loaded.ok);
     EXPECT_EQ(loaded.state, "OK");
-    EXPECT_EQ(shown_->Last(ShownField::State), "OK");
-    for (int k = 1; k <= kMessageCount; ++k) EXPECT_EQ(loaded.messages[k - 1], StoredText(k)) << k;
+    EXPECT_EQ(shown_->Last(settings::ShownField::State), "OK");
+    for (int k = 1; k <= settings::kMessageCount; ++k) EXPECT_EQ(loaded.messages[k - 1], StoredText(k)) << k;
     EXPECT_EQ(loaded.values.userName, "Bench QZ381");
-    EXPECT_EQ(RowOfValues(*FindChoiceList(IDC_COMBO_REPORT_MODE), loaded.values), 7) << "mode 22";
+    EXPECT_EQ(settings::RowOfValues(*settings::FindChoiceList(res::IDC_COMBO_REPORT_MODE), loaded.values), 7) << "mode 22";
     TearDown();
   }
 }
@@ -124,9 +124,9 @@ TEST_F(ExchangeTest, LoadFillsTheValuesFromTheStore) {
 TEST_F(ExchangeTest, LoadNamesAMessageMissingFromTheStore) {
   Open();
   tracker_->PutMessages({{.index = 3, .address = "+9", .text = "other,\r"}});  // place 3 holds no settings
-  SettingsValues start = LoadStartValues();
+  settings::SettingsValues start = settings::LoadStartValues();
   start.gprsApn = "typed";
-  const SettingsOutcome loaded = exchange_->Load(start);
+  const settings::SettingsOutcome loaded = exchange_->Load(start);
   EXPECT_FALSE(loaded.ok);
   EXPECT_EQ(loaded.state, "Message 3 not found");
   EXPECT_EQ(loaded.values.gprsPort, "5000") << "message 3 keeps the values Load started from";
@@ -136,40 +136,40 @@ TEST_F(ExchangeTest, LoadNamesAMessageMissingFromTheStore) {
 
 TEST_F(ExchangeTest, SetStoresTheComposedTextsEachPlaceDeletedJustBeforeItsWrite) {
   Open();
-  SettingsValues values = exchange_->Load().values;
+  settings::SettingsValues values = exchange_->Load().values;
   values.gprsApn = "changed.apn";
-  const SettingsOutcome set = exchange_->Set(values);
+  const settings::SettingsOutcome set = exchange_->Set(values);
   EXPECT_TRUE(set.ok);
   EXPECT_EQ(set.state, "OK");
-  EXPECT_EQ(shown_->Last(ShownField::Process), "read message 4");
-  for (int k = 1; k <= kMessageCount; ++k) EXPECT_EQ(StoredText(k), MessageText(values, k)) << k;
+  EXPECT_EQ(shown_->Last(settings::ShownField::Process), "read message 4");
+  for (int k = 1; k <= settings::kMessageCount; ++k) EXPECT_EQ(StoredText(k), settings::MessageText(values, k)) << k;
   EXPECT_EQ(set.messages, (std::array<std::string, 4>{StoredText(1), StoredText(2), StoredText(3), StoredText(4)}));
   EXPECT_EQ(StoredText(3), "6000,changed.apn,tracker,samplepw,8.8.8.8,8.8.4.4,\r");
   const std::string received = tracker_->Received();
   EXPECT_LT(received.find("at+cmgr=1\r"), received.find("at+cmgd=2\r")) << "message 1 is done before place 2 is emptied";
-  EXPECT_NE(received.find("at+cmgw=+1\r" + MessageText(values, 1) + "\x1A\r"), std::string::npos) << received;
+  EXPECT_NE(received.find("at+cmgw=+1\r" + settings::MessageText(values, 1) + "\x1A\r"), std::string::npos) << received;
 }
 
 TEST_F(ExchangeTest, AlteringModuleEndsTheSetAfterElevenMismatchesWithTheLaterMessagesIntact) {
   Open();
-  const SettingsValues values = exchange_->Load().values;
+  const settings::SettingsValues values = exchange_->Load().values;
   tracker_->SetStoreFault(sim::StoreFault::AltersText);
-  const SettingsOutcome set = exchange_->Set(values);
+  const settings::SettingsOutcome set = exchange_->Set(values);
   EXPECT_FALSE(set.ok);
   EXPECT_EQ(set.state, "Write fail");
   EXPECT_EQ(TimesSent("at+cmgw=+1\r"), 11);
   EXPECT_EQ(TimesSent("at+cmgw=+2"), 0);
   EXPECT_EQ(StoredText(1), "<empty>") << "the place of the message that failed was emptied";
-  for (int k = 2; k <= kMessageCount; ++k) EXPECT_EQ(StoredText(k), sim::SampleSettingsMessages()[k - 1].text) << k;
+  for (int k = 2; k <= settings::kMessageCount; ++k) EXPECT_EQ(StoredText(k), sim::SampleSettingsMessages()[k - 1].text) << k;
 }
 
 // Message 2's write and read-back go unanswered; the rest are confirmed.
 TEST_F(ExchangeTest, SetEndsOnOkOnlyWhenEveryMessageWasConfirmed) {
-  SettingsTiming timing = QuickTiming();
+  settings::SettingsTiming timing = QuickTiming();
   timing.beforeText = timing.beforeEnd = 300;  // room for the switches below on a loaded machine
   Open({}, timing);
-  const SettingsValues values = exchange_->Load().values;
-  SettingsOutcome set;
+  const settings::SettingsValues values = exchange_->Load().values;
+  settings::SettingsOutcome set;
   auto worker = platform::WorkerThread::Start([&] {
     set = exchange_->Set(values);
     return 1u;
@@ -181,14 +181,14 @@ TEST_F(ExchangeTest, SetEndsOnOkOnlyWhenEveryMessageWasConfirmed) {
   ASSERT_TRUE(worker->Wait(60000));
   EXPECT_FALSE(set.ok);
   EXPECT_EQ(set.state, "Message 2 not confirmed") << "the last read-back was OK";
-  EXPECT_EQ(StoredText(4), MessageText(values, 4));
+  EXPECT_EQ(StoredText(4), settings::MessageText(values, 4));
 }
 
 TEST_F(ExchangeTest, ValuesASetRefusesAreNotSent) {
   Open();
-  SettingsValues values = exchange_->Load().values;
+  settings::SettingsValues values = exchange_->Load().values;
   values.gprsApn = "inter,net";
-  const SettingsOutcome set = exchange_->Set(values);
+  const settings::SettingsOutcome set = exchange_->Set(values);
   EXPECT_TRUE(set.refused);
   EXPECT_FALSE(set.ok);
   EXPECT_EQ(set.state, "Invalid character in GPRS apn");
@@ -201,7 +201,7 @@ TEST_F(ExchangeTest, ALateOkDoesNotSkipTheNextCheck) {
   sim::TrackerOptions options;
   options.store.fault = sim::StoreFault::LateOk;
   options.store.lateOkDelay = std::chrono::milliseconds(1500);
-  SettingsTiming timing = QuickTiming();
+  settings::SettingsTiming timing = QuickTiming();
   timing.answerWait = 300;
   Open(options, timing);
   exchange_->Send("at+cmgd=2\r");
@@ -210,8 +210,8 @@ TEST_F(ExchangeTest, ALateOkDoesNotSkipTheNextCheck) {
   platform::Sleep(1500 + 3 * timing.listenPoll);  // its OK has come and been read
   tracker_->SetStoreFault(sim::StoreFault::None);
   // Place 4 holds "203.0.113.10,\r".
-  exchange_->Send("at+cmgr=4\r", ExpectedAnswer(ExpectedAnswer::Check::ReadBack, 4, "10.0.0.1,\r"));
-  EXPECT_EQ(exchange_->WaitForAnswer(2000), platform::kEventSignalled + kMismatchEvent);
+  exchange_->Send("at+cmgr=4\r", settings::ExpectedAnswer(settings::ExpectedAnswer::Check::ReadBack, 4, "10.0.0.1,\r"));
+  EXPECT_EQ(exchange_->WaitForAnswer(2000), platform::kEventSignalled + settings::kMismatchEvent);
 }
 
 // 4095 bytes without a result line are dropped, so the listener goes on
@@ -224,22 +224,22 @@ TEST_F(ExchangeTest, AFullBufferWithoutAnAnswerIsDroppedAndReadingGoesOn) {
   exchange_->Send("at+cmgd=1\r");  // its marked echo now, its OK later
   ASSERT_TRUE(tracker_->WaitForReceived("at+cmgd=1\r", 2000));
   tracker_->SendFromTracker(std::string(5000, 'x') + "\r\n");
-  EXPECT_EQ(exchange_->WaitForAnswer(5000), platform::kEventSignalled + kOkEvent);
+  EXPECT_EQ(exchange_->WaitForAnswer(5000), platform::kEventSignalled + settings::kOkEvent);
   tracker_->SendFromTracker("OK\r\n");
   EXPECT_EQ(exchange_->WaitForAnswer(1000), platform::kWaitTimeout) << "what follows the answer answers nothing";
 }
 
 TEST_F(ExchangeTest, SetWithoutAPortEndsInTimeOuts) {
-  SettingsTiming timing = QuickTiming();
+  settings::SettingsTiming timing = QuickTiming();
   timing.answerWait = 20;
   shown_ = std::make_unique<ShownTextsRecord>();
-  exchange_ = MessageStoreExchange::Create(nullptr, timing, shown_->Observer());
+  exchange_ = settings::MessageStoreExchange::Create(nullptr, timing, shown_->Observer());
   opening_ = exchange_->Open();
   EXPECT_EQ(shown_->All(), std::vector<std::string>{}) << "nothing to ask";
-  SettingsValues values = LoadStartValues();
-  const SettingsOutcome set = exchange_->Set(values);
+  settings::SettingsValues values = settings::LoadStartValues();
+  const settings::SettingsOutcome set = exchange_->Set(values);
   EXPECT_EQ(set.state, "Time Out !! Restart Setting.");
-  EXPECT_EQ(shown_->Last(ShownField::Process), "read message 4");
+  EXPECT_EQ(shown_->Last(settings::ShownField::Process), "read message 4");
   EXPECT_EQ(exchange_->Load(values).state, "Time Out !! Restart Setting.") << "Load sends nothing and keeps State";
 }
 
@@ -247,17 +247,17 @@ TEST_F(ExchangeTest, SetWithoutAPortEndsInTimeOuts) {
 TEST_F(ExchangeTest, ALostPortEndsTheOpeningAtOnce) {
   tracker_ = std::make_unique<sim::SimTracker>();
   ASSERT_TRUE(tracker_->Start());
-  port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+  port_ = serial::OpenComPort(tracker_->DevicePath().c_str(), 115200);
   ASSERT_TRUE(port_);
   tracker_->Unplug();
   shown_ = std::make_unique<ShownTextsRecord>();
-  exchange_ = MessageStoreExchange::Create(port_, QuickTiming(), shown_->Observer());
+  exchange_ = settings::MessageStoreExchange::Create(port_, QuickTiming(), shown_->Observer());
   const auto start = std::chrono::steady_clock::now();
   opening_ = exchange_->Open();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << "not after its waits";
   EXPECT_TRUE(opening_.portLost);
   EXPECT_EQ(opening_.state, "Port lost");
-  EXPECT_EQ(shown_->Last(ShownField::State), "Port lost");
+  EXPECT_EQ(shown_->Last(settings::ShownField::State), "Port lost");
 }
 
 // Answers that come late, out of order, with every header field, and stored
@@ -265,7 +265,7 @@ TEST_F(ExchangeTest, ALostPortEndsTheOpeningAtOnce) {
 // so a Set confirms every message at the first try and a Load reads back
 // what it stored.
 TEST_F(ExchangeTest, SetAndLoadTakeEachAnswerFromItsOwnCommand) {
-  SettingsTiming timing = QuickTiming();
+  settings::SettingsTiming timing = QuickTiming();
   timing.answerWait = 1000;
   timing.afterWrite = timing.afterRead = 100;
   using namespace std::chrono_literals;
@@ -293,20 +293,20 @@ TEST_F(ExchangeTest, SetAndLoadTakeEachAnswerFromItsOwnCommand) {
     Open(options, timing);
     // A stored text "ERROR" beyond the four settings messages.
     ASSERT_TRUE(tracker_->PutMessages({{.index = 5, .address = "+15550100009", .text = "ERROR"}}));
-    SettingsValues values = exchange_->Load().values;
+    settings::SettingsValues values = exchange_->Load().values;
     values.gprsServerAddress = c.serverAddress;
     values.userName = "Line 3";
     tracker_->SetStoreFault(c.fault);
-    const SettingsOutcome set = exchange_->Set(values);
+    const settings::SettingsOutcome set = exchange_->Set(values);
     EXPECT_TRUE(set.ok) << set.state;
     EXPECT_EQ(set.state, "OK");
-    for (int k = 1; k <= kMessageCount; ++k) {
+    for (int k = 1; k <= settings::kMessageCount; ++k) {
       EXPECT_EQ(TimesSent("at+cmgw=+" + std::to_string(k) + "\r"), 1) << "message " << k << " written once";
-      EXPECT_EQ(StoredText(k), MessageText(values, k)) << k;
+      EXPECT_EQ(StoredText(k), settings::MessageText(values, k)) << k;
     }
     tracker_->SetStoreFault(sim::StoreFault::None);
     platform::Sleep(static_cast<std::uint32_t>(c.lateBy.count()));  // the last late answer is out
-    const SettingsOutcome loaded = exchange_->Load();
+    const settings::SettingsOutcome loaded = exchange_->Load();
     EXPECT_TRUE(loaded.ok) << loaded.state;
     EXPECT_EQ(loaded.values, values);
     TearDown();
@@ -316,29 +316,29 @@ TEST_F(ExchangeTest, SetAndLoadTakeEachAnswerFromItsOwnCommand) {
 // A cable pulled during a Set or a Load ends it at once, long before its wait
 // would have run out; the exchange sends nothing more.
 TEST_F(ExchangeTest, ALostPortEndsSetAndLoadAtOnce) {
-  SettingsTiming timing = QuickTiming();
+  settings::SettingsTiming timing = QuickTiming();
   timing.answerWait = 5000;
   timing.beforeEnd = 1000;
   struct Case {
     const char* legend;
-    SettingsOutcome::Command command;
+    settings::SettingsOutcome::Command command;
     const char* pullAfter;  // the command the tracker received last
     sim::StoreFault fault;
   } cases[] = {
-      {"a Set, between a message's text and its end", SettingsOutcome::Command::Set, "at+cmgw=+2\r",
+      {"a Set, between a message's text and its end", settings::SettingsOutcome::Command::Set, "at+cmgw=+2\r",
        sim::StoreFault::None},
-      {"a Set, waiting for an answer", SettingsOutcome::Command::Set, "at+cmgd=1\r", sim::StoreFault::Silent},
-      {"a Load, waiting for the listing", SettingsOutcome::Command::Load, "at+cmgl=all\r", sim::StoreFault::Silent},
+      {"a Set, waiting for an answer", settings::SettingsOutcome::Command::Set, "at+cmgd=1\r", sim::StoreFault::Silent},
+      {"a Load, waiting for the listing", settings::SettingsOutcome::Command::Load, "at+cmgl=all\r", sim::StoreFault::Silent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     Open({}, timing);
-    const SettingsValues values = exchange_->Load().values;
+    const settings::SettingsValues values = exchange_->Load().values;
     tracker_->ClearReceived();
     tracker_->SetStoreFault(c.fault);
-    SettingsOutcome outcome;
+    settings::SettingsOutcome outcome;
     auto worker = platform::WorkerThread::Start([&] {
-      outcome = c.command == SettingsOutcome::Command::Set ? exchange_->Set(values) : exchange_->Load();
+      outcome = c.command == settings::SettingsOutcome::Command::Set ? exchange_->Set(values) : exchange_->Load();
       return 1u;
     });
     ASSERT_TRUE(tracker_->WaitForReceived(c.pullAfter, 20000));
@@ -349,7 +349,7 @@ TEST_F(ExchangeTest, ALostPortEndsSetAndLoadAtOnce) {
     EXPECT_TRUE(outcome.portLost);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.state, "Port lost");
-    EXPECT_EQ(shown_->Last(ShownField::State), "Port lost");
+    EXPECT_EQ(shown_->Last(settings::ShownField::State), "Port lost");
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(exchange_->Set(values).state, "Port lost") << "a later Set ends at once too";
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(1000));

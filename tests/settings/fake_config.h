@@ -10,7 +10,7 @@
 // without a window. A list row outside its list reads as no selection (-1);
 // Row() is -2 for a list never selected and Enabled() "-" for a control
 // never enabled or disabled.
-class FakeControls : public IConfigControls {
+class FakeControls : public settings::IConfigControls {
  public:
   std::string GetText(int controlId) override { return texts[controlId]; }
   void SetText(int controlId, const std::string& text) override {
@@ -18,7 +18,7 @@ class FakeControls : public IConfigControls {
     writes.push_back(controlId);
   }
   void SelectRow(int listId, int row) override {
-    const int size = static_cast<int>(FindChoiceList(listId)->rows.size());
+    const int size = static_cast<int>(settings::FindChoiceList(listId)->rows.size());
     rows[listId] = row >= 0 && row < size ? row : -1;
   }
   void EnableControl(int controlId, bool enable) override { enabled[controlId] = enable; }
@@ -33,8 +33,8 @@ class FakeControls : public IConfigControls {
 };
 
 // Values with the given fields set, by control ID.
-inline SettingsValues ValuesWith(const std::map<int, std::string>& fields) {
-  SettingsValues values;
-  for (const auto& [id, text] : fields) *FieldValue(values, id) = text;
+inline settings::SettingsValues ValuesWith(const std::map<int, std::string>& fields) {
+  settings::SettingsValues values;
+  for (const auto& [id, text] : fields) *settings::FieldValue(values, id) = text;
   return values;
 }

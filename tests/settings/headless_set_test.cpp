@@ -10,24 +10,24 @@
 
 namespace {
 
-struct Observer : IHeadlessSetObserver {
+struct Observer : settings::IHeadlessSetObserver {
   void DeviceFound(const std::string& port, const std::string& module) override {
     calls.push_back(port + " " + module);
   }
   void IdentityShown(const std::string& firmware, const std::string& imei) override {
     calls.push_back(firmware + " " + imei);
   }
-  void SetEnded(const SettingsOutcome& ended) override {
+  void SetEnded(const settings::SettingsOutcome& ended) override {
     calls.push_back("ended");
     outcome = ended;
   }
   std::vector<std::string> calls;
-  SettingsOutcome outcome;
+  settings::SettingsOutcome outcome;
 };
 
 TEST(HeadlessSet, ExitsZeroOnlyWhenAllFourMessagesWereConfirmed) {
   std::string error;
-  const std::optional<SettingsProfile> profile = ParseProfile(SampleProfileText(), "p.ini", &error);
+  const std::optional<settings::SettingsProfile> profile = settings::ParseProfile(SampleProfileText(), "p.ini", &error);
   ASSERT_TRUE(profile) << error;
   const struct {
     const char* legend;
@@ -45,10 +45,10 @@ TEST(HeadlessSet, ExitsZeroOnlyWhenAllFourMessagesWereConfirmed) {
     sim::SimTracker tracker(options);
     ASSERT_TRUE(tracker.Start());
     Observer observer;
-    EXPECT_EQ(RunSetSettings(tracker.DevicePath(), *profile, &observer, QuickTiming()), c.exitCode);
+    EXPECT_EQ(settings::RunSetSettings(tracker.DevicePath(), *profile, &observer, QuickTiming()), c.exitCode);
     EXPECT_EQ(observer.calls, (std::vector<std::string>{tracker.DevicePath() + " SIEMENS\r\nMC55i\r\nREVISION 03.02",
                                                          "FW:QZ381 V2.05 261001 354043051234567", "ended"}));
-    EXPECT_EQ(observer.outcome.command, SettingsOutcome::Command::Set);
+    EXPECT_EQ(observer.outcome.command, settings::SettingsOutcome::Command::Set);
     EXPECT_EQ(observer.outcome.ok, c.exitCode == 0);
     EXPECT_EQ(observer.outcome.state, c.state);
     EXPECT_EQ(std::vector<std::string>(observer.outcome.messages.begin(), observer.outcome.messages.end()),

@@ -38,32 +38,32 @@ TEST_F(RecordedSessionTest, GprsPasswordReachesOnlyTheTrackerAndTheSavedProfile)
   std::filesystem::create_directory(profiles);
   std::ofstream(profiles + "/given.ini", std::ios::binary) << SampleProfileText();
   std::string error;
-  const std::optional<SettingsProfile> profile = ReadProfile(profiles + "/given.ini", &error);
+  const std::optional<settings::SettingsProfile> profile = settings::ReadProfile(profiles + "/given.ini", &error);
   ASSERT_TRUE(profile) << error;
 
   OpenRecorded();
   std::string savedIn;
   dialog_->SetSettingsProfile(*profile);  // as --profile does
-  dialog_->SetConfigDialogSetup([&](CConfigDlg& config) {
+  dialog_->SetConfigDialogSetup([&](settings::CConfigDlg& config) {
     config.SetProfileChooser(
-        [&](QWidget*, CConfigDlg::ProfileUse) { return QString::fromStdString(profiles + "/saved.ini"); });
+        [&](QWidget*, settings::CConfigDlg::ProfileUse) { return QString::fromStdString(profiles + "/saved.ini"); });
     config.SetSavedReport([&](QWidget*, const QString& where) { savedIn = where.toStdString(); });
   });
   dialog_->SetLogFileChooser([&](QWidget*) { return QString::fromStdString(folder_ / "session.log"); });
   StartSession();
   WhenModalOpens([&](QWidget* config) {
-    Press(config, IDC_BTN_SET);
+    Press(config, res::IDC_BTN_SET);
     EXPECT_TRUE(CommandEnds(config));
-    EXPECT_EQ(ShownText(config, IDC_EDIT_STATE), "OK");
-    Press(config, IDC_BTN_LOAD);
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_STATE), "OK");
+    Press(config, res::IDC_BTN_LOAD);
     EXPECT_TRUE(CommandEnds(config));
-    EXPECT_EQ(ShownText(config, IDC_EDIT_GPRS_PASSWORD), kSamplePassword) << "loaded back from the tracker";
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_GPRS_PASSWORD), kSamplePassword) << "loaded back from the tracker";
     PickFromContextMenu(config, QPoint(40, 560), "Save profile...");
-    Press(config, IDC_BTN_EXIT);
+    Press(config, res::IDC_BTN_EXIT);
   });
-  Click(IDC_BTN_SETTING);
-  Click(IDC_BTN_SAVE_LOG);
-  Click(IDC_BTN_START);
+  Click(res::IDC_BTN_SETTING);
+  Click(res::IDC_BTN_SAVE_LOG);
+  Click(res::IDC_BTN_START);
   ASSERT_EQ(tracker_->StoredMessages().size(), 4u);
   EXPECT_EQ(tracker_->StoredMessages()[2].text, SampleProfileMessages()[2]) << "the tracker has it";
   EXPECT_NE(ReadWholeFile(profiles + "/saved.ini").find(kSamplePassword), std::string::npos) << "the saved profile too";

@@ -3,8 +3,8 @@
 
 // Short pauses, and waits that a prompt tracker's answers still meet on a
 // loaded machine, so tests run the exchange quickly.
-inline SettingsTiming QuickTiming() {
-  SettingsTiming t;
+inline settings::SettingsTiming QuickTiming() {
+  settings::SettingsTiming t;
   t.identityWait = 500;
   t.openingPause = 0;
   t.answerWait = 3000;

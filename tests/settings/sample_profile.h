@@ -21,7 +21,7 @@ inline constexpr char kSamplePassword[] = "pw-Secret-81";
 // A profile with a value in many fields, spaces and quotes kept as typed, and
 // the GPRS password kSamplePassword.
 inline std::string SampleProfileText() {
-  std::string text(SettingsFileTemplate());
+  std::string text(res::SettingsFileTemplate());
   for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
            {"User name=", " Bench \"QZ\" 1 "},
            {"Report mode=", "16"},

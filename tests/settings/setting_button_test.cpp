@@ -43,33 +43,33 @@ TEST_F(SessionTest, SettingLoadsChangesAndStoresTheTrackersSettings) {
   const auto clicked = std::chrono::steady_clock::now();
   auto use = [&](QWidget* config) {
     openedAfter = ElapsedMs(clicked);
-    EXPECT_EQ(ShownText(config, IDC_EDIT_FIRMWARE), "FW:QZ381 V2.05 261001");
-    EXPECT_EQ(ShownText(config, IDC_EDIT_DEVICE_IMEI), "354043051234567");
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_FIRMWARE), "FW:QZ381 V2.05 261001");
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_DEVICE_IMEI), "354043051234567");
 
-    Press(config, IDC_BTN_LOAD);
+    Press(config, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(config));
-    EXPECT_EQ(ShownText(config, IDC_EDIT_STATE), "OK");
-    EXPECT_EQ(ShownText(config, IDC_EDIT_GPRS_APN), "internet.example");
-    EXPECT_EQ(ShownText(config, IDC_COMBO_REPORT_MODE), "SMS/GPRS period: mode 22");
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_STATE), "OK");
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_GPRS_APN), "internet.example");
+    EXPECT_EQ(ShownText(config, res::IDC_COMBO_REPORT_MODE), "SMS/GPRS period: mode 22");
 
-    TypeInto(config, IDC_EDIT_GPRS_APN, "changed.example");
+    TypeInto(config, res::IDC_EDIT_GPRS_APN, "changed.example");
     const auto set = std::chrono::steady_clock::now();
-    Press(config, IDC_BTN_SET);
+    Press(config, res::IDC_BTN_SET);
     ASSERT_TRUE(CommandEnds(config));
     setTook = ElapsedMs(set);
-    EXPECT_EQ(ShownText(config, IDC_EDIT_STATE), "OK");
-    TypeInto(config, IDC_EDIT_GPRS_APN, "not.stored");
-    Press(config, IDC_BTN_LOAD);
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_STATE), "OK");
+    TypeInto(config, res::IDC_EDIT_GPRS_APN, "not.stored");
+    Press(config, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(config));
-    EXPECT_EQ(ShownText(config, IDC_EDIT_GPRS_APN), "changed.example");
+    EXPECT_EQ(ShownText(config, res::IDC_EDIT_GPRS_APN), "changed.example");
 
-    for (auto [editId, value, state] : {std::tuple{IDC_EDIT_GPRS_APN, QString("a,b"), "Invalid character in GPRS apn"},
-                                        std::tuple{IDC_EDIT_GPRS_DNS2, QString(120, '9'), "Message 3 too long"}}) {
+    for (auto [editId, value, state] : {std::tuple{res::IDC_EDIT_GPRS_APN, QString("a,b"), "Invalid character in GPRS apn"},
+                                        std::tuple{res::IDC_EDIT_GPRS_DNS2, QString(120, '9'), "Message 3 too long"}}) {
       const QString before = ShownText(config, editId);
       TypeInto(config, editId, value);
       tracker_->ClearReceived();
-      Press(config, IDC_BTN_SET);
-      EXPECT_EQ(ShownText(config, IDC_EDIT_STATE), state);
+      Press(config, res::IDC_BTN_SET);
+      EXPECT_EQ(ShownText(config, res::IDC_EDIT_STATE), state);
       QTest::qWait(300);
       EXPECT_EQ(tracker_->Received(), "") << state;
       TypeInto(config, editId, before);
@@ -77,18 +77,18 @@ TEST_F(SessionTest, SettingLoadsChangesAndStoresTheTrackersSettings) {
   };
   WhenModalOpens([&](QWidget* config) {
     use(config);  // its failed assertions return here, and the dialog still closes
-    Press(config, IDC_BTN_EXIT);
+    Press(config, res::IDC_BTN_EXIT);
     EXPECT_FALSE(config->isVisible());
     if (config->isVisible()) static_cast<QDialog*>(config)->done(0);
   });
-  Click(IDC_BTN_SETTING);
+  Click(res::IDC_BTN_SETTING);
   EXPECT_GE(openedAfter, 3500);
   EXPECT_GE(whileOpening.paints, 1) << "the main window painted while the dialog opened";
   EXPECT_GE(setTook, 7200);
   EXPECT_EQ(tracker_->StoredMessages()[2].text, "6000,changed.example,tracker,samplepw,8.8.8.8,8.8.4.4,\r");
   EXPECT_FALSE(Log().contains("at+cmgl")) << "the session's reader read nothing while the dialog was open";
   tracker_->SendKeyReport();
-  EXPECT_TRUE(WaitUntil([&] { return Text(IDC_EDIT_KEY_COUNT) == "1"; }, 5000)) << "and reads again after it";
+  EXPECT_TRUE(WaitUntil([&] { return Text(res::IDC_EDIT_KEY_COUNT) == "1"; }, 5000)) << "and reads again after it";
 }
 
 // A stop request from outside while a Set runs: the Set ends before its next
@@ -100,9 +100,9 @@ TEST_F(SessionTest, AStopRequestDuringASetClosesTheDialogWhenItsMessageIsDone) {
   bool closed = false;
   long tookMs = 0;
   WhenModalOpens([&](QWidget* config) {
-    Press(config, IDC_BTN_LOAD);
+    Press(config, res::IDC_BTN_LOAD);
     ASSERT_TRUE(CommandEnds(config));
-    Press(config, IDC_BTN_SET);
+    Press(config, res::IDC_BTN_SET);
     QTest::qWait(1500);  // within message 1 or 2
     const auto asked = std::chrono::steady_clock::now();
     dialog_->EndOnStopRequest();
@@ -110,7 +110,7 @@ TEST_F(SessionTest, AStopRequestDuringASetClosesTheDialogWhenItsMessageIsDone) {
     tookMs = ElapsedMs(asked);
     if (config->isVisible()) static_cast<QDialog*>(config)->done(0);
   });
-  Click(IDC_BTN_SETTING);
+  Click(res::IDC_BTN_SETTING);
   EXPECT_TRUE(closed);
   EXPECT_LT(tookMs, 4000) << "the message under way, then no more";
   EXPECT_FALSE(dialog_->isVisible()) << "the window ends with it";

@@ -22,8 +22,8 @@
 
 namespace {
 
-std::optional<SettingsProfile> Parse(const std::string& text, std::string* error) {
-  return ParseProfile(text, "p.ini", error);
+std::optional<settings::SettingsProfile> Parse(const std::string& text, std::string* error) {
+  return settings::ParseProfile(text, "p.ini", error);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -50,9 +50,9 @@ class TempDir {
 
 TEST(SettingsProfile, IsWrittenInTheTemplatesFormByteForByte) {
   std::string error;
-  const auto fromTemplate = Parse(std::string(SettingsFileTemplate()), &error);
+  const auto fromTemplate = Parse(std::string(res::SettingsFileTemplate()), &error);
   ASSERT_TRUE(fromTemplate) << error;
-  EXPECT_EQ(ProfileText(*fromTemplate), SettingsFileTemplate()) << "the template's own values";
+  EXPECT_EQ(settings::ProfileText(*fromTemplate), res::SettingsFileTemplate()) << "the template's own values";
   EXPECT_EQ(fromTemplate->values.parkTime, "60");
   EXPECT_EQ(fromTemplate->values.sleepReturnTimes, "0")
       << "\"Sleep retrun times\" as the template spells it";
@@ -61,12 +61,12 @@ TEST(SettingsProfile, IsWrittenInTheTemplatesFormByteForByte) {
   ASSERT_TRUE(sample) << error;
   EXPECT_EQ(sample->values.userName, " Bench \"QZ\" 1 ") << "values exactly as typed";
   EXPECT_EQ(sample->values.gprsDns1, "");
-  EXPECT_EQ(ProfileText(*sample), SampleProfileText());
+  EXPECT_EQ(settings::ProfileText(*sample), SampleProfileText());
 
   const auto device = Parse(WithLine(SampleProfileText(), "DEVICE=", "DEVICE=QZ381"), &error);
   ASSERT_TRUE(device) << error;
   EXPECT_EQ(*device, *sample) << "the device key is no setting";
-  EXPECT_EQ(ProfileText(*device), SampleProfileText()) << "and is written empty";
+  EXPECT_EQ(settings::ProfileText(*device), SampleProfileText()) << "and is written empty";
 }
 
 TEST(SettingsProfile, ReadsOtherLineEndsAndOrders) {
@@ -139,7 +139,7 @@ TEST(SettingsProfile, RefusesAnythingButTheTemplatesKeysAndValuesASetTakes) {
     EXPECT_EQ(error.find("pw-Secret"), std::string::npos) << "a line's text is never repeated";
   }
   std::string error;
-  EXPECT_FALSE(ReadProfile("/tmp/qz-no-such-profile.ini", &error));
+  EXPECT_FALSE(settings::ReadProfile("/tmp/qz-no-such-profile.ini", &error));
   EXPECT_EQ(error, "/tmp/qz-no-such-profile.ini: No such file or directory");
 }
 
@@ -169,7 +169,7 @@ TEST(SettingsProfile, ReadsOnlyAFileOfAProfilesSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     std::string error;
-    EXPECT_FALSE(ReadProfile(c.path, &error));
+    EXPECT_FALSE(settings::ReadProfile(c.path, &error));
     EXPECT_EQ(error, c.error);
   }
 }
@@ -180,7 +180,7 @@ struct OlderProfile {
   TempDir folder;
   const std::string path = folder / "line-3.ini";
   std::string error;
-  const SettingsProfile sample = Parse(SampleProfileText(), &error).value();
+  const settings::SettingsProfile sample = Parse(SampleProfileText(), &error).value();
 };
 
 // The mode is Linux's: a Windows file has none, and one made in the user's
@@ -194,7 +194,7 @@ TEST(SettingsProfile, IsWrittenWithMode0600OverAnOlderFile) {
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   const mode_t mask = umask(0);  // a lax umask does not widen it
 #endif
-  const bool written = WriteProfile(path, older.sample, &error);
+  const bool written = settings::WriteProfile(path, older.sample, &error);
 #ifndef _WIN32
   umask(mask);
 #endif
@@ -228,7 +228,7 @@ TEST(SettingsProfile, AShortWriteFailsAndLeavesTheOlderFile) {
   small.rlim_cur = 100;  // of the profile's 654 bytes and more
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = WriteProfile(path, older.sample, &error);
+  const bool written = settings::WriteProfile(path, older.sample, &error);
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);
@@ -239,11 +239,11 @@ TEST(SettingsProfile, AShortWriteFailsAndLeavesTheOlderFile) {
 #endif
 
 // As the dialog opens a profile: the fields emptied as Load empties them, then the profile's values shown.
-void ShowAfterClearing(FakeControls& fields, const SettingsValues& values) {
-  for (int k = 1; k <= kMessageCount; ++k) {
-    for (int id : GroupClearedControls(k)) fields.SetText(id, {});
+void ShowAfterClearing(FakeControls& fields, const settings::SettingsValues& values) {
+  for (int k = 1; k <= settings::kMessageCount; ++k) {
+    for (int id : settings::GroupClearedControls(k)) fields.SetText(id, {});
   }
-  ShowValues(fields, values);
+  settings::ShowValues(fields, values);
 }
 
 TEST(SettingsProfile, ShowingOneSetsEveryFieldAndTheListsFollow) {
@@ -251,26 +251,26 @@ TEST(SettingsProfile, ShowingOneSetsEveryFieldAndTheListsFollow) {
   const auto sample = Parse(SampleProfileText(), &error);
   ASSERT_TRUE(sample) << error;
   FakeControls fields;
-  ShowValues(fields, LoadStartValues());  // a value in many fields that the profile leaves empty or changes
-  fields.texts[IDC_EDIT_GPRS_DNS1] = "9.9.9.9";
-  fields.texts[IDC_COMBO_REPORT_MODE] = "typed";
+  settings::ShowValues(fields, settings::LoadStartValues());  // a value in many fields that the profile leaves empty or changes
+  fields.texts[res::IDC_EDIT_GPRS_DNS1] = "9.9.9.9";
+  fields.texts[res::IDC_COMBO_REPORT_MODE] = "typed";
   ShowAfterClearing(fields, sample->values);
-  EXPECT_EQ(ValuesShown(fields), sample->values) << "every field, empty ones included";
-  EXPECT_EQ(fields.texts[IDC_EDIT_SLEEP_TIME], "60");
-  EXPECT_EQ(fields.texts[IDC_EDIT_GPRS_DNS1], "");
-  EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_MODE), 5) << "Motion: mode 16";
-  EXPECT_EQ(fields.Enabled(IDC_EDIT_PARK_TIME), "on") << "and its rules";
-  EXPECT_EQ(fields.Enabled(IDC_COMBO_SOS_REPORT_METHOD), "off");
-  EXPECT_EQ(fields.Row(IDC_COMBO_TIME_ZONE), 22) << "+5.45";
-  EXPECT_EQ(fields.Row(IDC_COMBO_REPORT_METHOD), 3);
-  EXPECT_EQ(fields.Row(IDC_COMBO_SOS_REPORT_METHOD), 3);
+  EXPECT_EQ(settings::ValuesShown(fields), sample->values) << "every field, empty ones included";
+  EXPECT_EQ(fields.texts[res::IDC_EDIT_SLEEP_TIME], "60");
+  EXPECT_EQ(fields.texts[res::IDC_EDIT_GPRS_DNS1], "");
+  EXPECT_EQ(fields.Row(res::IDC_COMBO_REPORT_MODE), 5) << "Motion: mode 16";
+  EXPECT_EQ(fields.Enabled(res::IDC_EDIT_PARK_TIME), "on") << "and its rules";
+  EXPECT_EQ(fields.Enabled(res::IDC_COMBO_SOS_REPORT_METHOD), "off");
+  EXPECT_EQ(fields.Row(res::IDC_COMBO_TIME_ZONE), 22) << "+5.45";
+  EXPECT_EQ(fields.Row(res::IDC_COMBO_REPORT_METHOD), 3);
+  EXPECT_EQ(fields.Row(res::IDC_COMBO_SOS_REPORT_METHOD), 3);
 
   FakeControls unknownMode;
-  unknownMode.texts[IDC_COMBO_REPORT_MODE] = "SMS Period: mode 1";
-  SettingsProfile seven = *sample;
+  unknownMode.texts[res::IDC_COMBO_REPORT_MODE] = "SMS Period: mode 1";
+  settings::SettingsProfile seven = *sample;
   seven.values.reportMode = "7";
   ShowAfterClearing(unknownMode, seven.values);
-  EXPECT_EQ(unknownMode.texts[IDC_COMBO_REPORT_MODE], "") << "a mode no row has leaves the list empty, as Load does";
+  EXPECT_EQ(unknownMode.texts[res::IDC_COMBO_REPORT_MODE], "") << "a mode no row has leaves the list empty, as Load does";
 }
 
 }  // namespace

@@ -11,12 +11,12 @@ namespace {
 // The template is CR LF lines: the device section, then one section per
 // message with its fields' keys in position order.
 TEST(SettingsTemplate, SectionsAndKeysFollowTheMessages) {
-  const std::string_view text = SettingsFileTemplate();
+  const std::string_view text = res::SettingsFileTemplate();
   EXPECT_EQ(text.size(), 654u);
   std::string expected = "[QZ DEVICE SETTING]\r\nDEVICE=\r\n";
-  for (int k = 1; k <= kMessageCount; ++k) {
+  for (int k = 1; k <= settings::kMessageCount; ++k) {
     expected += "[MESSAGE " + std::to_string(k) + "]\r\n";
-    for (const SettingsField& field : MessageFields(k)) {
+    for (const settings::SettingsField& field : settings::MessageFields(k)) {
       const std::size_t key = text.find(std::string("\r\n") + field.name + "=");
       ASSERT_NE(key, std::string_view::npos) << field.name;
       const std::size_t end = text.find("\r\n", key + 2);

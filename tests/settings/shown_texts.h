@@ -10,15 +10,15 @@
 // while the exchange runs on other threads.
 class ShownTextsRecord {
  public:
-  ShownTexts Observer() {
-    return [this](ShownField field, const std::string& text) {
+  settings::ShownTexts Observer() {
+    return [this](settings::ShownField field, const std::string& text) {
       std::lock_guard guard(lock_);
       last_[field] = text;
-      all_.push_back(std::string(ShownFieldLabel(field)) + " " + text);
+      all_.push_back(std::string(settings::ShownFieldLabel(field)) + " " + text);
     };
   }
   // The last text shown in the field; empty when none.
-  std::string Last(ShownField field) const {
+  std::string Last(settings::ShownField field) const {
     std::lock_guard guard(lock_);
     const auto it = last_.find(field);
     return it != last_.end() ? it->second : std::string();
@@ -31,6 +31,6 @@ class ShownTextsRecord {
 
  private:
   mutable std::mutex lock_;
-  std::map<ShownField, std::string> last_;
+  std::map<settings::ShownField, std::string> last_;
   std::vector<std::string> all_;
 };

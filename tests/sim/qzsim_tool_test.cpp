@@ -55,7 +55,7 @@ TEST(QzsimTool, AnswersAtiAndGsnThroughItsPseudoTerminal) {
   EXPECT_EQ(std::filesystem::canonical(path, error).string().rfind("/dev/pts/", 0), 0u)
       << path << " leads to a pseudo-terminal";
 
-  PortHandle port = OpenComPort(link.c_str(), 115200);
+  platform::PortHandle port = serial::OpenComPort(link.c_str(), 115200);
   EXPECT_TRUE(port) << "the link leads to the device";
   if (port) {
     port->Write("ati\r");
@@ -109,7 +109,7 @@ TEST(QzsimTool, MessageStoreOptions) {
     std::string path;
     pid_t pid = StartQzsim(c.args, &path);
     ASSERT_GT(pid, 0);
-    PortHandle port = OpenComPort(path.c_str(), 115200);
+    platform::PortHandle port = serial::OpenComPort(path.c_str(), 115200);
     ASSERT_TRUE(port) << c.legend;
     port->Write(c.sent);
     EXPECT_EQ(ReadUntil(*port, c.answer, 2000), c.answer) << c.legend;

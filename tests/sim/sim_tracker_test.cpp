@@ -63,7 +63,7 @@ TEST_F(SimTrackerTest, AnswersTrackerCommandsAndRemembersThem) {
 TEST_F(SimTrackerTest, WrongLineSpeedGarblesBothWays) {
   Open();
   RecordingLog log;
-  ASSERT_TRUE(ChangeBaudRate(log, port_, 9600));
+  ASSERT_TRUE(serial::ChangeBaudRate(log, port_, 9600));
   port_->Write("ati\r");
   platform::Sleep(100);
   EXPECT_EQ(tracker_->Received(), "") << "received at the wrong speed, so lost";
@@ -72,7 +72,7 @@ TEST_F(SimTrackerTest, WrongLineSpeedGarblesBothWays) {
   ASSERT_EQ(got.size(), 9u);
   for (unsigned char c : got) EXPECT_GE(c, 0x80) << "garbled";
 
-  ASSERT_TRUE(ChangeBaudRate(log, port_, 115200));
+  ASSERT_TRUE(serial::ChangeBaudRate(log, port_, 115200));
   EXPECT_NE(Ask("ati\r", "OK\r\n").find("SIEMENS"), std::string::npos) << "back at the tracker's speed";
 }
 
@@ -95,12 +95,12 @@ TEST_F(SimTrackerTest, UnpluggedItsPortIsLostAndPluggedInItAnswersUnderTheSameNa
   tracker_->Unplug();
   EXPECT_FALSE(tracker_->Plugged());
   EXPECT_TRUE(port_->IsLost());
-  EXPECT_FALSE(OpenComPort(name.c_str(), 115200)) << "nothing behind the name";
+  EXPECT_FALSE(serial::OpenComPort(name.c_str(), 115200)) << "nothing behind the name";
   tracker_->SendKeyReport();  // into a pulled cable: lost
 
   ASSERT_TRUE(tracker_->PlugIn());
   EXPECT_EQ(tracker_->DevicePath(), name);
-  port_ = OpenComPort(name.c_str(), 115200);
+  port_ = serial::OpenComPort(name.c_str(), 115200);
   ASSERT_TRUE(port_);
   EXPECT_NE(Ask("ati\r", "OK\r\n").find("SIEMENS"), std::string::npos);
   tracker_->SendVibrationReport();
@@ -116,7 +116,7 @@ TEST_F(SimTrackerTest, EveryPullHasHungUpThePortWhenUnplugReturns) {
     tracker_->Unplug();
     ASSERT_TRUE(port_->IsLost()) << "pull " << pull;
     ASSERT_TRUE(tracker_->PlugIn());
-    port_ = OpenComPort(name.c_str(), 115200);
+    port_ = serial::OpenComPort(name.c_str(), 115200);
     ASSERT_TRUE(port_);
   }
 }

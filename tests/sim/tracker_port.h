@@ -14,7 +14,7 @@ class TrackerPortTest : public ::testing::Test {
   void Open(sim::TrackerOptions options = {}) {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->Start());
-    port_ = OpenComPort(tracker_->DevicePath().c_str(), 115200);
+    port_ = serial::OpenComPort(tracker_->DevicePath().c_str(), 115200);
     ASSERT_TRUE(port_);
   }
   // Writes the bytes, then returns everything read until `until` has arrived (at most 2 s).
@@ -23,5 +23,5 @@ class TrackerPortTest : public ::testing::Test {
     return ReadUntil(*port_, until, 2000);
   }
   std::unique_ptr<sim::SimTracker> tracker_;
-  PortHandle port_;
+  platform::PortHandle port_;
 };

@@ -59,11 +59,11 @@ TEST(StationSimulation, ControlLinesPlugPullSetFaultsAndTypeLabels) {
   // Each socket's own IMEI, and the fault chosen before its plug-in.
   const std::string port2 = std::filesystem::canonical(cables[0].byPathName);
   EXPECT_TRUE(port2.starts_with("/dev/pts/")) << port2;
-  PortHandle answering = OpenComPort(port2.c_str(), 115200);
+  platform::PortHandle answering = serial::OpenComPort(port2.c_str(), 115200);
   ASSERT_TRUE(answering);
   answering->Write("at+gsn\r");
   EXPECT_NE(ReadUntil(*answering, "OK\r\n", 3000).find(kImei2), std::string::npos);
-  PortHandle silent = OpenComPort(std::filesystem::canonical(cables[1].byPathName).c_str(), 115200);
+  platform::PortHandle silent = serial::OpenComPort(std::filesystem::canonical(cables[1].byPathName).c_str(), 115200);
   ASSERT_TRUE(silent);
   silent->Write("at+gsn\r");
   EXPECT_EQ(ReadUntil(*silent, "OK\r\n", 1000), "");

@@ -6,13 +6,13 @@
 #include "serial/session_log.h"
 
 // A session log that keeps every append, for tests.
-class RecordingLog : public ISessionLog {
+class RecordingLog : public serial::ISessionLog {
  public:
   struct Entry {
     std::string text;
-    COLORREF colour;
+    platform::COLORREF colour;
   };
-  void AppendLog(const char* text, int length, COLORREF colour) override {
+  void AppendLog(const char* text, int length, platform::COLORREF colour) override {
     if (text == nullptr) return;
     std::lock_guard guard(lock_);
     entries_.push_back({std::string(text, static_cast<std::size_t>(length)), colour});

@@ -55,7 +55,7 @@ TEST_F(RecipeTest, StepsRunInTheOrderWrittenWithTheCheckFirst) {
   EXPECT_EQ(recipe->gps.snr, 30);
   EXPECT_EQ(recipe->gps.withinSeconds, 90u);
   EXPECT_TRUE(recipe->gps.coldStart);
-  EXPECT_EQ(recipe->settings.profile, *ReadProfile(folder_ / "line.ini", &error));
+  EXPECT_EQ(recipe->settings.profile, *settings::ReadProfile(folder_ / "line.ini", &error));
   EXPECT_EQ(recipe->sha256, records::DigestFile(folder_ / "r.ini")->sha256);
 
   // Read by a relative name from its own folder, the recipe still names its

@@ -49,7 +49,7 @@ class UpdateButtonTest : public ::testing::Test {
     tracker_ = std::make_unique<sim::SimTracker>(options);
     ASSERT_TRUE(tracker_->Start());
     platform::SetPortAlias("COM3", tracker_->DevicePath());
-    dialog_ = std::make_unique<CMainDlg>(TestUiCalls(), ExtraPorts{{"COM3:"}});
+    dialog_ = std::make_unique<app::CMainDlg>(TestUiCalls(), app::ExtraPorts{{"COM3:"}});
     dialog_->show();
   }
   void TearDown() override {
@@ -65,15 +65,15 @@ class UpdateButtonTest : public ::testing::Test {
     });
     Update()->click();
   }
-  QPushButton* Update() const { return Control<QPushButton>(dialog_.get(), IDC_BTN_UPDATE); }
-  RichEditControl* StatusBox() const { return Control<RichEditControl>(dialog_.get(), IDC_RICH_STATUS); }
+  QPushButton* Update() const { return res::Control<QPushButton>(dialog_.get(), res::IDC_BTN_UPDATE); }
+  res::RichEditControl* StatusBox() const { return res::Control<res::RichEditControl>(dialog_.get(), res::IDC_RICH_STATUS); }
   QString Status() const { return StatusBox()->toPlainText(); }
   bool StartAndScanEnabled() const {
-    return FindControl(dialog_.get(), IDC_BTN_START)->isEnabled() && FindControl(dialog_.get(), IDC_BTN_SCAN)->isEnabled();
+    return res::FindControl(dialog_.get(), res::IDC_BTN_START)->isEnabled() && res::FindControl(dialog_.get(), res::IDC_BTN_SCAN)->isEnabled();
   }
 
   std::unique_ptr<sim::SimTracker> tracker_;
-  std::unique_ptr<CMainDlg> dialog_;
+  std::unique_ptr<app::CMainDlg> dialog_;
   // The file dialog lists the images' folder: a private one, so it sees nothing of other tests.
   QTemporaryDir images_;
   int choosers_ = 0;  // times the chooser was asked

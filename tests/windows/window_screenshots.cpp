@@ -41,11 +41,11 @@ void WhenShown(const std::function<QWidget*()>& find, const std::function<void(Q
 
 // Whether the service view, shown, fits its screen's work area whole with its
 // title bar, and its log has room for eight lines.
-bool FitsTheScreen(CMainDlg& dialog) {
+bool FitsTheScreen(app::CMainDlg& dialog) {
   const QScreen* screen = dialog.screen();
   const QRect area = screen->availableGeometry();
   const QRect frame = dialog.frameGeometry();
-  const QWidget* log = FindControl(&dialog, IDC_RICH_LOG);
+  const QWidget* log = res::FindControl(&dialog, res::IDC_RICH_LOG);
   const int lines = log->height() / QFontMetrics(log->font()).lineSpacing();
   std::printf("screen %dx%d at %d %%, its work area %dx%d; the service view %dx%d in a frame of %dx%d, "
               "its log %d lines\n",
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   // Two ports that are not there: the scan lists both as failing to open.
   platform::SetPortAlias("COM7", "\\\\.\\COM247");
   platform::SetPortAlias("COM8", "\\\\.\\COM248");
-  CMainDlg dialog(ui, ExtraPorts{{"COM8:", "COM7:"}});
+  app::CMainDlg dialog(ui, app::ExtraPorts{{"COM8:", "COM7:"}});
   dialog.show();
   bool saved = true;
   WhenShown([&] { return &dialog; }, [&](QWidget*) {
@@ -86,13 +86,13 @@ int main(int argc, char** argv) {
       saved &= SaveWindow(about, folder + "/about_box.png");
       about->close();
     });
-    dialog.OnSysCommand(IDM_ABOUTBOX, 0);  // returns once the About box has closed
+    dialog.OnSysCommand(res::IDM_ABOUTBOX, 0);  // returns once the About box has closed
     WhenShown([] { return QApplication::activeModalWidget(); }, [&](QWidget* scan) {
       // Both ports have failed to open well within a second and a half.
       QTimer::singleShot(1500, scan, [&, scan] {
         saved &= SaveWindow(scan, folder + "/scan_dialog.png");
         scan->close();
-        dialog.ShowView(MainView::Service);
+        dialog.ShowView(app::MainView::Service);
         QTimer::singleShot(1000, &dialog, [&] {
           const bool fits = FitsTheScreen(dialog);
           saved &= SaveWindow(&dialog, folder + "/service_view.png");
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         });
       });
     });
-    Control<QPushButton>(&dialog, IDC_BTN_SCAN)->click();
+    res::Control<QPushButton>(&dialog, res::IDC_BTN_SCAN)->click();
   });
   QTimer::singleShot(30000, [&] {
     std::fprintf(stderr, "window_screenshots: a window was not shown within 30 s\n");

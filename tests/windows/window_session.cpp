@@ -34,10 +34,10 @@ bool Fail(const char* what) {
   return false;
 }
 
-QString Text(const CMainDlg& dialog, int id) {
-  if (auto* edit = Control<QLineEdit>(&dialog, id)) return edit->text();
-  if (auto* pane = Control<RichEditControl>(&dialog, id)) return pane->toPlainText();
-  return Control<QPushButton>(&dialog, id)->text();
+QString Text(const app::CMainDlg& dialog, int id) {
+  if (auto* edit = res::Control<QLineEdit>(&dialog, id)) return edit->text();
+  if (auto* pane = res::Control<res::RichEditControl>(&dialog, id)) return pane->toPlainText();
+  return res::Control<QPushButton>(&dialog, id)->text();
 }
 
 // Runs `action` on the next modal window of kind T that opens (a popup menu
@@ -57,37 +57,37 @@ void WhenOpens(std::function<void(T*)> action) {
   poll->start(20);
 }
 
-bool Session(CMainDlg& dialog, const QString& folder) {
-  Control<QPushButton>(&dialog, IDC_BTN_START)->click();
-  if (!WaitUntil([&] { return !Text(dialog, IDC_EDIT_IMEI).isEmpty(); }, 30000))
+bool Session(app::CMainDlg& dialog, const QString& folder) {
+  res::Control<QPushButton>(&dialog, res::IDC_BTN_START)->click();
+  if (!WaitUntil([&] { return !Text(dialog, res::IDC_EDIT_IMEI).isEmpty(); }, 30000))
     return Fail("the IMEI came within 30 s of Start");
-  std::printf("the session read the IMEI %s\n", qPrintable(Text(dialog, IDC_EDIT_IMEI)));
+  std::printf("the session read the IMEI %s\n", qPrintable(Text(dialog, res::IDC_EDIT_IMEI)));
   WaitUntil([] { return false; }, 500);  // the painted IMEI box, for the picture
   SaveWindow(&dialog, folder + "/session.png");
-  Control<QPushButton>(&dialog, IDC_BTN_START)->click();
-  return WaitUntil([&] { return Text(dialog, IDC_BTN_START) == "Start"; }, 30000) ||
+  res::Control<QPushButton>(&dialog, res::IDC_BTN_START)->click();
+  return WaitUntil([&] { return Text(dialog, res::IDC_BTN_START) == "Start"; }, 30000) ||
          Fail("the session ended within 30 s of Stop");
 }
 
-bool Update(CMainDlg& dialog, const QString& image, const QString& folder) {
+bool Update(app::CMainDlg& dialog, const QString& image, const QString& folder) {
   dialog.SetFirmwareChooser([image](QWidget*) { return image; });
-  Control<QPushButton>(&dialog, IDC_BTN_UPDATE)->click();
-  if (!WaitUntil([&] { return Text(dialog, IDC_RICH_STATUS).contains("Succeed"); }, 120000))
+  res::Control<QPushButton>(&dialog, res::IDC_BTN_UPDATE)->click();
+  if (!WaitUntil([&] { return Text(dialog, res::IDC_RICH_STATUS).contains("Succeed"); }, 120000))
     return Fail("the update succeeded within 120 s");
-  std::printf("the update from the window: %s\n", qPrintable(Text(dialog, IDC_RICH_STATUS).simplified()));
+  std::printf("the update from the window: %s\n", qPrintable(Text(dialog, res::IDC_RICH_STATUS).simplified()));
   SaveWindow(&dialog, folder + "/update.png");
   return WaitUntil([&] { return !dialog.UpdateRunning(); }, 10000) || Fail("the update's worker ended");
 }
 
 // "Records..." from the window's menu; Export CSV... into `csv`.
-bool Export(CMainDlg& dialog, const QString& csv, const QString& folder) {
+bool Export(app::CMainDlg& dialog, const QString& csv, const QString& folder) {
   bool exported = false;
   WhenOpens<QMenu>([&](QMenu* menu) {
     menu->close();
     for (QAction* action : menu->actions())
       if (action->text() == "Records...") action->trigger();
   });
-  WhenOpens<RecordsDlg>([&](RecordsDlg* window) {
+  WhenOpens<app::RecordsDlg>([&](app::RecordsDlg* window) {
     if (!WaitUntil([&] { return window->m_tableUnits->rowCount() > 0; }, 30000)) {
       Fail("the Records window listed a unit within 30 s");
     } else {
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::UiCalls ui([&] { QMetaObject::invokeMethod(&app, [&] { ui.ServePending(); }, Qt::QueuedConnection); });
-  RecordsOptions options;
+  app::RecordsOptions options;
   std::string error;
   if (!records::ParseRecordsTarget(args[3].toStdString(), &options.target, &error)) {
     std::fprintf(stderr, "window_session: %s\n", error.c_str());
@@ -126,21 +126,21 @@ int main(int argc, char** argv) {
   }
   options.station = "bench-w";
   std::atomic<bool> stored{true};  // told from the records' worker
-  UnitRecords records = StartUnitRecords(options, [&](const records::Notice& notice) {
+  app::UnitRecords records = StartUnitRecords(options, [&](const records::Notice& notice) {
     if (notice.kind == records::Notice::Kind::FileStores) return;
     std::printf("not stored: %s\n", notice.text.c_str());
     stored = false;
   });
   bool ok = true;
   {
-    CMainDlg dialog(ui, ExtraPorts{{(args[1] + ":").toStdString()}});
+    app::CMainDlg dialog(ui, app::ExtraPorts{{(args[1] + ":").toStdString()}});
     dialog.SetRecords(records);
-    dialog.ShowView(MainView::Service);
+    dialog.ShowView(app::MainView::Service);
     dialog.show();
     ok = WaitUntil([&] { return IsShown(&dialog); }, 30000) && Session(dialog, args[5]) &&
          Update(dialog, args[2], args[5]) && Export(dialog, args[4], args[5]) && ok;
   }
   records.service->RequestStop();
-  if (!ui.WaitServing(*records.service->Worker(), kRecordsEndWaitMs)) ok = Fail("the records were stored in time");
+  if (!ui.WaitServing(*records.service->Worker(), app::kRecordsEndWaitMs)) ok = Fail("the records were stored in time");
   return ok && stored ? 0 : 1;
 }

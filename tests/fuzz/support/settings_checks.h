@@ -11,14 +11,14 @@
 // holds a character that would end or split its message, and each list of a
 // dialog that shows them shows the row its hidden field names.
 
-inline void RequireFieldsFitTheirMessages(const SettingsValues& values) {
-  for (const SettingsField& field : AllSettingsFields())
+inline void RequireFieldsFitTheirMessages(const settings::SettingsValues& values) {
+  for (const settings::SettingsField& field : settings::AllSettingsFields())
     Require((values.*field.value).find_first_of("\r\n,") == std::string::npos, "no field holds a CR, an LF or a comma");
 }
 
 // A list whose codes are its row numbers ("0", "1", ...) follows the first
 // character of its field as a digit; any other list follows its whole field.
-inline bool CodesAreRowNumbers(const ChoiceList& list) {
+inline bool CodesAreRowNumbers(const settings::ChoiceList& list) {
   for (std::size_t row = 0; row < list.rows.size(); ++row)
     if (list.rows[row].code != std::to_string(row)) return false;
   return true;
@@ -28,8 +28,8 @@ inline bool CodesAreRowNumbers(const ChoiceList& list) {
 // A report mode that names no row leaves its list and every enabling as they
 // were; one that does applies its rules.
 inline void RequireListsFollowFields(const FakeControls& before, const FakeControls& after,
-                                     const SettingsValues& values) {
-  for (const ChoiceList& list : ChoiceLists()) {
+                                     const settings::SettingsValues& values) {
+  for (const settings::ChoiceList& list : settings::ChoiceLists()) {
     const std::string& field = *FieldValue(values, list.fieldId);
     const int size = static_cast<int>(list.rows.size());
     int row = -1;
@@ -38,7 +38,7 @@ inline void RequireListsFollowFields(const FakeControls& before, const FakeContr
     } else {
       row = RowOfCode(list, field);
     }
-    if (list.listId != IDC_COMBO_REPORT_MODE) {
+    if (list.listId != res::IDC_COMBO_REPORT_MODE) {
       Require(after.Row(list.listId) == row, "a list shows the row its field names, or none");
       continue;
     }
@@ -53,8 +53,8 @@ inline void RequireListsFollowFields(const FakeControls& before, const FakeContr
 }
 
 // Shows the values on controls that showed `before`, and checks the lists.
-inline void ShowAndRequireListsFollow(const FakeControls& before, const SettingsValues& values) {
+inline void ShowAndRequireListsFollow(const FakeControls& before, const settings::SettingsValues& values) {
   FakeControls after = before;
-  ShowValues(after, values);
+  settings::ShowValues(after, values);
   RequireListsFollowFields(before, after, values);
 }
