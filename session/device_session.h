@@ -41,7 +41,7 @@ struct SessionHost {
 // observers. Start, Stop and the test commands run on the host's thread.
 // Owned through a shared pointer (std::make_shared): its workers hold it too,
 // so the owner must Stop a running session before letting go of it.
-class DeviceSession : public std::enable_shared_from_this<DeviceSession>,
+class DeviceSession final : public std::enable_shared_from_this<DeviceSession>,
                       private gps::ILineDispatchSink,
                       private gps::IColdStartHost {
  public:

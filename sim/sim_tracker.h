@@ -32,7 +32,7 @@ struct TrackerOptions {
 // A virtual QZ381 tracker on a pseudo-terminal: the tool opens DevicePath() as
 // its serial port. The tracker runs on its own thread; every public call is
 // safe from any thread.
-class SimTracker : private TrackerLink {
+class SimTracker final : private TrackerLink {
  public:
   static constexpr std::uint32_t kTrackerSpeed = 115200;
 

@@ -67,7 +67,9 @@ TEST(CancellableTransferPort, EndsTheTransferWithCanCanBetweenPackets) {
     MemorySource source(TestImage(5000));
     EXPECT_EQ(sender.SendBatch("fw.bin", 5000, &source, firmware::kHandshakeTimeoutMs), firmware::ERR_CANCELLED);
     EXPECT_TRUE(port.Cancelled());
-    if (c.cancelAtMs != std::numeric_limits<std::uint64_t>::max()) EXPECT_LE(rx.nowMs, c.cancelAtMs + 60);
+    if (c.cancelAtMs != std::numeric_limits<std::uint64_t>::max()) {
+      EXPECT_LE(rx.nowMs, c.cancelAtMs + 60);
+    }
     // Whole packets, then the two CANs (which the receiver may have taken for a packet of their own).
     std::string packets;
     for (const WrittenPacket& p : rx.packets)

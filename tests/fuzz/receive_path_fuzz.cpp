@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "gps/line_dispatch.h"
 #include "gps/receive_buffer.h"
 #include "gps/status_json.h"
+#include "settings/stored_message_lines.h"
 #include "tests/fuzz/support/fuzz_input.h"
 #include "tests/fuzz/support/require.h"
 #include "tests/gps/recording_sink.h"
@@ -102,38 +104,58 @@ bool HasGoodChecksum(std::string_view line) {
   return error == std::errc() && end == first + 2 && given == sum;
 }
 
-// The header line of a stored settings message 3 in a listing or a read.
-bool IsMessage3Header(std::string_view line) {
-  return (line.starts_with("+CMGL:") || line.starts_with("+CMGR:")) && line.find("\"+3\"") != std::string_view::npos;
+// The position of the fourth field of the line's first line (up to its first
+// CR or LF), where message 3 keeps the GPRS password; nothing when that line
+// has fewer fields.
+std::optional<std::size_t> PasswordField(std::string_view line) {
+  line = line.substr(0, line.find_first_of("\r\n"));
+  std::size_t field = 0;
+  for (int comma = 0; comma < 3; ++comma) {
+    field = line.find(',', field);
+    if (field == std::string_view::npos) return std::nullopt;
+    ++field;
+  }
+  return field;
 }
 
 // `logged` is `sent` with its fourth comma-separated field, up to the next
-// comma or line end, shown as "***"; a line with fewer fields stays as it was.
-bool ShowsPasswordHidden(std::string_view sent, std::string_view logged) {
-  std::size_t field = 0;
-  for (int comma = 0; comma < 3 && field != std::string_view::npos; ++comma) {
-    field = sent.find(',', field);
-    if (field != std::string_view::npos) ++field;
-  }
-  if (field == std::string_view::npos) return logged == sent;
+// comma or line end, shown as "***".
+bool ShowsPasswordHidden(std::string_view sent, std::size_t field, std::string_view logged) {
   const std::size_t after = sent.find_first_of(",\r\n", field);
   const std::string_view rest = after == std::string_view::npos ? std::string_view() : sent.substr(after);
   return logged.substr(0, field) == sent.substr(0, field) && logged.substr(field) == std::string("***").append(rest);
 }
 
-// Each line is logged as it was sent, except that the line after a message 3
-// header, the stored text with its GPRS password, shows the password as
-// "***". Only lines that are no sentence count as that header and that text.
+// "$", at least three capitals and a comma: a sentence, whatever its checksum.
+bool LooksLikeSentence(std::string_view line) {
+  std::size_t capitals = 0;
+  while (1 + capitals < line.size() && line[1 + capitals] >= 'A' && line[1 + capitals] <= 'Z') ++capitals;
+  return line.starts_with('$') && capitals >= 3 && 1 + capitals < line.size() && line[1 + capitals] == ',';
+}
+
+// Each line is logged as it was sent, except the stored text of message 3,
+// which shows its GPRS password as "***". That text is the first line after a
+// header naming the address "+3" that is no sentence and has a fourth field;
+// other lines may come between (reports, empty lines, sentences whose checksum
+// failed), while an "OK" or "ERROR" line or another header ends the wait.
+// Lines with a good checksum are sentences and never any of these.
 bool LoggedAsSent(const std::vector<std::string>& sent, const std::vector<std::string>& logged) {
   if (sent.size() != logged.size()) return false;
-  bool passwordNext = false;
+  bool waiting = false;
   for (std::size_t i = 0; i < sent.size(); ++i) {
-    if (HasGoodChecksum(sent[i])) {
-      if (logged[i] != sent[i]) return false;
-      continue;
+    const std::string_view line = sent[i];
+    if (HasGoodChecksum(line)) {
+      if (logged[i] != line) return false;
+    } else if (const auto address = settings::StoredMessageAddress(line)) {
+      waiting = *address == "+3";
+      if (logged[i] != line) return false;
+    } else if (const auto field = PasswordField(line); waiting && field && !LooksLikeSentence(line)) {
+      waiting = false;
+      if (!ShowsPasswordHidden(line, *field, logged[i])) return false;
+    } else {
+      if (line == "OK\r" || line == "ERROR\r") waiting = false;
+      if (logged[i] != line) return false;
     }
-    if (passwordNext ? !ShowsPasswordHidden(sent[i], logged[i]) : logged[i] != sent[i]) return false;
-    passwordNext = IsMessage3Header(sent[i]);
   }
   return true;
 }
