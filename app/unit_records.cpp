@@ -130,6 +130,12 @@ void HeadlessRecords::ExchangeEnded(const settings::SettingsOutcome& outcome) {
   records_.recorder->SettingsExchanged(SettingsEntry(outcome));
 }
 
+void HeadlessRecords::RecipeRunEnded(const cli::RecipeRun& run) {
+  std::vector<records::RecipeStep> steps;
+  for (const cli::RecipeRun::Step& s : run.steps) steps.push_back({s.step, s.result, s.reason, s.seconds});
+  records_.recorder->RecipeRunEnded(run.recipeName, run.recipeSha256, std::move(steps), run.exitCode);
+}
+
 void HeadlessRecords::SetEnded(const settings::SettingsOutcome& outcome) {
   records_.recorder->SettingsExchanged(SettingsEntry(outcome));
   records_.recorder->SessionEnded(session::EndReason::User);

@@ -56,6 +56,8 @@ class PrintedRecords : public cli::IHeadlessRecords {
   void DeviceFound(const std::string&, const std::string&) override {}
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const settings::SettingsOutcome& outcome) override { ExchangeEnded(outcome); }
+  // The station records the run as it saw it: recipe, steps and exit code.
+  void RecipeRunEnded(const cli::RecipeRun&) override {}
   bool End() override { return true; }  // the station keeps the record
 
  private:
@@ -81,6 +83,7 @@ class HeadlessRecords : public cli::IHeadlessRecords {
   void IdentityShown(const std::string& firmware, const std::string& imei) override;
   void SetEnded(const settings::SettingsOutcome& outcome) override;
   void ExchangeEnded(const settings::SettingsOutcome& outcome) override;
+  void RecipeRunEnded(const cli::RecipeRun& run) override;
   bool End() override;
 
  private:

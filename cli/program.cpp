@@ -64,6 +64,7 @@ class NoRecords : public IHeadlessRecords {
   void IdentityShown(const std::string&, const std::string&) override {}
   void SetEnded(const settings::SettingsOutcome&) override { Say(); }
   void ExchangeEnded(const settings::SettingsOutcome&) override {}
+  void RecipeRunEnded(const RecipeRun&) override { Say(); }
   bool End() override { return true; }
 
  private:

@@ -144,6 +144,17 @@ void Recorder::SettingsExchanged(SettingsExchange exchange) {
   Write(owner);
 }
 
+void Recorder::RecipeRunEnded(std::string recipeName, std::string recipeSha256, std::vector<RecipeStep> steps,
+                              std::int32_t exitCode) {
+  std::lock_guard guard(lock_);
+  UnitRecord& owner = Owner(nullptr);
+  owner.recipeName = std::move(recipeName);
+  owner.recipeSha256 = std::move(recipeSha256);
+  owner.steps = std::move(steps);
+  owner.exitCode = exitCode;
+  Write(owner);
+}
+
 void Recorder::SessionEnded(session::EndReason how) {
   std::lock_guard guard(lock_);
   if (current_) EndCurrent(TextOf(kEndTexts, how));

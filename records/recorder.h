@@ -65,6 +65,10 @@ class Recorder {
   // masked here); it belongs where an update would, whatever the port.
   void SettingsExchanged(SettingsExchange exchange);
   void SessionEnded(session::EndReason how);
+  // The unit's run through a recipe has ended: its recipe, steps and exit
+  // code go where an update would, and the record is written again.
+  void RecipeRunEnded(std::string recipeName, std::string recipeSha256, std::vector<RecipeStep> steps,
+                      std::int32_t exitCode);
   // The unit has gone (its port was unplugged): a later update outside a
   // session no longer belongs to its record.
   void ForgetLastSession();

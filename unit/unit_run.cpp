@@ -127,12 +127,14 @@ class Run {
 
   int Execute() {
     std::string failure;
+    cli::RecipeRun run{recipe_.name, recipe_.sha256, {}, 1};
     for (const Recipe::Step step : recipe_.steps) {
       report_.StepStarted(step);
       const Clock::time_point began = Clock::now();
       const Outcome outcome = Step(step);
-      report_.StepEnded(step, outcome.result, outcome.reason,
-                        std::chrono::duration<double>(Clock::now() - began).count());
+      const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+      report_.StepEnded(step, outcome.result, outcome.reason, seconds);
+      run.steps.push_back({StepName(step), ResultName(outcome.result), outcome.reason, seconds});
       if (outcome.result == StepResult::Fail) {
         failure = std::string(StepName(step)) + ": " + outcome.reason;
         break;
@@ -141,8 +143,10 @@ class Run {
     if (session_->Running()) session_->Stop(Stopped() ? session::EndReason::Signal
                                             : TimeUp()  ? session::EndReason::TimeOut
                                                         : session::EndReason::User);
+    run.exitCode = failure.empty() ? 0 : 1;
+    records_.RecipeRunEnded(run);
     report_.Verdict(failure.empty(), failure.empty() ? "every step passed" : failure);
-    return failure.empty() ? 0 : 1;
+    return run.exitCode;
   }
 
  private:

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "records/file_digest.h"
 #include "records/sql_store.h"
 #include "sim/sim_tracker.h"
+#include "unit/recipe.h"
 #include "tests/settings/sample_profile.h"
 #include "tests/support/temp_folder.h"
 
@@ -160,6 +162,16 @@ TEST_F(UnitCommandTest, EveryStepPassesWithTheLabelOnStandardInput) {
   EXPECT_EQ(stored[0].updates[0].resultCode, 0);
   EXPECT_EQ(stored[0].updates[0].size, 30000);
   EXPECT_EQ(stored[0].updates[0].sha256, records::DigestFile(folder_ / "fw.bin")->sha256) << "the image sent, named by its digest";
+  std::string recipeError;
+  const std::optional<unit::Recipe> recipe = unit::ReadRecipe(folder_ / "r.ini", &recipeError);
+  ASSERT_TRUE(recipe);
+  EXPECT_EQ(stored[0].recipeName, recipe->name);
+  EXPECT_EQ(stored[0].recipeSha256, recipe->sha256);
+  std::vector<std::string> steps;
+  for (const records::RecipeStep& step : stored[0].steps) steps.push_back(step.step + ":" + step.result);
+  EXPECT_EQ(steps, (std::vector<std::string>{"check:pass", "label:pass", "gps:pass", "firmware:pass"}));
+  EXPECT_EQ(stored[0].exitCode, 0);
+  EXPECT_EQ(stored[0].verdict, records::kPass);
 }
 
 TEST_F(UnitCommandTest, TheFirstFailingStepEndsTheRunWithItsReason) {
@@ -176,7 +188,8 @@ TEST_F(UnitCommandTest, TheFirstFailingStepEndsTheRunWithItsReason) {
       {"a label not required", "[label]\nrequired = no\nwait = 1\n", {}, 0, "verdict:pass:every step passed"},
       {"the firmware already there", "[firmware]\nimage = fw.bin\nunless-version = FW:QZ381 V2.05 261001\n", {}, 0,
        "verdict:pass:every step passed"},
-      {"no fix as good as asked", "[gps]\nsatellites = 12\nwithin = 3\n", {}, 1,
+      {"no fix as good as asked, the label matching", "[label]\n[gps]\nsatellites = 12\nwithin = 3\n",
+       {"--label", "354043051234567"}, 1,
        "verdict:fail:gps: no 3D fix with 12 satellites within 3 s"},
       {"the unit's time runs out", "[recipe]\nunit-time = 2\n[label]\nwait = 30\n", {}, 1,
        "verdict:fail:label: timed out after 2 s"},
@@ -184,11 +197,20 @@ TEST_F(UnitCommandTest, TheFirstFailingStepEndsTheRunWithItsReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
     tracker_.ClearReceived();
+    std::filesystem::remove(folder_ / "records.sqlite");
     UnitProcess unit;
     Run(unit, Recipe(c.recipe), c.more);
     EXPECT_EQ(unit.Wait(60000), c.exitCode) << unit.Output();
     ASSERT_FALSE(unit.Events().isEmpty());
     EXPECT_TRUE(unit.Events().back().startsWith(c.last)) << unit.Events().join(' ').toStdString();
+    // The record's verdict is the run's, whatever the label: a matching one
+    // with a failed step is a fail, a pass without one (not required) a pass.
+    const std::vector<records::UnitRecord> stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].verdict, c.exitCode == 0 ? records::kPass : records::kFail);
+    EXPECT_EQ(stored[0].exitCode, c.exitCode);
+    ASSERT_FALSE(stored[0].steps.empty());
+    EXPECT_EQ(stored[0].steps.back().result == "fail", c.exitCode != 0) << stored[0].steps.back().step;
   }
   for (const auto& write : tracker_.ToolWrites()) EXPECT_NE(write.bytes, "1") << "no loader asked for after a failed step";
 }
