@@ -156,7 +156,7 @@ Run RunUnits(const std::string& build, const std::string& recipeFile, int count)
   options.recipe = *recipe;
   options.program = build + "/qz380test";
   options.cables = [&tree] { return tree.Lister().List(); };
-  options.recordUnit = [&](const station::Slot& slot, bool) {
+  options.recordUnit = [&](const station::Slot& slot) {
     run.units.push_back(Seconds(Clock::now() - plugged));
     run.programs.push_back(slot.seconds);
     if (slot.verdict == station::Slot::Verdict::Pass) {

@@ -95,9 +95,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     } else if (a == "--check") {
       if (!needs(i, 1, a)) return false;
       cl.check = args[++i];
-    } else if (a == "--unit" || a == "--recipe" || a == "--slot") {
+    } else if (a == "--unit" || a == "--recipe" || a == "--slot" || a == "--recipe-sha256") {
       if (!needs(i, 1, a)) return false;
-      (a == "--unit" ? cl.unit : a == "--recipe" ? cl.recipe : cl.slot) = args[++i];
+      (a == "--unit" ? cl.unit : a == "--recipe" ? cl.recipe : a == "--slot" ? cl.slot : cl.recipeSha256) = args[++i];
     } else if (a == "--label") {
       if (!needs(i, 1, a)) return false;
       cl.label = args[++i];
@@ -135,8 +135,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* out, st
     *error = "--record-as-json goes with --unit and --json";
     return false;
   }
-  if (cl.unit.has_value() != cl.recipe.has_value() || (cl.slot && !cl.unit)) {
-    *error = cl.unit ? "--unit needs --recipe FILE" : std::string(cl.recipe ? "--recipe" : "--slot") + " goes with --unit";
+  if (cl.unit.has_value() != cl.recipe.has_value() || ((cl.slot || cl.recipeSha256) && !cl.unit)) {
+    *error = cl.unit     ? "--unit needs --recipe FILE"
+             : cl.recipe ? "--recipe goes with --unit"
+                         : std::string(cl.slot ? "--slot" : "--recipe-sha256") + " goes with --unit";
     return false;
   }
   if (cl.profile && cl.IsHeadless()) {

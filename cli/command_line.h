@@ -49,6 +49,9 @@ struct CommandLine {
   std::optional<std::string> unit;
   std::optional<std::string> recipe;
   std::optional<std::string> slot;
+  // --recipe-sha256 HEX, with --unit: the recipe's SHA-256 when the line
+  // station read it; a recipe changed since then is refused.
+  std::optional<std::string> recipeSha256;
   std::optional<std::string> label;  // with --check or --unit
   bool json = false;                 // with --check or --unit
   // --record-as-json, with --unit --json: the unit's record is printed as a

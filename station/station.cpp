@@ -7,6 +7,7 @@
 
 #include "platform/port_names.h"
 #include "records/unit_record.h"
+#include "records/utc_time.h"
 
 namespace station {
 
@@ -90,8 +91,10 @@ void Station::FollowCables() {
     if (Attached(*slot, cables) || !slot->plugged) continue;
     slot->plugged = false;
     change = true;
-    if (const auto child = children_.find(slot.get()); child != children_.end()) {
-      slot->endedAs = "unplugged";
+    // A unit with its verdict is only writing its record: it ends by itself.
+    if (const auto child = children_.find(slot.get());
+        child != children_.end() && slot->verdict == Slot::Verdict::Running && slot->endedAs.empty()) {
+      slot->endedAs = records::kEndUnplugged;
       child->second->End(kEndGraceMs);
     }
   }
@@ -121,13 +124,20 @@ void Station::FollowCables() {
 
 void Station::StartUnit(Slot& slot) {
   slot.started = Clock::now();
+  slot.startedAt = records::UtcNow();
+  const unit::Recipe& recipe = options_.recipe;
+  slot.recipeName = recipe.name;
+  slot.recipeSha256 = recipe.sha256;
+  slot.recipeUnlocked = unlocked_;
+  slot.wantsLabel = std::find(recipe.steps.begin(), recipe.steps.end(), unit::Recipe::Step::Label) != recipe.steps.end();
   auto child = std::make_unique<UnitChild>([this, &slot](const QJsonObject& event) { UnitEvent(slot, event); },
                                            [this, &slot](int exitCode) { UnitEnded(slot, exitCode); });
   UnitChild& started = *child;
   children_[&slot] = std::move(child);
   started.Start(QString::fromStdString(options_.program),
                 {QStringLiteral("--unit"), QString::fromStdString(slot.port), QStringLiteral("--recipe"),
-                 QString::fromStdString(options_.recipeFile), QStringLiteral("--slot"),
+                 QString::fromStdString(options_.recipeFile), QStringLiteral("--recipe-sha256"),
+                 QString::fromStdString(recipe.sha256), QStringLiteral("--slot"),
                  QString::fromStdString(slot.location), QStringLiteral("--json"), QStringLiteral("--record-as-json")});
 }
 
@@ -165,18 +175,24 @@ void Station::UnitEnded(Slot& slot, int exitCode) {
   slot.seconds = std::chrono::duration<double>(Clock::now() - slot.started).count();
   slot.step.clear();
   slot.labelWantedSince.reset();
+  slot.recipeUnlocked |= unlocked_;
   // A cable pulled before the verdict may end the program first, its port
   // lost: an unplug all the same.
-  if (slot.endedAs.empty() && slot.verdict != Slot::Verdict::Pass && !Attached(slot, Cables())) {
-    slot.endedAs = "unplugged";
-  }
-  if (slot.endedAs.empty() && (exitCode < 0 || slot.verdict == Slot::Verdict::Running)) slot.endedAs = "crashed";
+  const bool verdictGiven = slot.verdict != Slot::Verdict::Running;
+  if (slot.endedAs.empty() && !verdictGiven && !Attached(slot, Cables())) slot.endedAs = records::kEndUnplugged;
+  const std::string& said = children_.at(&slot)->LastError();
+  if (slot.endedAs.empty() && exitCode < 0) slot.endedAs = records::kEndCrashed;
   if (!slot.endedAs.empty()) {
     slot.verdict = Slot::Verdict::Fail;
-    slot.reason = slot.endedAs;
+    slot.reason = slot.endedAs == records::kEndCrashed && !said.empty() ? slot.endedAs + ": " + said : slot.endedAs;
+  } else if (!verdictGiven) {
+    // It ended by itself without a verdict (a recipe it refused, a port it
+    // could not open): what it said last is why.
+    slot.verdict = Slot::Verdict::Fail;
+    slot.reason = said.empty() ? "ended without a verdict, exit code " + std::to_string(exitCode) : said;
   }
   (slot.verdict == Slot::Verdict::Pass ? passes_ : fails_) += 1;
-  if (options_.recordUnit) options_.recordUnit(slot, unlocked_);
+  if (options_.recordUnit) options_.recordUnit(slot);
   // The child is let go once its own signal has returned.
   QTimer::singleShot(0, this, [this, ended = &slot] {
     children_.erase(ended);
@@ -189,7 +205,7 @@ void Station::UnitEnded(Slot& slot, int exitCode) {
 void Station::EndUnits() {
   cableWatch_.stop();
   for (const auto& [slot, child] : children_) {
-    if (slot->endedAs.empty()) slot->endedAs = records::kEndClose;
+    if (slot->endedAs.empty() && slot->verdict == Slot::Verdict::Running) slot->endedAs = records::kEndClose;
     child->End(kEndGraceMs);
   }
   // The children's ends arrive as events: served here until the last is let
@@ -205,19 +221,26 @@ void Station::EndUnits() {
 }
 
 bool Station::LabelScanned(const std::string& label) {
-  // Of the units waiting for a label the one plugged in first, else the one
-  // running longest: a batch plugged in together reaches its label steps in
-  // no set order, and the operator scans the labels in the order of plugging.
-  // A slot with a scanner of its own takes none.
+  // The unit plugged in first of those still to be given a label: a batch
+  // plugged in together reaches its label steps in no set order, and the
+  // operator scans the labels in the order of plugging. A unit takes a label
+  // on its standard input at any time, so one still in its device check gets
+  // its own; one past its label step, or whose recipe has none, takes none,
+  // and neither does a slot with a scanner of its own.
   const auto bound = [&](const Slot* slot) {
     return std::any_of(options_.recipe.scanners.begin(), options_.recipe.scanners.end(),
                        [&](const unit::Recipe::Scanner& scanner) { return scanner.slot == slot->location; });
   };
+  const auto labelStepEnded = [](const Slot* slot) {
+    return std::any_of(slot->steps.begin(), slot->steps.end(), [](const StepOutcome& s) { return s.step == "label"; });
+  };
   Slot* chosen = nullptr;
   for (const auto& [slot, child] : children_) {
-    if (!slot->label.empty() || slot->verdict != Slot::Verdict::Running || bound(slot)) continue;
-    const auto order = [](const Slot* s) { return std::make_pair(!s->labelWantedSince.has_value(), s->started); };
-    if (chosen == nullptr || order(slot) < order(chosen)) chosen = slot;
+    if (!slot->wantsLabel || !slot->label.empty() || slot->verdict != Slot::Verdict::Running || !slot->endedAs.empty() ||
+        labelStepEnded(slot) || bound(slot)) {
+      continue;
+    }
+    if (chosen == nullptr || slot->started < chosen->started) chosen = slot;
   }
   if (chosen == nullptr) return false;
   chosen->label = label;
@@ -233,10 +256,10 @@ void Station::CheckTimes() {
   bool running = false;
   for (const auto& [slot, child] : children_) {
     running = true;
-    if (now - slot->started > limit && slot->endedAs.empty()) {
-      slot->endedAs = "timed out";
-      child->End(kEndGraceMs);
-    }
+    if (now - slot->started <= limit) continue;
+    // One with its verdict is ended too, its verdict kept.
+    if (slot->endedAs.empty() && slot->verdict == Slot::Verdict::Running) slot->endedAs = records::kEndTimeOut;
+    child->End(kEndGraceMs);
   }
   if (running) changed_();  // the elapsed times
 }

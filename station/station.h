@@ -40,10 +40,17 @@ struct Slot {
   Verdict verdict = Verdict::Running;
   std::string reason;      // one line: why it failed
   Clock::time_point started;
+  std::string startedAt;   // the record time of the plug-in
   double seconds = 0;      // once it has ended
+  // The recipe its program was started with, and whether the station's
+  // recipe was unlocked while it ran.
+  std::string recipeName;
+  std::string recipeSha256;
+  bool recipeUnlocked = false;
+  bool wantsLabel = false;  // its recipe has a label step
   std::optional<Clock::time_point> labelWantedSince;
   bool plugged = true;
-  std::string endedAs;     // "unplugged", "timed out", "crashed": what the station ended it for
+  std::string endedAs;     // records::kEnd...: what the station ended it for, or that its program crashed
   std::vector<StepOutcome> steps;
   int exitCode = -1;
   std::optional<std::string> recordJson;  // the unit's record as its program gave it
@@ -60,7 +67,7 @@ struct StationOptions {
   app::UsbSerialSource cables;        // where the PL2303 cables are looked for
   // A unit that has ended, its outcome in the slot, its program's record when
   // it gave one: for the station's records. On the user-interface thread.
-  std::function<void(const Slot& slot, bool recipeUnlocked)> recordUnit;
+  std::function<void(const Slot& slot)> recordUnit;
   int unitGraceSeconds = 15;     // past the recipe's time, before a unit is ended as timed out
 };
 
@@ -77,8 +84,9 @@ class Station : public QObject {
   // The cables attached now: new ones start their unit, pulled ones end it.
   void FollowCables();
   // A label from a keyboard-style scanner: for the unit plugged in first of
-  // those waiting for one, else the one running longest without one; never
-  // for a slot the recipe binds a scanner to. False when no unit takes labels.
+  // those whose recipe wants a label they have not been given (the one that
+  // has waited longest for it), before or during their label step; never for
+  // a slot the recipe binds a scanner to. False when no unit takes it.
   bool LabelScanned(const std::string& label);
 
   // The recipe stays as read unless the user unlocks it; every record after

@@ -54,8 +54,8 @@ int RunLineStation(platform::UiCalls& ui, const cli::CommandLine& options, const
     station.cables = simulated.Cables();
   }
 #endif
-  station.recordUnit = [&](const Slot& slot, bool unlocked) {
-    records.service->Write(RecordOfUnit(slot, *recipe, unlocked, recordsOptions));
+  station.recordUnit = [&](const Slot& slot) {
+    records.service->Write(RecordOfUnit(slot, recordsOptions));
   };
   StationWindow window(std::move(station));
   *shown = &window;

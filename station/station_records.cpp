@@ -9,8 +9,7 @@
 
 namespace station {
 
-records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, bool recipeUnlocked,
-                                 const app::RecordsOptions& options) {
+records::UnitRecord RecordOfUnit(const Slot& slot, const app::RecordsOptions& options) {
   records::UnitRecord record;
   if (slot.recordJson) {
     record = records::RecordOfJson(QJsonDocument::fromJson(QByteArray::fromStdString(*slot.recordJson)).object());
@@ -20,7 +19,7 @@ records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, b
     // before its session did): what the station saw of it. It ended its run
     // itself unless the slot says otherwise (crashed, unplugged, timed out).
     record.id = records::NewRecordId();
-    record.startedAt = records::UtcNow();
+    record.startedAt = slot.startedAt;
     record.port = slot.port;
     record.imei = slot.imei;
     record.endReason = records::kEndStop;
@@ -30,9 +29,9 @@ records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, b
   record.operatorName = options.operatorName;
   record.slot = slot.location;
   if (record.portById.empty()) record.portById = slot.byPathName;
-  record.recipeName = recipe.name;
-  record.recipeSha256 = recipe.sha256;
-  record.recipeUnlocked = recipeUnlocked;
+  record.recipeName = slot.recipeName;
+  record.recipeSha256 = slot.recipeSha256;
+  record.recipeUnlocked = slot.recipeUnlocked;
   record.steps.clear();
   for (const StepOutcome& step : slot.steps) record.steps.push_back({step.step, step.result, step.reason, step.seconds});
   if (slot.exitCode >= 0) record.exitCode = slot.exitCode;

@@ -12,12 +12,11 @@ namespace station {
 
 // A unit's record as the station keeps it: the record its program gave (or,
 // from what its lines told, one of the station's own when it gave none),
-// with the station's name and operator, the slot, the recipe, whether the
-// recipe had been unlocked, each step, and the program's exit code. A unit
-// the station ended (unplugged, timed out) or whose program ended without a
-// verdict (crashed) ends for that reason and fails.
-records::UnitRecord RecordOfUnit(const Slot& slot, const unit::Recipe& recipe, bool recipeUnlocked,
-                                 const app::RecordsOptions& options);
+// with the station's name and operator, the slot, the recipe its program was
+// started with, whether the station's recipe was unlocked, each step, and the
+// program's exit code. A unit the station ended (unplugged, timed out) or
+// whose program crashed ends for that reason; one without a verdict fails.
+records::UnitRecord RecordOfUnit(const Slot& slot, const app::RecordsOptions& options);
 
 // The passes and fails among records: this station's, since local midnight.
 struct DayCounts {

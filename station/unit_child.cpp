@@ -1,22 +1,25 @@
 #include "station/unit_child.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace station {
 
 namespace {
 
 constexpr int kKilledWaitMs = 5000;
+constexpr qsizetype kErrorLineBytes = 300;
 
 }  // namespace
 
 UnitChild::UnitChild(Event event, Ended ended) : event_(std::move(event)), ended_(std::move(ended)) {
   process_.setProcessChannelMode(QProcess::SeparateChannels);
-  process_.setStandardErrorFile(QProcess::nullDevice());
   connect(&process_, &QProcess::readyReadStandardOutput, this, &UnitChild::ReadLines);
+  connect(&process_, &QProcess::readyReadStandardError, this, &UnitChild::ReadErrors);
   connect(&process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
     kill_.stop();
     ReadLines();
+    ReadErrors();
     ended_(status == QProcess::NormalExit ? code : -1);
   });
   connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -42,9 +45,21 @@ void UnitChild::SendLabel(const std::string& label) {
 }
 
 void UnitChild::End(int graceMs) {
-  if (!Running()) return;
+  if (!Running() || kill_.isActive()) return;
   process_.terminate();
   kill_.start(graceMs);
+}
+
+// Only the last line is kept: a transfer's progress lines come this way too.
+// An unfinished line is kept to its first bytes, all a reason shows.
+void UnitChild::ReadErrors() {
+  errors_ += process_.readAllStandardError();
+  for (qsizetype end; (end = errors_.indexOf('\n')) >= 0;) {
+    const QByteArray line = errors_.left(std::min(end, kErrorLineBytes)).trimmed();
+    errors_.remove(0, end + 1);
+    if (!line.isEmpty()) lastError_ = line.toStdString();
+  }
+  if (errors_.size() > kErrorLineBytes) errors_.truncate(kErrorLineBytes);
 }
 
 void UnitChild::ReadLines() {

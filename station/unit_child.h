@@ -28,17 +28,24 @@ class UnitChild : public QObject {
   // One line on the child's standard input.
   void SendLabel(const std::string& label);
   // Asks the child to end (SIGTERM, which it answers as a stop request); one
-  // that has not ended after `graceMs` is killed.
+  // that has not ended after `graceMs` is killed. Asked again, it keeps the
+  // first time limit.
   void End(int graceMs);
   bool Running() const { return process_.state() != QProcess::NotRunning; }
+  // The last line the child wrote on its standard error (at most 300 bytes):
+  // why it ended, when it ended without a verdict.
+  const std::string& LastError() const { return lastError_; }
 
  private:
   void ReadLines();
+  void ReadErrors();
 
   const Event event_;
   const Ended ended_;
   QProcess process_;
   QByteArray pending_;  // an unfinished line of its output
+  QByteArray errors_;   // the unfinished last line of its standard error, bounded
+  std::string lastError_;
   QTimer kill_;
 };
 

@@ -1,5 +1,6 @@
 #include "unit/recipe.h"
 
+#include <QCryptographicHash>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -249,12 +250,12 @@ std::optional<Recipe> ReadRecipe(const std::string& path, std::string* error) {
   Recipe recipe;
   recipe.name = Utf8Of(PathOf(path).stem());
   if (!Reader(path, &recipe).Read(*text, error)) return std::nullopt;
-  const std::optional<records::FileDigest> digest = records::DigestFile(path);
-  if (!digest) {
-    *error = path + ": cannot be read";
-    return std::nullopt;
-  }
-  recipe.sha256 = digest->sha256;
+  // The digest of the very bytes parsed: a file changed meanwhile cannot be
+  // recorded under the checksum of another text.
+  recipe.sha256 = QCryptographicHash::hash(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())),
+                                           QCryptographicHash::Sha256)
+                      .toHex()
+                      .toStdString();
   return recipe;
 }
 

@@ -16,6 +16,11 @@ int RunUnitCommand(const cli::CommandLine& options, cli::IHeadlessRecords& recor
     std::fprintf(stderr, "qz380test: %s\n", error.c_str());
     return 2;
   }
+  if (options.recipeSha256 && *options.recipeSha256 != recipe->sha256) {
+    std::fprintf(stderr, "qz380test: %s: changed since the station read it; unlock the station and open it again\n",
+                 options.recipe->c_str());
+    return 2;
+  }
   // Standard output is the JSON lines' alone.
   if (options.json) firmware::SetTransferLines(stderr);
   const UnitOptions unit{serial::PortNameFromSelection(*options.unit), options.slot.value_or(""), options.label};

@@ -26,6 +26,16 @@ TEST(CommandLine, ParsesEveryOption) {
 
   ASSERT_TRUE(cli::ParseCommandLine({"--decode-nmea", "-"}, &cl, &error));
   EXPECT_EQ(cl.decodeNmea, "-");
+
+  ASSERT_TRUE(cli::ParseCommandLine({"--unit", "COM3", "--recipe", "r.ini", "--slot", "1-1.2", "--recipe-sha256", "ab12",
+                                     "--json", "--record-as-json"},
+                                    &cl, &error))
+      << error;
+  EXPECT_EQ(cl.unit, "COM3");
+  EXPECT_EQ(cl.recipe, "r.ini");
+  EXPECT_EQ(cl.slot, "1-1.2");
+  EXPECT_EQ(cl.recipeSha256, "ab12");
+  EXPECT_TRUE(cl.recordAsJson);
 }
 
 TEST(CommandLine, RefusesBadInputWithAReason) {
@@ -33,6 +43,8 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
       {"--bogus"},          {"--port"},          {"--port", "=x"}, {"--port", "COM1="},
       {"--port", ""},       {"--update-firmware", "COM3"},        {"--decode-nmea"},
       {"--decode-nmea", "a", "--update-firmware", "COM1", "f"},
+      {"--unit", "COM3"},   {"--recipe", "r.ini"},                {"--recipe-sha256", "ab12"},
+      {"--unit", "COM3", "--recipe", "r.ini", "--recipe-sha256"},
   };
   for (const auto& args : bad) {
     cli::CommandLine cl;

@@ -35,7 +35,7 @@ class SimulatedLineTest : public ::testing::Test {
     options.recipe = *recipe;
     options.program = QZ_BUILD_DIR "/qz380test";
     options.cables = line_.Cables();
-    options.recordUnit = [this](const station::Slot& slot, bool) { recorded_.push_back(slot); };
+    options.recordUnit = [this](const station::Slot& slot) { recorded_.push_back(slot); };
     window_ = std::make_unique<station::StationWindow>(std::move(options));
     window_->show();
     line_.ShowBeside(*window_);
@@ -90,7 +90,7 @@ TEST_F(SimulatedLineTest, PluggedScannedFaultyAndPulledOut) {
   EXPECT_EQ(faulty.verdict, station::Slot::Verdict::Fail);
   EXPECT_EQ(faulty.reason, "check: Device does not found!!");
   EXPECT_EQ(faulty.exitCode, 1);
-  EXPECT_EQ(station::RecordOfUnit(faulty, window_->Logic().Recipe(), false, {}).endReason, "stop")
+  EXPECT_EQ(station::RecordOfUnit(faulty, {}).endReason, "stop")
       << "its program gave no record, but it ended its run itself";
 
   WriteControl(control, "plug 4\n");

@@ -48,10 +48,7 @@ class StationTest : public ::testing::Test {
     options.recipe = *recipe;
     options.program = QZ_BUILD_DIR "/qz380test";
     options.cables = [this] { return tree_.Lister().List(); };
-    options.recordUnit = [this](const station::Slot& slot, bool unlocked) {
-      recorded_.push_back(slot);
-      unlocked_.push_back(unlocked);
-    };
+    options.recordUnit = [this](const station::Slot& slot) { recorded_.push_back(slot); };
     if (more) more(options);
     window_ = std::make_unique<station::StationWindow>(std::move(options));
     window_->show();
@@ -83,22 +80,23 @@ class StationTest : public ::testing::Test {
   std::vector<Plugged> plugged_;
   std::unique_ptr<station::StationWindow> window_;
   std::vector<station::Slot> recorded_;
-  std::vector<bool> unlocked_;
 };
 
-TEST_F(StationTest, PluggedTrackersAreTestedAndEachLabelGoesToTheLongestWaiting) {
+TEST_F(StationTest, PluggedTrackersAreTestedAndEachLabelGoesToTheFirstPluggedInWithoutOne) {
   OpenWith("[label]\nwait = 30\n");
   Plug("1-1.2");
-  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.2"); }, 15000)) << Describe("1-1.2");
   Plug("1-1.1");
-  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.1"); }, 15000));
   ASSERT_EQ(Logic().Slots().size(), 2u);
   EXPECT_EQ(Logic().Slots()[0]->location, "1-1.1") << "tiles in the order of the hub's sockets";
 
+  // Scanned while both still check their trackers: the first plugged in takes
+  // it, as the operator scans the labels in the order of plugging.
   Scan(kImei);
-  ASSERT_TRUE(WaitUntil([&] { return SlotAt("1-1.2")->verdict != station::Slot::Verdict::Running; }, 15000));
-  EXPECT_EQ(SlotAt("1-1.2")->label, kImei) << "the slot that waited longest";
+  EXPECT_EQ(SlotAt("1-1.2")->label, kImei) << "the slot that has waited longest for one";
   EXPECT_TRUE(SlotAt("1-1.1")->label.empty());
+  ASSERT_TRUE(WaitUntil([&] { return SlotAt("1-1.2")->verdict != station::Slot::Verdict::Running; }, 15000))
+      << Describe("1-1.2");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.1"); }, 15000)) << Describe("1-1.1");
   Scan("354043051234560");
   ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000));
 
@@ -168,7 +166,27 @@ TEST_F(StationTest, UnlockingIsAskedAndNotedInTheRecordsThatFollow) {
   ASSERT_TRUE(WaitUntil([&] { return Logic().Slots().empty(); }, 3000));
   Plug("1-1.4");
   ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 2; }, 15000));
-  EXPECT_EQ(unlocked_, (std::vector<bool>{false, true}));
+  const records::UnitRecord before = station::RecordOfUnit(recorded_[0], {});
+  const records::UnitRecord after = station::RecordOfUnit(recorded_[1], {});
+  EXPECT_FALSE(before.recipeUnlocked);
+  EXPECT_EQ(before.recipeName, "r");
+  EXPECT_TRUE(after.recipeUnlocked);
+  EXPECT_EQ(after.recipeName, "other") << "each record names the recipe its unit was run with";
+  EXPECT_NE(after.recipeSha256, before.recipeSha256);
+}
+
+TEST_F(StationTest, ARecipeChangedOnDiskWhileLockedIsRefusedByTheUnit) {
+  OpenWith("[label]\nrequired = no\nwait = 1\n");
+  std::ofstream(folder_ / "r.ini", std::ios::binary) << "[label]\nrequired = no\nwait = 2\n";
+  Plug("1-1.8");
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 1; }, 15000)) << Describe("1-1.8");
+  const station::Slot& refused = recorded_[0];
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.verdict, station::Slot::Verdict::Fail);
+  EXPECT_TRUE(refused.endedAs.empty()) << "it ended by itself: no crash";
+  EXPECT_EQ(refused.reason, "qz380test: " + std::string(folder_ / "r.ini") +
+                                ": changed since the station read it; unlock the station and open it again");
+  EXPECT_EQ(station::RecordOfUnit(refused, {}).recipeSha256, Logic().Recipe().sha256);
 }
 
 TEST_F(StationTest, AScannerOfItsOwnGivesItsSlotTheLabelAndKeyboardLabelsGoElsewhere) {
@@ -208,7 +226,7 @@ TEST_F(StationTest, AUnitPastItsTimeAndTheGraceIsEndedAndRecordedAsTimedOut) {
   EXPECT_EQ(ended.verdict, station::Slot::Verdict::Fail);
   EXPECT_EQ(ended.reason, "timed out");
   EXPECT_EQ(ended.exitCode, -1) << "killed";
-  const records::UnitRecord record = station::RecordOfUnit(ended, Logic().Recipe(), false, {});
+  const records::UnitRecord record = station::RecordOfUnit(ended, {});
   EXPECT_EQ(record.endReason, "timed out");
   EXPECT_EQ(record.verdict, records::kFail);
   EXPECT_EQ(record.slot, "1-1.7");
