@@ -27,11 +27,11 @@ struct Recipe {
     bool coldStart = false;
   };
   struct Settings {
-    std::string profileFile;  // as a path from the working folder
+    std::string profileFile;  // absolute: a relative one is from the recipe's folder
     settings::SettingsProfile profile;
   };
   struct Firmware {
-    std::string imageFile;
+    std::string imageFile;     // absolute, as profileFile
     std::string sha256;        // lower-case hex; empty when the recipe names none
     std::string unlessVersion;  // empty: always updated
   };
@@ -42,7 +42,7 @@ struct Recipe {
   };
 
   std::string name;      // [recipe] name, else the file's name without its extension
-  std::string sha256;    // of the recipe file itself
+  std::string sha256;    // of the recipe's text as it was read
   std::vector<Step> steps;  // Check first
   Label label;
   Gps gps;

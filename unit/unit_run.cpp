@@ -8,6 +8,7 @@
 #include "firmware/send_file.h"
 #include "firmware/transfer_result.h"
 #include "firmware/update_flow.h"
+#include "records/file_digest.h"
 #include "platform/standard_input.h"
 #include "serial/com_port.h"
 #include "settings/message_store_exchange.h"
@@ -350,7 +351,17 @@ class Run {
     std::int32_t code = firmware::ERR_SOURCE;
     // An image that cannot be sent is never announced to the tracker; its
     // record says why and names no image sent.
-    const bool sendable = firmware::ImageCanBeSent(firmware.imageFile.c_str(), &cause);
+    bool sendable = firmware::ImageCanBeSent(firmware.imageFile.c_str(), &cause);
+    // The image named by its checksum is the one checked when the recipe was
+    // read, minutes ago maybe: it is checked again before the tracker is told.
+    if (sendable && !firmware.sha256.empty()) {
+      const std::optional<records::FileDigest> digest = records::DigestFile(firmware.imageFile);
+      if (!digest || digest->sha256 != firmware.sha256) {
+        sendable = false;
+        cause = firmware.imageFile + (digest ? " has changed since the recipe was read: its SHA-256 is " + digest->sha256
+                                             : " cannot be read");
+      }
+    }
     int result = 1;
     if (sendable) {
       firmware::SendUpdateRequest(options_.port.c_str());

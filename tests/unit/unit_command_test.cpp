@@ -215,6 +215,26 @@ TEST_F(UnitCommandTest, TheFirstFailingStepEndsTheRunWithItsReason) {
   for (const auto& write : tracker_.ToolWrites()) EXPECT_NE(write.bytes, "1") << "no loader asked for after a failed step";
 }
 
+TEST_F(UnitCommandTest, AnImageChangedSinceTheRecipeWasReadIsNotSent) {
+  const std::string digest = records::DigestFile(folder_ / "fw.bin")->sha256;
+  UnitProcess unit;
+  Run(unit, Recipe("[label]\nwait = 20\n[firmware]\nimage = fw.bin\nsha256 = " + digest + "\n"));
+  ASSERT_TRUE(unit.ReadUntil("\"label_wanted\"", 10000)) << unit.Output();
+  std::ofstream(folder_ / "fw.bin", std::ios::binary) << std::string(30000, 'g');
+  unit.Write(std::string(kImei) + "\n");
+  EXPECT_EQ(unit.Wait(60000), 1) << unit.Output();
+  ASSERT_FALSE(unit.Events().isEmpty());
+  EXPECT_TRUE(unit.Events().back().startsWith(
+      QString::fromStdString("verdict:fail:firmware: " + std::string(folder_ / "fw.bin") + " has changed since the recipe was read")))
+      << unit.Events().join(' ').toStdString();
+  for (const auto& write : tracker_.ToolWrites()) EXPECT_NE(write.bytes, "1") << "no loader asked for";
+  const std::vector<records::UnitRecord> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(stored[0].updates.size(), 1u);
+  EXPECT_LT(stored[0].updates[0].resultCode, 0);
+  EXPECT_TRUE(stored[0].updates[0].sha256.empty()) << "no image sent";
+}
+
 TEST_F(UnitCommandTest, SettingsAreSetLoadedBackAndComparedFieldByField) {
   std::ofstream(folder_ / "line.ini", std::ios::binary) << SampleProfileText();
   UnitProcess unit;
