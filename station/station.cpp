@@ -43,7 +43,7 @@ std::string Text(const QJsonObject& event, const char* key) { return event[QLati
 }  // namespace
 
 Station::Station(StationOptions options, std::function<void()> changed)
-    : options_(std::move(options)), changed_(std::move(changed)) {
+    : options_(std::move(options)), changed_(std::move(changed)), countsDay_(options_.today()) {
   connect(&cableWatch_, &QTimer::timeout, this, &Station::FollowCables);
   cableWatch_.start(kCableWatchMs);
   connect(&clock_, &QTimer::timeout, this, &Station::CheckTimes);
@@ -251,6 +251,11 @@ bool Station::LabelScanned(const std::string& label) {
 }
 
 void Station::CheckTimes() {
+  if (const QDate today = options_.today(); today != countsDay_) {
+    countsDay_ = today;
+    passes_ = fails_ = 0;
+    changed_();
+  }
   const Clock::time_point now = Clock::now();
   const auto limit = std::chrono::seconds(options_.recipe.unitSeconds + options_.unitGraceSeconds);
   bool running = false;

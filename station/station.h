@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -69,6 +70,7 @@ struct StationOptions {
   // it gave one: for the station's records. On the user-interface thread.
   std::function<void(const Slot& slot)> recordUnit;
   int unitGraceSeconds = 15;     // past the recipe's time, before a unit is ended as timed out
+  std::function<QDate()> today = [] { return QDate::currentDate(); };  // the local date, for the day's counts
 };
 
 // The station's logic, free of widgets: follows the cables, starts a unit's
@@ -104,6 +106,7 @@ class Station : public QObject {
   const unit::Recipe& Recipe() const { return options_.recipe; }
   const std::string& RecipeFile() const { return options_.recipeFile; }
   const std::vector<std::unique_ptr<Slot>>& Slots() const { return slots_; }
+  // Today's: they start again from 0 at local midnight.
   int Passes() const { return passes_; }
   int Fails() const { return fails_; }
   // Passes and fails recorded before the station started today.
@@ -127,6 +130,7 @@ class Station : public QObject {
   QTimer cableWatch_;
   QTimer clock_;
   bool unlocked_ = false;
+  QDate countsDay_;
   int passes_ = 0;
   int fails_ = 0;
 };

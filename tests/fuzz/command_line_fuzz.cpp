@@ -27,7 +27,8 @@ std::vector<std::string> Arguments(std::string_view bytes) {
 const std::map<std::string, std::size_t> kValueCounts = {
     {"--port", 1},     {"--update-firmware", 2}, {"--set-settings", 2},    {"--profile", 1}, {"--decode-nmea", 1},
     {"--records", 1},  {"--station", 1},         {"--operator", 1},        {"--records-export", 1},
-    {"--since", 1},
+    {"--since", 1},    {"--line-station", 1},    {"--check", 1},           {"--unit", 1},    {"--recipe", 1},
+    {"--slot", 1},     {"--recipe-sha256", 1},   {"--label", 1},
 };
 
 // Every value given after --port is kept, as a port to list or as an alias.
@@ -68,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(KeepsEveryPort(args, cl), "every --port value is kept");
-  const int modes =
-      (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) + (cl.recordsExport ? 1 : 0);
-  Require(modes <= 1, "an update, a headless Set, a decoding and an export never run together");
+  const int modes = (cl.updateFirmware ? 1 : 0) + (cl.setSettings ? 1 : 0) + (cl.decodeNmea ? 1 : 0) +
+                    (cl.recordsExport ? 1 : 0) + (cl.check ? 1 : 0) + (cl.unit ? 1 : 0);
+  Require(modes <= 1, "an update, a headless Set, a decoding, an export, a check and a unit never run together");
   Require(!(cl.profile && cl.IsHeadless()), "a profile for the window only goes with the window");
   for (const std::string& port : cl.ports) Require(!port.empty(), "a listed port has a name");
   std::map<std::string, std::string> aliases;

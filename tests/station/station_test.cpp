@@ -175,6 +175,15 @@ TEST_F(StationTest, UnlockingIsAskedAndNotedInTheRecordsThatFollow) {
   EXPECT_NE(after.recipeSha256, before.recipeSha256);
 }
 
+TEST_F(StationTest, TheDaysCountsStartAgainAtMidnight) {
+  QDate day(2027, 1, 4);
+  OpenWith("[label]\n", [&](station::StationOptions& options) { options.today = [&] { return day; }; });
+  Logic().AddToday(2, 1);
+  EXPECT_EQ(std::make_pair(Logic().Passes(), Logic().Fails()), std::make_pair(2, 1));
+  day = day.addDays(1);
+  EXPECT_TRUE(WaitUntil([&] { return Logic().Passes() == 0 && Logic().Fails() == 0; }, 3000));
+}
+
 TEST_F(StationTest, ARecipeChangedOnDiskWhileLockedIsRefusedByTheUnit) {
   OpenWith("[label]\nrequired = no\nwait = 1\n");
   std::ofstream(folder_ / "r.ini", std::ios::binary) << "[label]\nrequired = no\nwait = 2\n";
