@@ -112,7 +112,13 @@ class Reader {
     if (name == "scanner") {
       const std::size_t blank = value.find_first_of(" \t");
       if (blank == std::string::npos) return Fail("scanner = SLOT PORT, as in: scanner = 1-1.2 /dev/ttyACM0");
-      recipe_.scanners.push_back({value.substr(0, blank), Trimmed(std::string_view(value).substr(blank))});
+      const Recipe::Scanner scanner{value.substr(0, blank), Trimmed(std::string_view(value).substr(blank))};
+      // One scanner a slot, one slot a scanner: a label must have one place to go.
+      for (const Recipe::Scanner& other : recipe_.scanners) {
+        if (other.slot == scanner.slot) return Fail("slot " + scanner.slot + " has a scanner already");
+        if (other.port == scanner.port) return Fail("scanner " + scanner.port + " is bound to slot " + other.slot + " already");
+      }
+      recipe_.scanners.push_back(scanner);
       return true;
     }
     return Unknown(name);
