@@ -8,6 +8,10 @@ namespace records {
 // is not known.
 int PostgresSocket(const QVariant& driverHandle);
 
+// libpq's PQsocket, from the libpq already loaded; null when none is.
+using LibpqSocketOf = int (*)(const void* connection);
+LibpqSocketOf LoadedLibpqSocketOf();
+
 // Ends every wait on the socket at once, whatever its peer does: both
 // directions are shut down, and the call waiting on it fails as on a cut
 // connection. The descriptor stays open for its owner to close.
