@@ -102,11 +102,17 @@ void Station::FollowCables() {
   change |= std::erase_if(slots_, [&](const std::unique_ptr<Slot>& slot) {
               return !slot->plugged && children_.find(slot.get()) == children_.end();
             }) > 0;
+  const int beyond = beyondSlots_;
+  beyondSlots_ = 0;
   for (const platform::UsbSerialDevice& cable : cables) {
     // A cable plugged in again before its old unit has ended gets a tile of
     // its own; the old one goes once its unit is recorded.
     const std::string location = LocationOf(cable);
     if (Plugged(location) != nullptr) continue;
+    if (std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s->plugged; }) >= options_.maxSlots) {
+      ++beyondSlots_;
+      continue;
+    }
     auto slot = std::make_unique<Slot>();
     slot->location = location;
     slot->byPathName = cable.byPathName;
@@ -119,7 +125,7 @@ void Station::FollowCables() {
   std::sort(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) {
     return platform::PortNameBefore(a->location, b->location);
   });
-  if (change) changed_();
+  if (change || beyondSlots_ != beyond) changed_();
 }
 
 void Station::StartUnit(Slot& slot) {

@@ -18,6 +18,9 @@ namespace station {
 
 using Clock = std::chrono::steady_clock;
 
+// The slots a station tests at once: its window's grid.
+constexpr int kMaxSlots = 16;
+
 // A step of a unit as its program told it.
 struct StepOutcome {
   std::string step;
@@ -71,6 +74,7 @@ struct StationOptions {
   std::function<void(const Slot& slot)> recordUnit;
   int unitGraceSeconds = 15;     // past the recipe's time, before a unit is ended as timed out
   std::function<QDate()> today = [] { return QDate::currentDate(); };  // the local date, for the day's counts
+  int maxSlots = kMaxSlots;
 };
 
 // The station's logic, free of widgets: follows the cables, starts a unit's
@@ -84,7 +88,10 @@ class Station : public QObject {
   ~Station() override;
 
   // The cables attached now: new ones start their unit, pulled ones end it.
+  // A cable beyond the slots starts none until a slot is free.
   void FollowCables();
+  // The cables attached beyond the slots, untested.
+  int CablesBeyondSlots() const { return beyondSlots_; }
   // A label from a keyboard-style scanner: for the unit plugged in first of
   // those whose recipe wants a label they have not been given (the one that
   // has waited longest for it), before or during their label step; never for
@@ -130,6 +137,7 @@ class Station : public QObject {
   QTimer cableWatch_;
   QTimer clock_;
   bool unlocked_ = false;
+  int beyondSlots_ = 0;
   QDate countsDay_;
   int passes_ = 0;
   int fails_ = 0;

@@ -175,6 +175,19 @@ TEST_F(StationTest, UnlockingIsAskedAndNotedInTheRecordsThatFollow) {
   EXPECT_NE(after.recipeSha256, before.recipeSha256);
 }
 
+TEST_F(StationTest, ACableBeyondTheSlotsWaitsForAFreeOne) {
+  OpenWith("[label]\nwait = 60\n", [](station::StationOptions& options) { options.maxSlots = 1; });
+  Plug("1-1.2");
+  Plug("1-1.3");
+  ASSERT_EQ(Logic().Slots().size(), 1u);
+  EXPECT_EQ(Logic().Slots()[0]->location, "1-1.2");
+  EXPECT_EQ(Logic().CablesBeyondSlots(), 1);
+  Unplug(0);
+  ASSERT_TRUE(WaitUntil([&] { return Logic().Slots().size() == 1 && Logic().Slots()[0]->location == "1-1.3"; }, 15000))
+      << "its unit starts once the slot is free";
+  EXPECT_EQ(Logic().CablesBeyondSlots(), 0);
+}
+
 TEST_F(StationTest, TheDaysCountsStartAgainAtMidnight) {
   QDate day(2027, 1, 4);
   OpenWith("[label]\n", [&](station::StationOptions& options) { options.today = [&] { return day; }; });
