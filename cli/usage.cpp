@@ -41,6 +41,8 @@ constexpr OptionHelp kOptions[] = {
      "every step passed, 1 when one failed, 2 for a recipe refused"},
     {"--recipe", "FILE", "with --unit: the recipe (see the README)"},
     {"--slot", "NAME", "with --unit: the station's name of the cable's USB port, for a label scanner bound to it"},
+    {"--recipe-sha256", "HEX",
+     "with --unit: the recipe's SHA-256 as the line station read it; a recipe changed since is refused (exit code 2)"},
     {"--label", "TEXT",
      "with --check or --unit: the IMEI label to compare, as a scanner would type it (--unit also takes one line "
      "on standard input)"},
@@ -51,7 +53,7 @@ constexpr OptionHelp kOptions[] = {
     {"--line-station", "RECIPE",
      "open the line station: a tile for each PL2303 cable by the USB socket it is plugged into, each cable's "
      "tracker tested through the recipe as it is plugged in, the labels a keyboard-style scanner types going to the "
-     "unit plugged in first of those waiting for one"},
+     "unit plugged in first of those still to be given one"},
     {"--profile", "FILE", "open every configuration dialog with the settings profile FILE, ready for Set"},
     {"--decode-nmea", "FILE",
      "print, as JSON lines, the GPS status the tool reads from an NMEA capture (FILE - reads standard input)"},
