@@ -274,7 +274,8 @@ TEST_F(StationTest, AUnitPastItsTimeAndTheGraceIsEndedAndRecordedAsTimedOut) {
 std::string WriteTransferringUnit(const std::filesystem::path& folder) {
   const std::string program = folder / "unit";
   std::ofstream(program) << "#!/bin/sh\n"
-                            "slot=$6; hub=${slot#1-1.}; hub=${hub%.*}; socket=${slot##*.}\n"
+                            "while [ $# -gt 0 ]; do [ \"$1\" = --slot ] && slot=$2; shift; done\n"
+                            "hub=${slot#1-1.}; hub=${hub%.*}; socket=${slot##*.}\n"
                             "say() { printf '%s\\n' \"$1\"; }\n"
                             "say '{\"event\":\"imei\",\"imei\":\"3540430512345'$hub$socket'\"}'\n"
                             "say '{\"event\":\"step_started\",\"step\":\"firmware\"}'\n"
@@ -323,7 +324,7 @@ TEST_F(StationTest, SixteenTilesFitTheLinesScreenWhateverTheyShow) {
   EXPECT_LE(window_->minimumSizeHint().height(), 700) << "room for the tiles however the window is sized";
   const int transferring = window_->Tiles()[0]->minimumSizeHint().height();
 
-  // Passed, failed, sending on, and waiting for a label, one given a long one.
+  // Passed, failed, sending on, and waiting for a label; then a label too long for a tile.
   std::ofstream(folder_ / "go") << "";
   ASSERT_TRUE(WaitUntil([&] {
     return recorded_.size() == 8 && std::all_of(units.begin(), units.end(), [](const auto& s) {
