@@ -8,6 +8,14 @@ namespace {
 
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
+// A line of the tile's that never widens it: a text too long for the tile is
+// cut, and shown whole when the pointer rests on it.
+void ShowLine(QLabel* line, const QString& text, int width) {
+  const QString shown = line->fontMetrics().elidedText(text, Qt::ElideRight, width);
+  line->setText(shown);
+  line->setToolTip(shown == text ? QString() : text);
+}
+
 }  // namespace
 
 SlotTile::SlotTile(QWidget* parent)
@@ -32,7 +40,17 @@ SlotTile::SlotTile(QWidget* parent)
   reason_->setAlignment(Qt::AlignCenter);
   elapsed_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   progress_->setTextVisible(true);
+  // The progress bar's row stays while no transfer is under way, so a tile
+  // keeps its size from plug-in to verdict.
+  QSizePolicy kept = progress_->sizePolicy();
+  kept.setRetainSizeWhenHidden(true);
+  progress_->setSizePolicy(kept);
+  // A scanned label or a unit's text is shown as it came, never taken for markup.
+  for (QLabel* line : {name_, imei_, step_, reason_}) line->setTextFormat(Qt::PlainText);
+  for (QLabel* line : {imei_, step_, reason_}) line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, 4, 6, 4);
+  grid->setVerticalSpacing(2);
   grid->addWidget(name_, 0, 0);
   grid->addWidget(elapsed_, 0, 1);
   grid->addWidget(imei_, 1, 0, 1, 2);
@@ -46,11 +64,14 @@ SlotTile::SlotTile(QWidget* parent)
 void SlotTile::Show(const Slot& slot, Clock::time_point now) {
   name_->setText(QStringLiteral("Slot ") + Latin1(slot.location));
   name_->setToolTip(Latin1(slot.byPathName.empty() ? slot.port : slot.byPathName));
-  imei_->setText(QStringLiteral("IMEI: ") + (slot.imei.empty() ? QStringLiteral("-") : Latin1(slot.imei)) +
-                 (slot.label.empty() ? QString() : QStringLiteral("   label: ") + Latin1(slot.label)));
+  const int lineWidth = std::max(width() - 2 * frameWidth() - 12, 80);
+  ShowLine(imei_,
+           QStringLiteral("IMEI: ") + (slot.imei.empty() ? QStringLiteral("-") : Latin1(slot.imei)) +
+               (slot.label.empty() ? QString() : QStringLiteral("   label: ") + Latin1(slot.label)),
+           lineWidth);
   QString step = slot.step.empty() ? QString() : QStringLiteral("Step: ") + Latin1(slot.step);
   if (slot.labelWantedSince) step += QStringLiteral(" - scan its label");
-  step_->setText(step);
+  ShowLine(step_, step, lineWidth);
   elapsed_->setText(QStringLiteral("%1 s").arg(static_cast<int>(slot.Elapsed(now))));
   progress_->setVisible(slot.total > 0 && slot.verdict == Slot::Verdict::Running);
   progress_->setRange(0, std::max(slot.total, 1));
@@ -73,10 +94,7 @@ void SlotTile::Show(const Slot& slot, Clock::time_point now) {
   const bool decided = slot.verdict != Slot::Verdict::Running;
   colours.setColor(QPalette::WindowText, decided ? Qt::white : palette().color(QPalette::Text));
   setPalette(colours);
-  // One line: a long reason is cut, and shown whole when the pointer rests on it.
-  const QString reason = Latin1(slot.reason);
-  reason_->setText(reason_->fontMetrics().elidedText(reason, Qt::ElideRight, std::max(width() - 20, 80)));
-  reason_->setToolTip(reason);
+  ShowLine(reason_, Latin1(slot.reason), lineWidth);
 }
 
 }  // namespace station

@@ -4,17 +4,20 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace station {
 
 namespace {
 
+// No is the default answer: the Enter that ends a label scanned while the
+// question is open must not unlock the recipe.
 bool AskToUnlock(QWidget* owner) {
   return QMessageBox::question(owner, QStringLiteral("Unlock the recipe"),
                                QStringLiteral("The recipe is locked so that every unit is tested alike. Unlock it? "
-                                              "Every record from now on says that it was unlocked.")) ==
-         QMessageBox::Yes;
+                                              "Every record from now on says that it was unlocked."),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString ChooseRecipe(QWidget* owner) {
@@ -39,7 +42,9 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
   station_ = std::make_unique<Station>(std::move(options), [this] { ShowState(); });
   ShowRecipeText();
   recipeText_->setReadOnly(true);
-  recipeText_->setMaximumHeight(80);
+  // Four lines of the recipe, the rest a scroll away: the room is the tiles'.
+  recipeText_->setMaximumHeight(recipeText_->fontMetrics().lineSpacing() * 4 +
+                                2 * (recipeText_->frameWidth() + static_cast<int>(recipeText_->document()->documentMargin())));
   QFont big = counts_->font();
   big.setPointSize(big.pointSize() + 4);
   big.setBold(true);
@@ -47,6 +52,10 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
   overflow_->setStyleSheet(QStringLiteral("color: red"));
   notice_->setStyleSheet(QStringLiteral("color: red"));
   notice_->setVisible(false);
+  // The recipe's name and a notice carry outside text (a scanned label, a
+  // file's error): shown as it came, never taken for markup.
+  recipe_->setTextFormat(Qt::PlainText);
+  notice_->setTextFormat(Qt::PlainText);
   empty_->setAlignment(Qt::AlignCenter);
   connect(unlock_, &QPushButton::clicked, this, &StationWindow::OnUnlock);
 
@@ -62,7 +71,10 @@ StationWindow::StationWindow(StationOptions options, QWidget* parent)
     tiles_.push_back(tile);
   }
   for (int c = 0; c < kColumns; ++c) grid->setColumnStretch(c, 1);
+  grid->setSpacing(4);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 6, 8, 6);
+  layout->setSpacing(4);
   layout->addLayout(header);
   layout->addWidget(recipeText_);
   layout->addWidget(overflow_);
@@ -116,6 +128,9 @@ void StationWindow::ShowState() {
   counts_->setText(QStringLiteral("Today: %1 passed, %2 failed").arg(station_->Passes()).arg(station_->Fails()));
   const auto& units = station_->Slots();
   const Clock::time_point now = Clock::now();
+  // The hint goes before the tiles come: a window asked for room for both
+  // at once would grow for good.
+  if (!units.empty()) empty_->setVisible(false);
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     tiles_[i]->setVisible(i < units.size());
     if (i < units.size()) tiles_[i]->Show(*units[i], now);

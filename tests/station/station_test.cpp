@@ -1,10 +1,14 @@
 // The line station with simulated trackers plugged into a simulated USB tree:
-// from plug-in to recorded verdict without a click.
+// from plug-in to recorded verdict without a click; and its window, sixteen
+// tiles of it on a small screen.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -211,6 +215,53 @@ TEST_F(StationTest, ARecipeChangedOnDiskWhileLockedIsRefusedByTheUnit) {
   EXPECT_EQ(station::RecordOfUnit(refused, {}).recipeSha256, Logic().Recipe().sha256);
 }
 
+TEST_F(StationTest, TheUnlockQuestionTakesEnterForNo) {
+  OpenWith("[label]\nwait = 1\n");
+  QString asked;
+  WhenModalOpens([&](QWidget* modal) {
+    asked = qobject_cast<QMessageBox*>(modal) != nullptr ? qobject_cast<QMessageBox*>(modal)->text() : QString();
+    SaveScreenshot(modal, "station_unlock_question");
+    // The Enter a label scanner ends its label with.
+    QTest::keyClick(modal, Qt::Key_Return);
+  });
+  window_->findChild<QPushButton*>()->click();
+  EXPECT_TRUE(asked.startsWith("The recipe is locked so that every unit is tested alike. Unlock it?")) << asked.toStdString();
+  EXPECT_FALSE(Logic().Unlocked());
+}
+
+// Whether Qt shows the label's text as it is, never taking it for markup.
+bool ShownAsTyped(const QLabel* label) {
+  return label->textFormat() == Qt::PlainText ||
+         (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+TEST_F(StationTest, OutsideTextsAreShownAsTheyCame) {
+  OpenWith("[recipe]\nname = <u>Line 2</u>\n[label]\nwait = 30\n");
+  Plug("1-1.2");
+  ASSERT_TRUE(WaitUntil([&] { return Waiting("1-1.2"); }, 15000)) << Describe("1-1.2");
+  Scan("<b>L42</b>");
+  ASSERT_TRUE(WaitUntil([&] { return recorded_.size() == 1; }, 15000)) << Describe("1-1.2");
+  Scan("<i>L43</i>");
+  QApplication::processEvents();
+  SaveScreenshot(window_.get(), "station_outside_texts");
+  const struct {
+    const char* legend;
+    const char* shown;  // the start of what the window shows
+  } cases[] = {
+      {"the recipe's name", "Recipe: <u>Line 2</u>"},
+      {"a label its unit took, on the tile", "IMEI: 354043051234567   label: <b>L42</b>"},
+      {"why the unit failed, on the tile", "label: label <b>L42</b> is not"},
+      {"a label no unit took, in the notice", "Label <i>L43</i>: no unit is waiting for one"},
+  };
+  const auto labels = window_->findChildren<QLabel*>();
+  for (const auto& c : cases) {
+    const auto shown = std::find_if(labels.begin(), labels.end(),
+                                    [&](const QLabel* label) { return label->isVisible() && label->text().startsWith(c.shown); });
+    ASSERT_NE(shown, labels.end()) << c.legend;
+    EXPECT_TRUE(ShownAsTyped(*shown)) << c.legend;
+  }
+}
+
 TEST_F(StationTest, AScannerOfItsOwnGivesItsSlotTheLabelAndKeyboardLabelsGoElsewhere) {
   sim::SimLabelScanner scanner;
   ASSERT_TRUE(scanner.Start());
@@ -253,6 +304,87 @@ TEST_F(StationTest, AUnitPastItsTimeAndTheGraceIsEndedAndRecordedAsTimedOut) {
   EXPECT_EQ(record.verdict, records::kFail);
   EXPECT_EQ(record.slot, "1-1.7");
   SaveScreenshot(window_.get(), "station_timed_out");
+}
+
+
+// A unit's program for the window's tests, a shell script: half its firmware
+// image sent, it waits for the file `go`; then a unit on a hub's first socket
+// passes, on its second fails, on its third sends on and on its fourth waits
+// for a label, both running still.
+std::string WriteTransferringUnit(const std::filesystem::path& folder) {
+  const std::string program = folder / "unit";
+  std::ofstream(program) << "#!/bin/sh\n"
+                            "while [ $# -gt 0 ]; do [ \"$1\" = --slot ] && slot=$2; shift; done\n"
+                            "hub=${slot#1-1.}; hub=${hub%.*}; socket=${slot##*.}\n"
+                            "say() { printf '%s\\n' \"$1\"; }\n"
+                            "say '{\"event\":\"imei\",\"imei\":\"3540430512345'$hub$socket'\"}'\n"
+                            "say '{\"event\":\"step_started\",\"step\":\"firmware\"}'\n"
+                            "say '{\"event\":\"progress\",\"step\":\"firmware\",\"sent\":131072,\"total\":262144}'\n"
+                            "while [ ! -e '" + (folder / "go").string() + "' ]; do sleep 0.05; done\n"
+                            "case $socket in\n"
+                            "1) say '{\"event\":\"verdict\",\"verdict\":\"pass\",\"reason\":\"\"}'; exit 0;;\n"
+                            "2) say '{\"event\":\"verdict\",\"verdict\":\"fail\",\"reason\":\"firmware: the loader did not "
+                            "answer the block at 0x20000 within 5 s after 3 tries\"}'; exit 1;;\n"
+                            "3) say '{\"event\":\"progress\",\"step\":\"firmware\",\"sent\":245760,\"total\":262144}';;\n"
+                            "4) say '{\"event\":\"step_started\",\"step\":\"label\"}'; say '{\"event\":\"label_wanted\"}';;\n"
+                            "esac\n"
+                            "exec sleep 60\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
+
+// Sixteen cables: four hubs of four sockets each.
+std::vector<platform::UsbSerialDevice> SixteenCables() {
+  std::vector<platform::UsbSerialDevice> cables;
+  for (int hub = 1; hub <= 4; ++hub)
+    for (int socket = 1; socket <= 4; ++socket) {
+      const std::string location = "1-1." + std::to_string(hub) + "." + std::to_string(socket);
+      cables.push_back({"067b", "2303", "", "ttyUSB" + std::to_string(cables.size()), "", location,
+                        "/dev/serial/by-path/pci-0000:00:14.0-usb-0:" + location.substr(2) + ":1.0-port0"});
+    }
+  return cables;
+}
+
+TEST_F(StationTest, SixteenTilesFitTheLinesScreenWhateverTheyShow) {
+  const std::string program = WriteTransferringUnit(folder_.Path());
+  OpenWith("[recipe]\nname = QZ380 line 2\nunit-time = 300\n[check]\n[label]\nwait = 30\n[gps]\nfix = 3D\nsatellites = 4\n",
+           [&](station::StationOptions& options) {
+    options.program = program;
+    options.cables = SixteenCables;
+  });
+  const auto& units = Logic().Slots();
+  ASSERT_TRUE(WaitUntil([&] {
+    return units.size() == 16 && std::all_of(units.begin(), units.end(), [](const auto& s) { return s->total > 0; });
+  }, 15000));
+  QApplication::processEvents();
+  SaveScreenshot(window_.get(), "station_sixteen_transferring");
+  // A 1366 x 768 screen, less a title bar and a taskbar.
+  EXPECT_LE(window_->width(), 1366);
+  EXPECT_LE(window_->height(), 700);
+  EXPECT_LE(window_->minimumSizeHint().height(), 700) << "room for the tiles however the window is sized";
+  const int transferring = window_->Tiles()[0]->minimumSizeHint().height();
+
+  // Passed, failed, sending on, and waiting for a label; then a label too long for a tile.
+  std::ofstream(folder_ / "go") << "";
+  ASSERT_TRUE(WaitUntil([&] {
+    return recorded_.size() == 8 && std::all_of(units.begin(), units.end(), [](const auto& s) {
+             return s->location.back() != '4' || s->labelWantedSince;
+           });
+  }, 15000));
+  const std::string longLabel = "LOT-2024-11-QZ380-LINE2-PALLET-0042-CARTON-17";
+  Scan(longLabel);
+  QApplication::processEvents();
+  const auto lines = window_->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QLabel* line) {
+    return line->text().endsWith(QChar(0x2026)) && line->toolTip().endsWith(QString::fromStdString(longLabel));
+  })) << "a label too long for its tile is cut and shown whole where the pointer rests";
+  SaveScreenshot(window_.get(), "station_sixteen");
+  for (const station::SlotTile* tile : window_->Tiles())
+    EXPECT_EQ(tile->minimumSizeHint().height(), transferring) << "a tile showing " << tile->Verdict().toStdString();
+  EXPECT_LE(window_->width(), 1366);
+  EXPECT_LE(window_->height(), 700);
+  EXPECT_EQ(window_->Tiles()[0]->Verdict(), "PASS");
+  EXPECT_EQ(window_->Tiles()[1]->Verdict(), "FAIL");
 }
 
 }  // namespace
