@@ -92,6 +92,7 @@ class Station : public QObject {
   void FollowCables();
   // The cables attached beyond the slots, untested.
   int CablesBeyondSlots() const { return beyondSlots_; }
+  int MaxSlots() const { return options_.maxSlots; }
   // A label from a keyboard-style scanner: for the unit plugged in first of
   // those whose recipe wants a label they have not been given (the one that
   // has waited longest for it), before or during their label step; never for

@@ -136,8 +136,19 @@ void StationWindow::ShowState() {
     if (i < units.size()) tiles_[i]->Show(*units[i], now);
   }
   empty_->setVisible(units.empty());
-  overflow_->setVisible(units.size() > tiles_.size());
-  overflow_->setText(QStringLiteral("%1 cables beyond the %2 slots are not shown").arg(units.size() - tiles_.size()).arg(kMaxTiles));
+  // Cables beyond the slots start no unit; units beyond the tiles (a slot
+  // plugged in again before its old unit has ended) are not shown.
+  QStringList beyond;
+  if (const int untested = station_->CablesBeyondSlots(); untested > 0) {
+    beyond << (untested == 1 ? QStringLiteral("1 cable beyond the %1 slots waits untested until a slot is free")
+                             : QStringLiteral("%2 cables beyond the %1 slots wait untested until a slot is free").arg(untested))
+                  .arg(station_->MaxSlots());
+  }
+  if (units.size() > tiles_.size()) {
+    beyond << QStringLiteral("%1 more units than tiles are not shown").arg(units.size() - tiles_.size());
+  }
+  overflow_->setVisible(!beyond.isEmpty());
+  overflow_->setText(beyond.join(QStringLiteral("; ")));
 }
 
 }  // namespace station

@@ -16,11 +16,11 @@ namespace station {
 // The line station's window: the recipe, shown and locked, the day's passes
 // and fails, and a tile for each slot, up to 16 in a grid that fits a
 // 1366 x 768 screen. A label typed by a keyboard-style scanner goes to the
-// unit plugged in first of those waiting for one.
+// unit plugged in first of those still to be given one.
 class StationWindow : public QWidget {
  public:
   static constexpr int kColumns = 4;
-  static constexpr int kMaxTiles = 16;
+  static constexpr int kMaxTiles = kMaxSlots;
 
   StationWindow(StationOptions options, QWidget* parent = nullptr);
 

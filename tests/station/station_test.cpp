@@ -186,6 +186,10 @@ TEST_F(StationTest, ACableBeyondTheSlotsWaitsForAFreeOne) {
   ASSERT_EQ(Logic().Slots().size(), 1u);
   EXPECT_EQ(Logic().Slots()[0]->location, "1-1.2");
   EXPECT_EQ(Logic().CablesBeyondSlots(), 1);
+  const auto notices = window_->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](QLabel* notice) {
+    return notice->isVisible() && notice->text() == "1 cable beyond the 1 slots waits untested until a slot is free";
+  }));
   Unplug(0);
   ASSERT_TRUE(WaitUntil([&] { return Logic().Slots().size() == 1 && Logic().Slots()[0]->location == "1-1.3"; }, 15000))
       << "its unit starts once the slot is free";
