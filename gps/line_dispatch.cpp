@@ -127,14 +127,31 @@ void LineDispatcher::CountReports(std::string_view text) {
 
 void LineDispatcher::CaptureImei(std::string_view text) {
   std::size_t echo = text.find("at+gsn");
-  if (echo == std::string_view::npos) return;
-  const bool digitFollows = echo + kImeiOffset < text.size() && text[echo + kImeiOffset] >= '0' &&
-                            text[echo + kImeiOffset] <= '9';
-  if (!digitFollows) echo = text.find("at+gsn", 7);
-  if (echo == std::string_view::npos || echo + kImeiOffset >= text.size()) return;
-  const std::string_view window = text.substr(echo + kImeiOffset, kImeiWindow);
+  std::size_t start;
+  if (echo != std::string_view::npos) {
+    // The text may end before the digits: they come with the next.
+    const bool digitFollows = echo + kImeiOffset >= text.size() ||
+                              (text[echo + kImeiOffset] >= '0' && text[echo + kImeiOffset] <= '9');
+    if (!digitFollows) echo = text.find("at+gsn", 7);
+    if (echo == std::string_view::npos) return;
+    start = echo + kImeiOffset;
+  } else if (imeiPending_ && !text.empty() && text[0] >= '0' && text[0] <= '9') {
+    start = 0;
+  } else {
+    imeiPending_ = false;
+    return;
+  }
+  // A read may end anywhere in the answer: one that ends before its digits'
+  // carriage return leaves them to the next text, which begins with them
+  // (they follow the answer's last line feed, so they are the tail kept).
+  imeiPending_ = false;
+  const std::string_view window = text.substr(std::min(start, text.size()), kImeiWindow);
   const std::size_t end = window.find('\r');
-  if (end == std::string_view::npos) return;  // no end within 64 characters: leave the IMEI as it is
+  if (end == std::string_view::npos) {
+    // No end within 64 characters leaves the IMEI as it is.
+    imeiPending_ = window.size() < kImeiWindow && window.find('\n') == std::string_view::npos;
+    return;
+  }
   sink_.ImeiCaptured(std::string(window.substr(0, end)));
 }
 

@@ -86,6 +86,9 @@ class LineDispatcher {
   std::atomic<std::int32_t>& receiverType_;
   const GpsClock clock_;
   ParsedListener parsed_;
+  // An IMEI answer whose digits the read ended in: they begin the next text,
+  // the unfinished tail handed in again.
+  bool imeiPending_ = false;
   int secretTextOf_ = 0;  // the settings message whose header came and whose text has not
 };
 

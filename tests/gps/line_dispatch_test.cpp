@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "gps/receive_buffer.h"
 #include "gps/sentence_signal.h"
 #include "platform/tick.h"
 #include "tests/gps/recording_sink.h"
@@ -243,6 +244,31 @@ TEST_F(LineDispatchTest, ImeiAnswerFillsTheImeiBoxAndRepaintsTheWindow) {
       EXPECT_EQ(fresh.wholeRepaints, 1) << c.legend;
     }
   }
+}
+
+// The reader hands on what has arrived at each of its looks: the answer may
+// be cut anywhere, the unfinished tail handed in again with the next read.
+TEST_F(LineDispatchTest, ImeiAnswerCutByTheReadsAnywhereFillsTheBoxOnce) {
+  const std::string answer = "at+gsn\r\r\n354043051234567\r\n\r\nOK\r\n";
+  for (std::size_t cut = 1; cut < answer.size(); ++cut) {
+    RecordingSink fresh;
+    gps::LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+    gps::ReceiveBuffer buffer;
+    const gps::ReceivedTextSink sink = [&](const char* text, unsigned length) {
+      return dispatcher.DispatchReceived(text, length);
+    };
+    buffer.Feed(std::string_view(answer).substr(0, cut), sink);
+    buffer.Feed(std::string_view(answer).substr(cut), sink);
+    EXPECT_EQ(fresh.Box(kBoxImei), "354043051234567") << "cut after " << cut;
+    EXPECT_EQ(fresh.wholeRepaints, 1) << "cut after " << cut;
+  }
+  // An answer cut before its digits, then no digits: nothing is taken, as
+  // when it comes whole.
+  RecordingSink fresh;
+  gps::LineDispatcher dispatcher(fresh, gps_, receiverType_, TestClock());
+  for (const std::string read : {"at+gsn\r\r\n", "ERROR\r\n", "354043051234567\r\n"})
+    dispatcher.DispatchReceived(read.c_str(), read.size());
+  EXPECT_EQ(fresh.boxes.count(kBoxImei), 0u);
 }
 
 TEST_F(LineDispatchTest, OtherValidSentenceIsLoggedBlueStartsTheTimingAndRefreshesThePanel) {
