@@ -6,7 +6,7 @@
 #include "platform/program_start.h"
 
 int main(int argc, char** argv) {
-  ProgramParts parts;
+  cli::ProgramParts parts;
   parts.simulation = QZ_SIMULATION;
-  return RunProgram(platform::StartProgram(argc, argv), parts);
+  return cli::RunProgram(platform::StartProgram(argc, argv), parts);
 }
