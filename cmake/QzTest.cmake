@@ -16,7 +16,8 @@ function(qz_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets Qt6::Test GTest::gtest)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
   else()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} qzplatform GTest::gtest)
   endif()
   # Built for another system, the tests are listed when ctest starts, not
   # after the build, so that they are listed in the wine session it runs in.

@@ -6,18 +6,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/program_start.h"
 #include "tests/support/qt_test_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
 QApplication* g_app = nullptr;
 platform::UiCalls* g_ui = nullptr;
-}  // namespace
 
-platform::UiCalls& TestUiCalls() { return *g_ui; }
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
+// The tests with the application and the calls in place, all gone again when it returns.
+int RunTests(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt keeps settings such as the file dialog's last folder in the user's
   // configuration; tests running side by side must not share them.
@@ -35,4 +34,14 @@ int main(int argc, char** argv) {
   platform::UiCalls ui([] { QMetaObject::invokeMethod(g_app, [] { g_ui->ServePending(); }, Qt::QueuedConnection); });
   g_ui = &ui;
   return RUN_ALL_TESTS();
+}
+
+}  // namespace
+
+platform::UiCalls& TestUiCalls() { return *g_ui; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // As the program ends (platform::EndProgram): on Windows without the DLLs' exit code.
+  return platform::EndProgram(RunTests(argc, argv));
 }
